@@ -1,0 +1,44 @@
+#include "app/cli/cli_console.h"
+
+#include <string>
+
+namespace pna {
+
+void CliConsole::line_added(const ProgressList&, const std::string& text) {
+    out_ << text << '\n' << std::flush;
+}
+
+int16_t CliConsole::read_answer(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        size_t b = line.find_first_not_of(' ');
+        line = b == std::string::npos ? std::string() : line.substr(b);
+        if (line.empty() || line == "y" || line == "Y" || line == "yes" || line == "YES" ||
+            line == "はい")
+            return 6;
+        if (line == "n" || line == "N" || line == "no" || line == "NO" || line == "いいえ") return 7;
+        out << "はい (y) か いいえ (n) で答えてください: " << std::flush;
+    }
+    return 7;
+}
+
+int16_t CliConsole::ask(const std::string& message, int16_t kind, const std::string& caption) {
+    out_ << "[" << caption << "] " << message;
+    if (kind != 4) {
+        out_ << '\n' << std::flush;
+        return 6;
+    }
+    out_ << " (はい/いいえ) " << std::flush;
+    if (yes_) {
+        out_ << "はい\n" << std::flush;
+        return 6;
+    }
+    int16_t a = read_answer(in_, out_);
+    if (a == 7 && in_.eof()) out_ << "いいえ\n" << std::flush;
+    return a;
+}
+
+void CliConsole::diagnostic(const std::string& text) { err_ << "pna: " << text << '\n' << std::flush; }
+
+}  // namespace pna

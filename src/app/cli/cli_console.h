@@ -1,0 +1,32 @@
+// The terminal console: progress lines on stdout as they are added, questions
+// answered at the prompt (or all with "はい" under --yes), diagnostics on stderr.
+#pragma once
+
+#include <iostream>
+
+#include "output/console.h"
+
+namespace pna {
+
+class CliConsole : public Console {
+public:
+    CliConsole(bool answer_yes, std::istream& in = std::cin, std::ostream& out = std::cout,
+               std::ostream& err = std::cerr)
+        : yes_(answer_yes), in_(in), out_(out), err_(err) {}
+
+    void line_added(const ProgressList& list, const std::string& text) override;
+    int16_t ask(const std::string& message, int16_t kind, const std::string& caption) override;
+    void diagnostic(const std::string& text) override;
+
+    // Reads an answer: y, yes, はい or an empty line give 6; n, no, いいえ give 7;
+    // anything else is asked again; the end of input gives 7.
+    static int16_t read_answer(std::istream& in, std::ostream& out);
+
+private:
+    bool yes_;
+    std::istream& in_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace pna

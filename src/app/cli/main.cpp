@@ -1,0 +1,63 @@
+// pna: runs one calculation on a data file in a terminal.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/cli/cli_console.h"
+#include "app/run.h"
+
+namespace {
+
+const char* kUsage =
+    "使い方: pna [--yes] [データファイル]\n"
+    "\n"
+    "  データファイルの水理計算を行い、経過を標準出力に表示します。\n"
+    "  データファイルを省略すると作業フォルダの PNA.DAT を読みます。\n"
+    "  報告書は作業フォルダの \"出力結果.txt\" に書かれます (制御レコード1の結果 = 1)。\n"
+    "\n"
+    "  --yes    すべての問い合わせに「はい」と答えます\n"
+    "  --help   この説明を表示します\n"
+    "\n"
+    "  問い合わせには y / yes / はい / 空行 (はい)、n / no / いいえ (いいえ) で答えます。\n"
+    "  入力の終わりは「いいえ」です。\n"
+    "\n"
+    "終了状態: 0 正常終了、1 エラー終了、2 「いいえ」で中止、64 使い方の誤り\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool yes = false;
+    std::string path;
+    bool have_path = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (a == "--yes" || a == "-y") {
+            yes = true;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            std::cerr << "pna: 不明なオプション " << a << "\n\n" << kUsage;
+            return 64;
+        } else if (!have_path) {
+            path = a;
+            have_path = true;
+        } else {
+            std::cerr << "pna: データファイルは一つだけ指定できます\n\n" << kUsage;
+            return 64;
+        }
+    }
+    pna::CliConsole console(yes);
+    pna::Run run(console);
+    if (have_path) run.d.data_path = path;
+    pna::RunEnd end = pna::execute_run(run);
+    if (!run.out.report_where().empty() && end.reason != pna::RunEnd::Reason::Declined)
+        std::cout << "報告書: " << run.out.report_where() << '\n';
+    switch (end.reason) {
+        case pna::RunEnd::Reason::Normal: return 0;
+        case pna::RunEnd::Reason::Declined: return 2;
+        case pna::RunEnd::Reason::Error: return 1;
+    }
+    return 1;
+}

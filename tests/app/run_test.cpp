@@ -1,0 +1,136 @@
+// Whole runs of the driver with a scripted console.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "support/scripted_console.h"
+
+namespace pna {
+namespace {
+
+using test::run_data;
+using test::run_file;
+
+const char* kHeaderWithCommas =
+    "control record 1, with commas, and * inside a field\r\n"
+    "more notes,*x,x*\r\n"
+    "*\r\n";
+
+std::string control(const std::string& rec1, const std::string& rec2, const std::string& names) {
+    return std::string(kHeaderWithCommas) + rec1 + "\r\ncontrol record 2\r\n*\r\n" + rec2 +
+           "\r\nnames\r\n*\r\n" + names + "\r\n";
+}
+
+TEST(Run, ControlRecordsAndNamesEchoedThenClosingStep) {
+    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,1,AB,1", "0.001,50,45,1,0,0", "RIVERSIDE,NORMAL"));
+    ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
+    std::vector<std::string> expected = {
+        "",
+        "                          水道　農水　併用プログラム  ",
+        "",
+        "",
+        "                          計算開始時間  ＝  12:34:56",
+        "",
+        "<?>",
+        "    業    管    パ    流    管    検    最    経    印    調    チ    配　　結　　",
+        "    種    種    イ    量    口    討    小    過    刷    書    エ    管　　果　　",
+        "",
+        "　　 1　   0     2     1     1     0     0　　 0　　 1　   0　   1　  AB　   1",
+        "",
+        "    計    高    低    資    雑    減  ",
+        "    算    水    水    料    給    圧  ",
+        "",
+        " 0.001　  50　  45　   1　   0　   0",
+        "",
+        "<?>",  // check_flag 1: question after the parameters
+        "",
+        "                   RIVERSIDE 水理計算書",
+        "",
+    };
+    ASSERT_GE(r.lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.lines[i], expected[i]) << "line " << i;
+    // Closing step: 4 blanks, two times, 16 blanks, the finish notice.
+    std::vector<std::string> tail(r.lines.end() - 24, r.lines.end());
+    EXPECT_EQ(tail[4], "         計算開始時間   =  12:34:56");
+    EXPECT_EQ(tail[6], "         計算終了時間   =  12:34:56");
+    EXPECT_EQ(tail[22], "");
+    EXPECT_EQ(tail[23], "<水理計算を終了します。>");
+    EXPECT_TRUE(r.report_exists);
+}
+
+TEST(Run, CheckFlagZeroWritesOnlyTheNames) {
+    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,0,0,1", "0.001,50,45,1,0,0", "P,N"));
+    ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
+    ASSERT_GE(r.lines.size(), 10u);
+    EXPECT_EQ(r.lines[6], "<?>");
+    EXPECT_EQ(r.lines[7], "");
+    EXPECT_EQ(r.lines[8], "                   P 水理計算書");
+    EXPECT_EQ(r.lines[9], "");
+}
+
+TEST(Run, MissingDataFileEndsWithoutQuestionOrReport) {
+    auto r = run_file("/nonexistent/PNA.DAT");
+    EXPECT_EQ(r.reason, RunEnd::Reason::Error);
+    ASSERT_EQ(r.dialogs.size(), 1u);
+    EXPECT_EQ(r.dialogs[0].message, "エラーが起こったため水理計算を終了します。");
+    EXPECT_EQ(r.lines.size(), 7u);  // banner lines and the error mark
+    EXPECT_FALSE(r.report_exists);
+    EXPECT_NE(r.diagnostic.find("/nonexistent/PNA.DAT"), std::string::npos);
+}
+
+TEST(Run, NoAtTheFirstQuestionCreatesNoReport) {
+    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,1,0,1", "0.001,50,45,1,0,0", "P,N"), {7});
+    EXPECT_EQ(r.reason, RunEnd::Reason::Declined);
+    EXPECT_FALSE(r.report_exists);
+}
+
+TEST(Run, NoAfterTheReportOpenedLeavesAnEmptyReport) {
+    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,1,0,1", "0.001,50,45,1,0,0", "P,N"), {6, 7});
+    EXPECT_EQ(r.reason, RunEnd::Reason::Declined);
+    EXPECT_TRUE(r.report_exists);
+    EXPECT_TRUE(r.report_bytes.empty());
+}
+
+TEST(Run, TruncatedFileNamesLineAndSection) {
+    auto r = run_data(std::string(kHeaderWithCommas) + "1,0,2,1,1,0,0,0,1,0,0,0,1\r\nhead\r\n*\r\n0.001,50\r\n");
+    EXPECT_EQ(r.reason, RunEnd::Reason::Error);
+    EXPECT_NE(r.diagnostic.find("7 行目"), std::string::npos) << r.diagnostic;
+    EXPECT_NE(r.diagnostic.find("制御レコード2"), std::string::npos) << r.diagnostic;
+    EXPECT_TRUE(r.report_exists);
+}
+
+TEST(Run, MissingStarEndsThroughTheErrorExit) {
+    auto r = run_data("no star here,at all\r\n");
+    EXPECT_EQ(r.reason, RunEnd::Reason::Error);
+    EXPECT_NE(r.diagnostic.find("制御レコード1"), std::string::npos);
+}
+
+TEST(Run, PrinterWithoutPrinterSinkIsAnErrorNotACrash) {
+    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,0,0,0", "0.001,50,45,1,0,0", "P,N"));
+    EXPECT_EQ(r.reason, RunEnd::Reason::Error);
+}
+
+// The command line: exit status and answers.
+int cli(const std::string& args, const std::string& input = "") {
+    test::TempDir dir;
+    std::string cmd = "cd '" + dir.path().string() + "' && printf '" + input + "' | '" PNA_CLI "' " +
+                      args + " >out.txt 2>err.txt";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(Cli, ExitStatus) {
+    std::string minimal = std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT";
+    EXPECT_EQ(cli("--yes '" + minimal + "'"), 0);
+    EXPECT_EQ(cli("'" + minimal + "'", "\\n\\nyes\\n\\n\\n\\n\\n\\n\\n\\n"), 0);
+    EXPECT_EQ(cli("'" + minimal + "'", "n\\n"), 2);
+    EXPECT_EQ(cli("'" + minimal + "'", ""), 2);  // end of input answers いいえ
+    EXPECT_EQ(cli("--yes /nonexistent/PNA.DAT"), 1);
+    EXPECT_EQ(cli("--bogus"), 64);
+    EXPECT_EQ(cli("a b"), 64);
+    EXPECT_EQ(cli("--help"), 0);
+}
+
+}  // namespace
+}  // namespace pna

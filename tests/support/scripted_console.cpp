@@ -1,0 +1,77 @@
+#include "support/scripted_console.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "output/report_file.h"
+#include "output/text.h"
+
+namespace pna::test {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    for (;;) {
+        path_ = std::filesystem::temp_directory_path() / ("pna-test-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_bytes(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> report_lines(const std::string& bytes) {
+    std::vector<std::string> out;
+    size_t p = 0;
+    while (p < bytes.size()) {
+        size_t e = bytes.find("\r\n", p);
+        if (e == std::string::npos) e = bytes.size();
+        out.push_back(cp932_to_utf8(bytes.substr(p, e - p)));
+        p = e + 2;
+    }
+    return out;
+}
+
+namespace {
+RunResult run_in(const TempDir& dir, const std::filesystem::path& data, std::deque<int> answers) {
+    ScriptedConsole console(std::move(answers));
+    Run run(console);
+    run.d.data_path = data.string();
+    run.out.workdir = dir.path();
+    run.clock = [] { return std::string("12:34:56"); };
+    RunEnd end = execute_run(run);
+    RunResult r;
+    r.reason = end.reason;
+    r.diagnostic = end.diagnostic;
+    r.lines = console.lines;
+    r.dialogs = console.dialogs;
+    auto rp = dir / kReportFileName;
+    r.report_exists = std::filesystem::exists(rp);
+    if (r.report_exists) {
+        r.report_bytes = read_bytes(rp);
+        r.report = report_lines(r.report_bytes);
+    }
+    return r;
+}
+}  // namespace
+
+RunResult run_data(const std::string& data_text, std::deque<int> answers) {
+    TempDir dir;
+    auto data = dir / "PNA.DAT";
+    std::ofstream(data, std::ios::binary) << data_text;
+    return run_in(dir, data, std::move(answers));
+}
+
+RunResult run_file(const std::filesystem::path& data_file, std::deque<int> answers) {
+    TempDir dir;
+    return run_in(dir, data_file, std::move(answers));
+}
+
+}  // namespace pna::test
