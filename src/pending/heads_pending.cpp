@@ -1,5 +1,7 @@
-// Stages not built yet; each does nothing. Remove an entry when its stage exists.
+// Heads, devices and the hydraulic report are not built yet; each stage does
+// nothing. Remove this file when they exist.
 #include "design/design.h"
+#include "reports/reports.h"
 
 namespace pna {
 
@@ -11,9 +13,7 @@ void set_adjust_settings(Run&) {}
 void walk_adjusted_grades(Run&) {}
 void print_adjust_table(Run&) {}
 void label_adjust_devices(Run&) {}
-void build_study_tables(Run&) {}
-void print_diameter_study(Run&) {}
-void compute_construction_cost(Run&) {}
-void print_construction_cost(Run&) {}
+void write_hydraulic_tables(Run&) {}
+void write_route_listing(Run&) {}
 
 }  // namespace pna
