@@ -1,0 +1,167 @@
+// Hydraulic grades and pressure heads of a case: ground heights of the section
+// ends, the cumulative head loss and hydraulic grade walked from the source,
+// the static water levels, and the final velocity and gradient of every loop
+// section.
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "app/run.h"
+#include "design/design.h"
+
+namespace pna {
+
+namespace {
+
+int sec_count(const Sengen& d, int i) { return ix(d.loop_sec_count(i)); }
+
+// Node index of a name in the node list (first match), 0 when it is not there.
+int find_node(const Sengen& d, const std::string& name) {
+    int n = ix(d.node_count);
+    for (int k = 1; k <= n; ++k)
+        if (d.node_name(k) == name) return k;
+    return 0;
+}
+
+// The first section (m, l) of the loops before loop i, loops and positions in
+// order, whose end node is the given node. False when there is none.
+bool find_join(const Sengen& d, int i, const std::string& node, int& m, int& l) {
+    for (m = 1; m < i; ++m) {
+        int n = sec_count(d, m);
+        for (l = 1; l <= n; ++l)
+            if (d.loop_to(m, l) == node) return true;
+    }
+    return false;
+}
+
+// Cumulative losses are carried in whole millimetres.
+double mm(double x) { return round_half_up(x, 3); }
+
+}  // namespace
+
+// Creates the per-case head arrays (zeroed) and gives every section the ground
+// heights of its two end nodes; a name missing from the node list reads 0.
+void assign_node_attributes(Run& run) {
+    Sengen& d = run.d;
+    int L = d.loop_count;
+    int S = ix(d.max_loop_secs);
+    for (Table2<float>* t : {&d.gh_start, &d.gh_end, &d.cum_loss_start, &d.cum_loss_end, &d.grade_start,
+                             &d.grade_end, &d.static_start, &d.static_end, &d.adjust_change})
+        t->dim(L, S);
+    for (int i = 1; i <= L; ++i) {
+        int n = sec_count(d, i);
+        for (int j = 1; j <= n; ++j) {
+            if (int k = find_node(d, d.loop_from(i, j))) d.gh_start(i, j) = d.node_gh(k);
+            if (int k = find_node(d, d.loop_to(i, j))) d.gh_end(i, j) = d.node_gh(k);
+        }
+    }
+}
+
+// Walks the loops from the source: the cumulative loss grows by each section's
+// loss rounded to the millimetre; a loop that starts at the end node of an
+// earlier loop's section continues from there (that first section's loss is
+// added unrounded). The grade is LWL less the cumulative loss.
+void walk_head_losses(Run& run) {
+    Sengen& d = run.d;
+    const float lwl = d.low_water_level;
+    for (int i = 1; i <= d.loop_count; ++i) {
+        int n = sec_count(d, i);
+        for (int j = 1; j <= n; ++j) {
+            int m, l;
+            if (j == 1 && find_join(d, i, d.loop_from(i, 1), m, l)) {
+                d.cum_loss_start(i, 1) = d.cum_loss_end(m, l);
+                d.cum_loss_end(i, 1) = static_cast<float>(d.cum_loss_start(i, 1) + d.loop_head_loss(i, 1));
+            } else {
+                d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
+                d.cum_loss_end(i, j) = static_cast<float>(d.cum_loss_start(i, j) + mm(d.loop_head_loss(i, j)));
+            }
+            d.grade_start(i, j) = lwl - d.cum_loss_start(i, j);
+            d.grade_end(i, j) = lwl - d.cum_loss_end(i, j);
+        }
+    }
+}
+
+// Static water levels: HWL from the source, carried along every loop; a node
+// already reached by an earlier loop takes that loop's level; below a reducing
+// valve the level is the valve's setting, and a booster pump carries the level
+// that arrives at it.
+void walk_static_levels(Run& run) {
+    Sengen& d = run.d;
+    const float hwl = d.high_water_level;
+    const bool devices = d.adjust_count != 0;
+    for (int i = 1; i <= d.loop_count; ++i) {
+        int n = sec_count(d, i);
+        for (int j = 1; j <= n; ++j) d.static_start(i, j) = d.static_end(i, j) = hwl;
+    }
+    for (int m = 1; m <= d.loop_count; ++m) {
+        int n = sec_count(d, m);
+        for (int l = 1; l <= n; ++l) {
+            // The level arriving at the section's start node. At the first
+            // position: the source for loop 1; for a later loop, the level at
+            // the earlier section it starts from, or the source (HWL) when it
+            // starts from none, as the grade walk starts such a loop at the source.
+            float arriving;
+            if (l > 1) {
+                arriving = d.static_end(m, l - 1);
+            } else {
+                int b, k;
+                arriving = (m > 1 && find_join(d, m, d.loop_from(m, 1), b, k)) ? d.static_end(b, k) : hwl;
+            }
+            const bool flagged = devices && d.loop_valve_flag(m, l) == 1;
+            int b, k;
+            if (flagged && (d.adjust_at_start(m, l) > 0 || d.adjust_at_end(m, l) > 0)) {
+                d.static_start(m, l) = arriving;  // booster pump: the level passes through
+                d.static_end(m, l) = d.static_start(m, l);
+            } else if (find_join(d, m, d.loop_from(m, l), b, k)) {
+                d.static_start(m, l) = d.static_end(b, k);
+                d.static_end(m, l) = d.static_start(m, l);
+            } else if (flagged) {
+                d.static_start(m, l) = arriving;
+                // Below a reducing valve the level is the magnitude of its setting.
+                if (d.loop_dir(m, l) == 0) d.static_end(m, l) = -d.adjust_at_end(m, l);
+            } else {
+                d.static_start(m, l) = arriving;
+                d.static_end(m, l) = d.static_start(m, l);
+            }
+        }
+    }
+}
+
+// Velocity and hydraulic gradient of every loop section: small water-supply
+// pipes (55 mm and less) from the section's flow area and head loss, every
+// other pipe by Hazen-Williams from its flow, diameter and C.
+void compute_velocities(Run& run) {
+    Sengen& d = run.d;
+    int L = d.loop_count;
+    int S = ix(d.max_loop_secs);
+    if (!d.sec_velocity.exists()) d.sec_velocity.dim(L, S);
+    if (!d.sec_gradient.exists()) d.sec_gradient.dim(L, S);
+    for (int i = 1; i <= L; ++i) {
+        int n = sec_count(d, i);
+        for (int j = 1; j <= n; ++j) {
+            const double D = d.loop_diam(i, j);
+            const double Q = std::fabs(d.loop_flow(i, j));
+            const double C = d.loop_c(i, j);
+            double v, g;
+            if (d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f) {
+                v = Q / (0.7853975 * D * D);
+                g = std::fabs(d.loop_head_loss(i, j)) / d.loop_length(i, j);
+                d.sec_gradient(i, j) = static_cast<float>(g);
+                d.sec_velocity(i, j) = static_cast<float>(v);
+            } else {
+                g = 10.666 * std::pow(C, -1.85) * std::pow(D, -4.87) * std::pow(Q, 1.85);
+                d.sec_gradient(i, j) = static_cast<float>(g);
+                v = 0.35464 * C * std::pow(D, 0.63) * std::pow(std::fabs(d.sec_gradient(i, j)), 0.54);
+                d.sec_velocity(i, j) = static_cast<float>(v);
+            }
+            if (!std::isfinite(d.sec_velocity(i, j)) || !std::isfinite(d.sec_gradient(i, j)))
+                throw std::runtime_error("管網 " + std::to_string(i) + " の区間 " + std::to_string(j) + " (" +
+                                         d.loop_from(i, j) + " - " + d.loop_to(i, j) +
+                                         ") の流速・動水勾配が計算できません (口径 " + plain_text(D) +
+                                         " m, 延長 " + plain_text(d.loop_length(i, j)) + " m, 係数 " +
+                                         plain_text(C) + ")");
+        }
+    }
+}
+
+}  // namespace pna

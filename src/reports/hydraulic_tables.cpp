@@ -1,0 +1,141 @@
+// 水理計算書: the node table and the pipe table of a case of the final pass,
+// chosen by the print selection, 30 entries to a page.
+#include <string>
+
+#include "app/run.h"
+#include "reports/reports.h"
+
+namespace pna {
+
+namespace {
+
+constexpr float kEntriesPerPage = 30;
+
+bool is_small_pipe(const Sengen& d, int i, int j) { return d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f; }
+
+void write_table_heading(Run& run, bool node_table) {
+    Mesout& out = run.out;
+    const Sengen& d = run.d;
+    for (int k = 0; k < 5; ++k) out.report_blank();
+    out.report_line("                                      ********* 水　理　計　算　書 **********    事業名  :  " +
+                    d.project_name);
+    out.report_line(blanks(94) + d.case_name(d.case_no));
+    out.report_tab_line(10, node_table ? " ［節 点 デ - タ］ " : " ［管 路 デ - タ］ ");
+    out.report_blank();
+    const std::string rule = node_table ? std::string(55, '*') + " " : std::string(94, '*');
+    out.report_tab_line(10, node_table ? "節点名     動水頭      地盤高     有効水頭      静水圧  "
+                                       : "始点     終点     呼び径     流速係数    管路長     流量       流速      "
+                                         "動水勾配    損失水頭 ");
+    out.report_tab_line(10, rule);
+    out.report_tab_line(10, node_table ? "              (m)         (m)         (m)          (m)  "
+                                       : "                    (mm)      (C)        (m)       (L/s)       "
+                                         "(m/s)      (0/00)         (m)  ");
+    out.report_tab_line(10, rule);
+    out.report_blank();
+}
+
+// Counts one entry of the page. After the table's last entry a full page is
+// not ejected here: the table's closing eject ends it, so the printer gives no
+// empty page.
+void count_entry(Run& run, bool last) {
+    Sengen& d = run.d;
+    d.report_rows += 1;
+    if (d.report_rows == kEntriesPerPage && !last) {
+        d.report_rows = 0;
+        run.out.report_new_page();
+    }
+}
+
+// Every table ends its page: rows back to 0 and a page eject.
+void end_table(Run& run) {
+    run.d.report_rows = 0;
+    run.out.report_new_page();
+}
+
+void write_node_table(Run& run) {
+    Sengen& d = run.d;
+    const int nodes = ix(d.node_count);
+    for (int n = 1; n <= nodes; ++n) {
+        if (d.report_rows == 0) write_table_heading(run, true);
+        bool found = false;
+        std::string name;
+        float grade = 0, ground = 0, effective = 0, static_head = 0;
+        if (n == 1 && d.loop_count >= 1 && d.loop_sec_count(1) >= 1 && d.node_name(1) == d.loop_from(1, 1)) {
+            // The source: its grade and static level at the start of loop 1.
+            found = true;
+            name = d.loop_from(1, 1);
+            grade = d.grade_start(1, 1);
+            ground = d.node_gh(1);
+            effective = grade - ground;
+            static_head = d.static_start(1, 1) - d.gh_start(1, 1);
+        } else {
+            for (int i = 1; i <= d.loop_count && !found; ++i) {
+                const int secs = ix(d.loop_sec_count(i));
+                for (int j = 1; j <= secs; ++j) {
+                    if (d.loop_to(i, j) != d.node_name(n)) continue;
+                    found = true;
+                    name = d.loop_to(i, j);
+                    grade = d.grade_end(i, j);
+                    ground = d.gh_end(i, j);
+                    effective = d.grade_end(i, j) - d.gh_end(i, j);
+                    static_head = d.static_end(i, j) - d.gh_end(i, j);
+                    break;
+                }
+            }
+        }
+        if (found)
+            run.out.report_tab_line(10, pad_right(5, name) + blanks(3) + fmt_right("####0.##0", grade) + blanks(3) +
+                                            fmt_right("####0.##0", ground) + blanks(3) +
+                                            fmt_right("####0.##0", effective) + blanks(3) +
+                                            fmt_right("#####0.##0", static_head));
+        count_entry(run, n == nodes);
+    }
+    end_table(run);
+}
+
+void write_pipe_table(Run& run) {
+    Sengen& d = run.d;
+    const int sections = ix(d.section_count);
+    for (int s = 1; s <= sections; ++s) {
+        if (d.report_rows == 0) write_table_heading(run, false);
+        bool found = false;
+        for (int i = 1; i <= d.loop_count && !found; ++i) {
+            const int secs = ix(d.loop_sec_count(i));
+            for (int j = 1; j <= secs; ++j) {
+                if (d.loop_sec_no(i, j) != static_cast<float>(s)) continue;
+                found = true;
+                // Small water-supply pipes are computed without C: the column stays blank.
+                const std::string c =
+                    is_small_pipe(d, i, j) ? blanks(6) : fmt_right("#####0", d.loop_c(i, j));
+                run.out.report_tab_line(
+                    10, pad_right(6, d.loop_from(i, j)) + blanks(3) + pad_right(6, d.loop_to(i, j)) + blanks(3) +
+                            fmt_right("##,##0", d.loop_diam(i, j) * 1000.0f) + blanks(3) + c + blanks(3) +
+                            fmt_right("####,##0", d.loop_length(i, j)) + blanks(3) +
+                            fmt_right("####0.##0", d.loop_flow(i, j) * 1000.0) + blanks(3) +
+                            fmt_right("####0.##0", d.sec_velocity(i, j)) + blanks(3) +
+                            fmt_right("####0.##0", d.sec_gradient(i, j) * 1000.0f) + blanks(3) +
+                            fmt_right("####0.##0", d.loop_head_loss(i, j)));
+                break;
+            }
+        }
+        count_entry(run, s == sections);
+    }
+    end_table(run);
+}
+
+}  // namespace
+
+// The report stage of a case: nothing in the sizing pass; in the final pass
+// the node and pipe tables that the print selection asks for. The route
+// listing is the case loop's next step.
+void write_hydraulic_tables(Run& run) {
+    const Sengen& d = run.d;
+    if (d.final_pass == 0) return;
+    const int sel = d.print_selection;
+    const bool node_table = sel != 2 && sel != 5;
+    const bool pipe_table = sel != 2 && sel != 4 && sel != 5;
+    if (node_table) write_node_table(run);
+    if (pipe_table) write_pipe_table(run);
+}
+
+}  // namespace pna

@@ -1,0 +1,136 @@
+// 水理計算書: the route listing of a case of the final pass. Every loop and
+// route position by position: a pipe line (or a device line) followed by the
+// line of its end node, 16 counts to a page, pages numbered from P1.
+#include <cmath>
+#include <string>
+
+#include "app/run.h"
+#include "reports/reports.h"
+
+namespace pna {
+
+namespace {
+
+constexpr float kCountsPerPage = 16;
+
+struct Layout {
+    bool typed;        // with the pipe-type column
+    int16_t body_col;  // route titles, pipe and device lines
+    int16_t node_col;  // node lines
+};
+
+void write_heading(Run& run, const Layout& lay) {
+    Sengen& d = run.d;
+    Mesout& out = run.out;
+    d.route_page += 1;
+    for (int k = 0; k < 5; ++k) out.report_blank();
+    out.report_line_tab("                                       ********* 水　理　計　算　書 ********** 事業名 : " +
+                            d.project_name,
+                        128, "P" + plain_text(d.route_page));
+    out.report_line(blanks(90) + d.case_name(d.case_no));
+    out.report_blank();
+    if (lay.typed) {
+        const std::string rule = blanks(6) + std::string(125, '*');
+        out.report_line("      節点番号    管種   口径  延長  係数     流 量   流 速    勾 配    損 失  逓加損失     "
+                        "動水位     地盤高    静水頭   有効水頭");
+        out.report_line(rule);
+        out.report_line("      NO - NO            (mm)   (m)   (C)     (L/s)   (m/s)   (0/00)      (m)      (m)         "
+                        "(m)        (m)       (m)       (m)");
+        out.report_line(rule);
+    } else {
+        const std::string rule = blanks(6) + std::string(126, '*');
+        out.report_line("      節点番号      口径   延長   係数     流 量    流 速     勾 配     損 失   逓加損失     "
+                        "動水位     地盤高    静水頭   有効水頭");
+        out.report_line(rule);
+        out.report_line("      NO - NO       (mm)    (m)    (C)     (L/s)    (m/s)    (0/00)       (m)       (m)         "
+                        "(m)        (m)       (m)       (m)");
+        out.report_line(rule);
+    }
+    out.report_blank();
+}
+
+void write_node_line(Run& run, const Layout& lay, float grade, float ground, float static_level) {
+    const float static_head = static_level - ground;
+    const float effective = grade - ground;
+    run.out.report_tab_line(lay.node_col, blanks(lay.typed ? 4 : 9) + fmt_right("####0.##0", grade) + blanks(2) +
+                                              fmt_right("####0.##0", ground) + blanks(2) +
+                                              fmt_right("###0.##0", static_head) + blanks(2) +
+                                              fmt_right("###0.##0", effective));
+}
+
+std::string pipe_line(const Sengen& d, const Layout& lay, int i, int j) {
+    const bool small = d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f;
+    const float diam_mm = d.loop_diam(i, j) * 1000.0f;
+    const float length = d.loop_length(i, j);
+    const double flow = d.loop_flow(i, j) * 1000.0;
+    const float gradient = std::fabs(d.sec_gradient(i, j) * 1000.0f);
+    const std::string nodes = pad_right(5, d.loop_from(i, j)) + pad_right(5, d.loop_to(i, j));
+    if (lay.typed) {
+        const char* m = small ? "#,##0" : "####0";
+        return "  " + nodes + blanks(2) + pad_right(5, d.loop_type_name(i, j)) + " " + fmt_right(m, diam_mm) + " " +
+               fmt_right(m, length) + " " + (small ? blanks(5) : fmt_right("####0", d.loop_c(i, j))) + " " +
+               fmt_right("####0.##0", flow) + " " + fmt_right("##0.##0", d.sec_velocity(i, j)) + " " +
+               fmt_right("###0.##0", gradient) + " " + fmt_right("###0.##0", d.loop_head_loss(i, j)) + " " +
+               fmt_right("###0.##0", d.cum_loss_end(i, j));
+    }
+    const char* m = small ? "##,##0" : "#####0";
+    return " " + nodes + blanks(2) + fmt_right(m, diam_mm) + " " + fmt_right(m, length) + " " +
+           (small ? blanks(6) : fmt_right("#####0", d.loop_c(i, j))) + " " + fmt_right("####0.##0", flow) +
+           blanks(2) + fmt_right("##0.##0", d.sec_velocity(i, j)) + blanks(2) + fmt_right("###0.##0", gradient) +
+           blanks(2) + fmt_right("###0.##0", d.loop_head_loss(i, j)) + blanks(2) +
+           fmt_right("###0.##0", d.cum_loss_end(i, j));
+}
+
+std::string device_line(const Sengen& d, const Layout& lay, int i, int j) {
+    return (lay.typed ? "  " : " ") + pad_right(5, d.loop_from(i, j)) + pad_right(5, d.loop_to(i, j)) +
+           blanks(lay.typed ? 6 : 5) + d.adjust_label(i, j) + plain_text(d.adjust_change(i, j)) + " m ";
+}
+
+}  // namespace
+
+// The route listing: written in the final pass when the print selection asks
+// for it (not with selections 1 and 5).
+void write_route_listing(Run& run) {
+    Sengen& d = run.d;
+    if (d.final_pass == 0 || d.print_selection == 1 || d.print_selection == 5) return;
+    Mesout& out = run.out;
+    Layout lay;
+    lay.typed = !(d.project_kind == 1 && d.pipe_type_count == 0);
+    lay.body_col = lay.typed ? 5 : 6;
+    lay.node_col = lay.typed ? 86 : 82;
+
+    for (int L = 1; L <= d.loop_count; ++L) {
+        const int n = ix(d.loop_sec_count(L));
+        for (int k = 1; k <= n; ++k) {
+            if ((L == 1 && k == 1) || d.report_rows == 0) write_heading(run, lay);
+            if (k == 1) {
+                out.report_tab_line(lay.body_col,
+                                    (lay.typed ? "  管網 = NO" : " 管網 = NO") + plain_text(d.loop_id(L)));
+                d.report_rows += 1;
+            }
+            // A route that goes on over a page break repeats its current start
+            // node under the new heading.
+            if (k == 1 || d.report_rows == 0)
+                write_node_line(run, lay, d.grade_start(L, k), d.gh_start(L, k), d.static_start(L, k));
+            out.report_tab_line(lay.body_col,
+                                d.loop_valve_flag(L, k) == 1 ? device_line(d, lay, L, k) : pipe_line(d, lay, L, k));
+            // A closed loop ends at its starting grade.
+            const bool closes = d.open_route(L) == 0 && k == n;
+            write_node_line(run, lay, closes ? d.grade_start(L, 1) : d.grade_end(L, k), d.gh_end(L, k),
+                            d.static_end(L, k));
+            // One count per position; a route ending on the 15th count ends the page.
+            if (k == n && d.report_rows == 14) d.report_rows += 1;
+            d.report_rows += 1;
+            if (d.report_rows == kCountsPerPage) d.report_rows = 0;
+            if (d.report_rows == 0) out.report_new_page();
+        }
+    }
+    // The closing eject, left out when the last position has just ended a page
+    // (the printer would give an empty page).
+    const bool page_open = d.report_rows != 0;
+    d.route_page = 0;
+    d.report_rows = 0;
+    if (page_open) out.report_new_page();
+}
+
+}  // namespace pna
