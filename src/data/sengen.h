@@ -177,21 +177,23 @@ struct Sengen {
     float correction_count = 0;  // correction passes, reset at the end of a case
 
     // ---- heads (5.1) and devices (5.2), per case ---------------------------
-    Table2<float> gh_start{"gh_start"};
-    Table2<float> gh_end{"gh_end"};
-    Table2<float> cum_loss_start{"cum_loss_start"};
+    // loop x position (0..loop_count, 0..max_loop_secs), zeroed by
+    // assign_node_attributes in every case, discarded at its end
+    Table2<float> gh_start{"gh_start"};              // m, ground height of the start node
+    Table2<float> gh_end{"gh_end"};                  // m, ground height of the end node
+    Table2<float> cum_loss_start{"cum_loss_start"};  // m, loss from the source (walks)
     Table2<float> cum_loss_end{"cum_loss_end"};
-    Table2<float> grade_start{"grade_start"};
+    Table2<float> grade_start{"grade_start"};        // m, hydraulic grade (walks)
     Table2<float> grade_end{"grade_end"};
-    Table2<float> static_start{"static_start"};
+    Table2<float> static_start{"static_start"};      // m, static water level (walk_static_levels)
     Table2<float> static_end{"static_end"};
-    Table2<float> sec_velocity{"sec_velocity"};  // m/s
-    Table2<float> sec_gradient{"sec_gradient"};  // m/m
-    Table2<float> adjust_at_start{"adjust_at_start"};
-    Table2<float> adjust_at_end{"adjust_at_end"};
-    Table2<float> adjust_change{"adjust_change"};  // m
-    Table2<std::string> adjust_label{"adjust_label"};
-    float loop_adjust_change = 0;  // change of closed-loop devices, kept across cases
+    Table2<float> sec_velocity{"sec_velocity"};  // m/s (balancing, compute_velocities)
+    Table2<float> sec_gradient{"sec_gradient"};  // m/m (balancing, compute_velocities)
+    Table2<float> adjust_at_start{"adjust_at_start"};  // m, device setting at the start node (set_adjust_settings)
+    Table2<float> adjust_at_end{"adjust_at_end"};      // m, at the end node
+    Table2<float> adjust_change{"adjust_change"};      // m, device change; negative for valves after labelling
+    Table2<std::string> adjust_label{"adjust_label"};  // device label of the listing (label_adjust_devices)
+    float loop_adjust_change = 0;  // m, change of closed-loop devices, kept across cases
 
     // ---- diameter study (5.3) ----------------------------------------------
     Table<std::string> study_from{"study_from"};  // 0..500 by section
