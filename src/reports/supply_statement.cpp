@@ -1,6 +1,6 @@
 // write_supply_statement: the supply volume statement (給水量調書) of one case of
-// a water-supply project: 1) unit supplies, 2) the design supply of the whole
-// network, 3) the supply of every section, 34 rows a page.
+// a water-supply project in three tables: 1) unit supplies, 2) the design
+// supply of the whole network, 3) the supply of every section, 34 rows a page.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,20 +12,20 @@ namespace pna {
 
 namespace {
 
-// Kinds of miscellaneous supply that fit the first block of part 1 and part 2;
+// Kinds of miscellaneous supply that fit the first block of tables 1) and 2);
 // the others go to a continuation block.
-constexpr int kPart1Kinds = 10;
-constexpr int kPart2Kinds = 8;
+constexpr int kTable1Kinds = 10;
+constexpr int kTable2Kinds = 8;
 constexpr int kRowsPerPage = 34;
 // m3/day to L/s: 1 m3/day = 1000 L / 86400 s.
 constexpr double kDayToLitrePerSec = 86.4;
 
 const char* const kTitle = "                                      ********* 給　水　量　調　書 *********** 事業名 : ";
-const char* const kPart1Title = "     1) 単　位　水　量       ";
-const char* const kPart2Title = "     2) 設　計　給　水　量　(最大値)";
-const char* const kPart3Title = "     3) 区　間　別　給　水　量　";
-const char* const kPart3Heads = "     始点    終点      給水人口       日最大     時間比       給水量      消火栓      雑水量           合       計 ";
-const char* const kPart3Units = "                           (人)       (m3/D)                  (m3/D)      (m3/D)      (m3/D)        (m3/D)      (l/sec) ";
+const char* const kUnitTitle = "     1) 単　位　水　量       ";
+const char* const kDesignTitle = "     2) 設　計　給　水　量　(最大値)";
+const char* const kSectionTitle = "     3) 区　間　別　給　水　量　";
+const char* const kSectionHeads = "     始点    終点      給水人口       日最大     時間比       給水量      消火栓      雑水量           合       計 ";
+const char* const kSectionUnits = "                           (人)       (m3/D)                  (m3/D)      (m3/D)      (m3/D)        (m3/D)      (l/sec) ";
 
 struct Totals {
     float hydrant = 0;  // m3/day, fire hydrants of the case
@@ -48,11 +48,11 @@ Totals case_totals(const Sengen& d, int nodes, int kinds) {
 void write_unit_supplies(Run& run, int kinds) {
     Sengen& d = run.d;
     Mesout& out = run.out;
-    const int c1 = std::min(kinds, kPart1Kinds);
+    const int c1 = std::min(kinds, kTable1Kinds);
     for (int i = 0; i < 5; ++i) out.report_blank();
     out.report_line(kTitle + d.project_name);
     out.report_line(blanks(90) + d.case_name(d.case_no));
-    out.report_line(kPart1Title);
+    out.report_line(kUnitTitle);
     out.report_blank();
 
     std::string line = "       給水量    消火栓";
@@ -68,17 +68,17 @@ void write_unit_supplies(Run& run, int kinds) {
     out.report_tab_line(3, line);
     if (kinds == 0) out.report_blank();
 
-    if (kinds > kPart1Kinds) {
+    if (kinds > kTable1Kinds) {
         out.report_blank();
         line = "   ";
-        for (int m = kPart1Kinds + 1; m <= kinds; ++m) line += "  " + pad_trim(8, d.misc_name(m));
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "  " + pad_trim(8, d.misc_name(m));
         out.report_line(line);
         line.clear();
-        for (int m = kPart1Kinds + 1; m <= kinds; ++m) line += "    (L/D) ";
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "    (L/D) ";
         out.report_tab_line(5, line);
         out.report_blank();
         line.clear();
-        for (int m = kPart1Kinds + 1; m <= kinds; ++m) line += "  " + fmt_right("####,##0", d.misc_unit(m));
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "  " + fmt_right("####,##0", d.misc_unit(m));
         out.report_tab_line(4, line);
     }
 }
@@ -87,22 +87,22 @@ void write_design_supply(Run& run, int kinds) {
     Sengen& d = run.d;
     Mesout& out = run.out;
     const int nodes = ix(d.node_count);
-    const int c2 = std::min(kinds, kPart2Kinds);
+    const int c2 = std::min(kinds, kTable2Kinds);
     const double grand = static_cast<double>(d.total_supply) + d.statement_hydrant + d.statement_misc;
 
     for (int i = 0; i < 3; ++i) out.report_blank();
-    out.report_line(kPart2Title);
+    out.report_line(kDesignTitle);
     out.report_blank();
 
     std::string line = "       現況   将来     合計     給水量    消火栓  ";
     for (int m = 1; m <= c2; ++m) line += "  " + pad_trim(8, d.misc_name(m));
-    if (kinds <= kPart2Kinds) line += "       合計";
+    if (kinds <= kTable2Kinds) line += "       合計";
     out.report_line(line);
     line = "       (人)   (人)     (人)     (m3/D)    (m3/D)  ";
     for (int m = 1; m <= c2; ++m) line += "    (m3/D)";
-    if (kinds <= kPart2Kinds) line += "      (m3/D)  ";
+    if (kinds <= kTable2Kinds) line += "      (m3/D)  ";
     out.report_line(line);
-    if (kinds <= kPart2Kinds) {
+    if (kinds <= kTable2Kinds) {
         out.report_blank();
         out.report_blank();
     }
@@ -113,13 +113,13 @@ void write_design_supply(Run& run, int kinds) {
     for (int m = 1; m <= c2; ++m) people += "  " + fmt_right("####,##0", d.misc_count_cum(nodes, m));
     std::string supply = fmt_right("#,##0.##0", d.total_supply) + "  " + fmt_right("####,##0", d.statement_hydrant) + "  ";
     for (int m = 1; m <= c2; ++m) supply += "  " + fmt_right("#,##0.#0", d.misc_supply_cum(nodes, m));
-    if (kinds > 0 && kinds <= kPart2Kinds) supply += "  ";
-    if (kinds <= kPart2Kinds) supply += fmt_right("####,##0.##0", grand);
+    if (kinds > 0 && kinds <= kTable2Kinds) supply += "  ";
+    if (kinds <= kTable2Kinds) supply += fmt_right("####,##0.##0", grand);
 
     if (kinds > 0) {
         out.report_line(people);
         out.report_tab_line(30, supply);
-        if (kinds <= kPart2Kinds) out.report_blank();
+        if (kinds <= kTable2Kinds) out.report_blank();
     } else {
         // The population line reaches past column 30, so the supply line
         // continues at column 30 of the next line.
@@ -129,9 +129,9 @@ void write_design_supply(Run& run, int kinds) {
     out.report_blank();
     out.report_blank();
 
-    if (kinds > kPart2Kinds) {
+    if (kinds > kTable2Kinds) {
         std::string names = " ", units = " ", counts = " ", supplies = " ";
-        for (int m = kPart2Kinds + 1; m <= kinds; ++m) {
+        for (int m = kTable2Kinds + 1; m <= kinds; ++m) {
             names += pad_trim(8, d.misc_name(m)) + "  ";
             units += "  (m3/D)  ";
             counts += fmt_right("####,##0", d.misc_count_cum(nodes, m)) + "  ";
@@ -147,7 +147,7 @@ void write_design_supply(Run& run, int kinds) {
     }
 }
 
-// One row of part 3: section (n, j) with its population, daily maximum, peak
+// One row of table 3): section (n, j) with its population, daily maximum, peak
 // ratio, supply, hydrant and miscellaneous supply, and the total in m3/day and
 // in L/s. A section without fire or miscellaneous supply keeps blanks in their
 // place so that the totals stay in their columns.
@@ -178,7 +178,7 @@ void write_section_supplies(Run& run) {
     out.report_blank();
     out.report_new_page();
     for (int i = 0; i < 5; ++i) out.report_blank();
-    out.report_line(kPart3Title);
+    out.report_line(kSectionTitle);
     out.report_blank();
 
     bool first_row = true;
@@ -187,11 +187,11 @@ void write_section_supplies(Run& run) {
         for (int j = 1; j <= sections; ++j) {
             if (d.statement_rows == 0) {
                 // A continuation page starts with the top margin; the first
-                // page has the title of part 3 above the heads.
+                // page has the title of table 3) above the heads.
                 if (!first_row)
                     for (int i = 0; i < 7; ++i) out.report_blank();
-                out.report_line(kPart3Heads);
-                out.report_line(kPart3Units);
+                out.report_line(kSectionHeads);
+                out.report_line(kSectionUnits);
             }
             first_row = false;
             d.statement_rows += 1;

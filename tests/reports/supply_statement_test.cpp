@@ -18,7 +18,7 @@ const char* const kKindNames[] = {"", "学校", "病院", "工場", "ホテル",
 // Case 2 (火1) of a four-node network: S (record 1) feeds A (record 4, the
 // last record), which branches to the end nodes B and C.
 //
-// Hand-checked rows of part 3 (unit supply 250 L/person/day):
+// Hand-checked rows of table 3) 区間別給水量 (unit supply 250 L/person/day):
 //   S-A: D = 1200 x 250 / 1000 = 300.00; S = 300 x 1.5 = 450.00;
 //        T = 450 + 60 + 4.5 = 514.50 m3/day; 514.5 / 86.4 = 5.95486 -> 5.955 l/sec
 //   A-B: D = 523 x 250 / 1000 = 130.75; S = Int(130.75 x 1.25 x 100 + 0.5) / 100
@@ -123,9 +123,9 @@ void expect_lines(const std::vector<std::string>& got, const std::string& fixtur
 }
 
 // Every layout variant by the number of miscellaneous kinds: none, a first
-// block of part 2 with 合計 (8), continuation blocks of part 2 (9, 10) and of
-// part 1 (11). The expected files were checked column by column against the
-// heads of each part.
+// block of table 2) with 合計 (8), continuation blocks of table 2) (9, 10)
+// and of table 1) (11). The expected files were checked column by column
+// against the heads of each table.
 TEST(SupplyStatement, LayoutsByNumberOfMiscKinds) {
     for (int kinds : {0, 8, 9, 10, 11}) {
         SCOPED_TRACE(kinds);
@@ -143,10 +143,10 @@ TEST(SupplyStatement, CaseThatIsNoFireDayShowsZeroHydrant) {
     r.run.d.case_no = 1;  // no node has case 1 as its fire day
     write_supply_statement(r.run);
     EXPECT_EQ(r.run.d.statement_hydrant, 0);
-    // Part 1 values at column 3: "   " + unit supply "###,##0" + "  " + hydrant
+    // Table 1) values at column 3: "   " + unit supply "###,##0" + "  " + hydrant
     // "########0".
     EXPECT_EQ(r.lines[11], std::string(9, ' ') + "250" + std::string(10, ' ') + "0");
-    // Part 2 supply line at column 30: total "#,##0.##0", "  ", hydrant
+    // Table 2) supply line at column 30: total "#,##0.##0", "  ", hydrant
     // "####,##0", "  ", grand total 813.44 + 0 "####,##0.##0".
     EXPECT_EQ(r.lines[23], std::string(29, ' ') + "  813.440" + "  " + "       0" + "  " + "     813.440");
 }
@@ -170,8 +170,8 @@ TEST(SupplyStatement, WrittenOnlyInTheFinalPassOfAWaterSupplyCase) {
 // 33 records of one section and a last record with three: 36 rows. Row 34 is
 // the first section of the last record and fills page 1; its two further
 // sections open page 2 with the top margin and the heads, and the blank line
-// that ends part 3 follows the last of them.
-TEST(SupplyStatement, PartThreeHolds34RowsAPageAndListsEverySectionOfTheLastRecord) {
+// that ends table 3) follows the last of them.
+TEST(SupplyStatement, SectionTableHolds34RowsAPageAndListsEverySectionOfTheLastRecord) {
     ReportRun r;
     Sengen& d = r.run.d;
     fill_statement(d, 0);
@@ -203,7 +203,7 @@ TEST(SupplyStatement, PartThreeHolds34RowsAPageAndListsEverySectionOfTheLastReco
     size_t i = 0;
     while (i < r.lines.size() && r.lines[i] != "     3) 区　間　別　給　水　量　") ++i;
     ASSERT_LT(i, r.lines.size());
-    EXPECT_EQ(r.lines[i - 6], kPageMark);  // part 3 starts on a new page
+    EXPECT_EQ(r.lines[i - 6], kPageMark);  // table 3) starts on a new page
     const std::string heads = r.lines[i + 2];
     const std::string units = r.lines[i + 3];
     EXPECT_EQ(heads, "     始点    終点      給水人口       日最大     時間比       給水量      消火栓      雑水量           合       計 ");
