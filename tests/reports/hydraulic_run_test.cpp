@@ -35,10 +35,10 @@ TEST(HydraulicRun, ReducingValveOnARouteThroughEveryTable) {
     // Node table rows of the valve node 6 (ground height 9) and of node 7
     // below it (ground height 5): grade 40 at the valve, static level 40
     // below it, so static heads 31 and 35 in both cases.
-    const auto row6 = lines_with(rep, std::string(9, ' ') + "6    ");
+    const auto row6 = lines_with(rep, std::string(9, ' ') + "6" + std::string(10, ' '));
     ASSERT_EQ(row6.size(), 2u);
     for (const auto& l : row6) EXPECT_EQ(l, std::string(9, ' ') + "6          40.000       9.000      31.000       31.000");
-    const auto row7 = lines_with(rep, std::string(9, ' ') + "7    ");
+    const auto row7 = lines_with(rep, std::string(9, ' ') + "7" + std::string(10, ' '));
     ASSERT_EQ(row7.size(), 2u);
     for (const auto& l : row7) EXPECT_NE(l.find("       5.000"), std::string::npos) << l;
     for (const auto& l : row7) EXPECT_EQ(l.substr(l.size() - 10), "    35.000") << l;
