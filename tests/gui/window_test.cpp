@@ -255,5 +255,50 @@ TEST(Window, RunFromTheMenuShowsTheProgressOfTheCommandLine) {
     EXPECT_TRUE(std::filesystem::exists(gui_dir / "出力結果.txt"));
 }
 
+// How a run ends decides the program's exit status; an error shows its
+// diagnostic under the list.
+TEST(Window, RunEndsWithTheStatusOfItsEnd) {
+    struct Case {
+        bool data_file;
+        std::deque<bool> first_button;  // the answers, in order
+        int status;
+        std::vector<std::string> dialogs;
+    } cases[] = {
+        {false, {true}, 1, {"エラーが起こったため水理計算を終了します。"}},
+        {true, {false}, 2, {"処理を続行しますか。"}},
+    };
+    for (Case& c : cases) {
+        test::TempDir dir;
+        if (c.data_file) std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", dir / "PNA.DAT");
+        QString previous = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+        Mesoutfrm w;
+        w.show();
+        QSignalSpy ended(&w, &Mesoutfrm::runEnded);
+        std::vector<std::string> dialogs;
+        QTimer answerer;
+        answerer.setInterval(2);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<Msgboxw*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->answer() != 0 || c.first_button.empty()) return;
+            dialogs.push_back(box->Label->text().toStdString());
+            bool first = c.first_button.front();
+            c.first_button.pop_front();
+            (first ? box->Button1 : box->Button2)->click();
+        });
+        answerer.start();
+        w.emenu_start->trigger();
+        answerer.stop();
+        QDir::setCurrent(previous);
+        ASSERT_EQ(ended.count(), 1);
+        EXPECT_EQ(ended.at(0).at(0).toInt(), c.status);
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_FALSE(std::filesystem::exists(dir / "出力結果.txt"));
+        if (c.status == 1) {
+            EXPECT_TRUE(w.last_diagnostic().contains(QStringLiteral("PNA.DAT"))) << w.last_diagnostic().toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pna::gui
