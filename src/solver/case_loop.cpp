@@ -9,8 +9,6 @@
 
 namespace pna {
 
-namespace {
-
 // Per-case arrays: created zeroed at the start of every case.
 void create_case_arrays(Sengen& d) {
     const int N = ix(d.node_count);
@@ -26,6 +24,8 @@ void create_case_arrays(Sengen& d) {
     d.sec_velocity.dim(L, S);
     d.sec_gradient.dim(L, S);
 }
+
+namespace {
 
 // End of a case: nothing of its flows, demands, heads or devices survives.
 void discard_case_arrays(Sengen& d) {
@@ -62,6 +62,8 @@ void discard_case_arrays(Sengen& d) {
     }
 }
 
+}  // namespace
+
 // Marks the loop sections whose downstream node, in the direction of the
 // network records, is a pressure-adjustment node.
 void set_valve_flags(Sengen& d) {
@@ -78,7 +80,7 @@ void set_valve_flags(Sengen& d) {
     }
 }
 
-void run_case(Run& run) {
+void solve_case_flows(Run& run) {
     Sengen& d = run.d;
     // 3. - 4.
     create_case_arrays(d);
@@ -102,6 +104,13 @@ void run_case(Run& run) {
     d.out_flow.discard();
     d.in_flow.discard();
     vemra_sub6760(run);
+}
+
+namespace {
+
+void run_case(Run& run) {
+    Sengen& d = run.d;
+    solve_case_flows(run);
     // 9. Heads and pressure control.
     assign_node_attributes(run);
     if (d.adjust_count != 0) set_adjust_settings(run);

@@ -24,6 +24,11 @@ void apply_zero_floor(Run& run);  // a node demand of exactly 0 becomes 1e-12
 void set_up_loop_flows(Run& run);  // signed loop flows and default C from the section flows
 void assign_pipe_types(Run& run);  // pipe type names and C of every loop section
 void vemra_sub11920(Run& run);     // reset of the case totals
+void create_case_arrays(Sengen& d);  // per-case arrays, zeroed
+void set_valve_flags(Sengen& d);   // sections leading into a pressure-adjustment node
+// The flows of one case: fresh per-case arrays, valve flags, demands, flow
+// set-up, sizing (sizing pass) and pipe types, and the final balancing.
+void solve_case_flows(Run& run);
 
 // The most correction passes one balancing may run. Hardy-Cross on a sound
 // network of the largest size the data model allows settles in a few thousand
