@@ -103,6 +103,13 @@ struct Section {
     double area = 0;      // 0.7853975 * D^2 (Weston)
     double weston_a = 0;  // 0.01739 - 0.1087 * D
     double len_over_d = 0;
+    // The section's entries in the loop tables, which keep their bounds for
+    // the whole balancing.
+    double* q = nullptr;
+    double* h = nullptr;
+    float* v = nullptr;
+    const double* owner_q = nullptr;
+    const double* owner_h = nullptr;
 };
 
 struct Work {
@@ -140,7 +147,14 @@ void vemra_sub6760(Run& run) {
             s.owner_l = links.earlier(l, k).loop;
             s.owner_k = links.earlier(l, k).pos;
             s.later_l = links.later(l, k).loop;
-            if (s.owner_l != 0) continue;
+            s.q = &d.loop_flow(l, k);
+            s.h = &d.loop_head_loss(l, k);
+            s.v = &d.sec_velocity(l, k);
+            if (s.owner_l != 0) {
+                s.owner_q = &d.loop_flow(s.owner_l, s.owner_k);
+                s.owner_h = &d.loop_head_loss(s.owner_l, s.owner_k);
+                continue;
+            }
             const float D = d.loop_diam(l, k);
             const float C = d.loop_c(l, k);
             const double dd = D;
@@ -168,14 +182,16 @@ void vemra_sub6760(Run& run) {
     w.h_total.assign(static_cast<size_t>(L) + 1, 0.0f);
     w.correction.assign(static_cast<size_t>(L) + 1, 0.0f);
     std::vector<float> h_running(static_cast<size_t>(S) + 1);
+    std::vector<char> closed_loop(static_cast<size_t>(L) + 1);
+    for (int l = 1; l <= L; ++l) closed_loop[static_cast<size_t>(l)] = d.open_route(l) == 0;
 
     auto head_loss = [&](Section& s) {
-        const double q = d.loop_flow(s.l, s.k);
+        const double q = *s.q;
         const double aq = std::fabs(q);
         double h;
         if (s.weston) {
             const float v = static_cast<float>(aq / s.area);
-            d.sec_velocity(s.l, s.k) = v;
+            *s.v = v;
             const double vd = v;
             // At rest the friction term vanishes with V^2; the formula's
             // 1/sqrt(V) alone would divide by zero.
@@ -198,16 +214,15 @@ void vemra_sub6760(Run& run) {
             auto& secs = loops[static_cast<size_t>(l)];
             for (Section& s : secs) {
                 if (s.owner_l != 0) {
-                    d.loop_head_loss(s.l, s.k) = -d.loop_head_loss(s.owner_l, s.owner_k);
-                    d.loop_flow(s.l, s.k) = -d.loop_flow(s.owner_l, s.owner_k);
+                    *s.h = -*s.owner_h;
+                    *s.q = -*s.owner_q;
                 } else {
-                    d.loop_head_loss(s.l, s.k) = head_loss(s);
+                    *s.h = head_loss(s);
                 }
-                h_running[static_cast<size_t>(s.k)] =
-                    static_cast<float>(d.loop_head_loss(s.l, s.k) + h_running[static_cast<size_t>(s.k - 1)]);
+                h_running[static_cast<size_t>(s.k)] = static_cast<float>(*s.h + h_running[static_cast<size_t>(s.k - 1)]);
             }
             const float last = h_running[secs.size()];
-            w.closure[static_cast<size_t>(l)] = d.open_route(l) == 0 ? std::fabs(last) : 9e-5f;
+            w.closure[static_cast<size_t>(l)] = closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
             w.h_total[static_cast<size_t>(l)] = last;
             if (d.progress_detail != 0)
                 run.out.put_progress("修正回数  = " + plain_text(d.correction_count) + "  管網番号 = " +
@@ -216,14 +231,14 @@ void vemra_sub6760(Run& run) {
         }
         // 4. Corrections.
         for (int l = 1; l <= L; ++l) {
-            const bool closed = d.open_route(l) == 0;
+            const bool closed = closed_loop[static_cast<size_t>(l)];
             const float h_total = w.h_total[static_cast<size_t>(l)];
             float running = 0;  // sec_h_over_q_running
             for (Section& s : loops[static_cast<size_t>(l)]) {
-                double& q = d.loop_flow(s.l, s.k);
+                double& q = *s.q;
                 if (q == 0) q = 1e-15;
                 if (closed) {
-                    const float ratio = static_cast<float>(d.loop_head_loss(s.l, s.k) / q / 1000.0);
+                    const float ratio = static_cast<float>(*s.h / q / 1000.0);
                     running = static_cast<float>(static_cast<double>(ratio) + running);
                 }
             }
@@ -238,12 +253,12 @@ void vemra_sub6760(Run& run) {
         }
         // 5. Flow update of the closed loops.
         for (int l = 1; l <= L; ++l) {
-            if (d.open_route(l) != 0) continue;
+            if (!closed_loop[static_cast<size_t>(l)]) continue;
             const double corr = w.correction[static_cast<size_t>(l)];
             for (Section& s : loops[static_cast<size_t>(l)]) {
-                double& q = d.loop_flow(s.l, s.k);
+                double& q = *s.q;
                 if (s.owner_l != 0) {
-                    q = -d.loop_flow(s.owner_l, s.owner_k);
+                    q = -*s.owner_q;
                 } else if (s.later_l != 0) {
                     q = q + corr - static_cast<double>(w.correction[static_cast<size_t>(s.later_l)]);
                 } else {
