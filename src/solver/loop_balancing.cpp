@@ -136,8 +136,6 @@ void vemra_sub6760(Run& run) {
     std::vector<std::vector<Section>> loops(static_cast<size_t>(L) + 1);
     for (int l = 1; l <= L; ++l) {
         const int cnt = ix(d.loop_sec_count(l));
-        if (cnt < 1)
-            throw std::runtime_error("管網 " + plain_text(d.loop_id(l)) + " に区間がないため、閉合誤差を計算できません");
         auto& secs = loops[static_cast<size_t>(l)];
         secs.resize(static_cast<size_t>(cnt));
         for (int k = 1; k <= cnt; ++k) {
@@ -221,9 +219,11 @@ void vemra_sub6760(Run& run) {
                 }
                 h_running[static_cast<size_t>(s.k)] = static_cast<float>(*s.h + h_running[static_cast<size_t>(s.k - 1)]);
             }
-            const float last = h_running[secs.size()];
-            w.closure[static_cast<size_t>(l)] = closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
-            w.h_total[static_cast<size_t>(l)] = last;
+            if (!secs.empty()) {
+                const float last = h_running[secs.size()];
+                w.closure[static_cast<size_t>(l)] = closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
+                w.h_total[static_cast<size_t>(l)] = last;
+            }
             if (d.progress_detail != 0)
                 run.out.put_progress("修正回数  = " + plain_text(d.correction_count) + "  管網番号 = " +
                                      plain_text(d.loop_id(l)) + "  計算精度  (Σh) = ｜" +
@@ -271,6 +271,11 @@ void vemra_sub6760(Run& run) {
     // 2. Each loop in turn, until its closure error is within the tolerance.
     for (int i = 1; i <= L; ++i) {
         while (w.closure[static_cast<size_t>(i)] > d.closure_tol) {
+            // A loop without sections keeps its starting closure error.
+            if (loops[static_cast<size_t>(i)].empty())
+                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " に区間がないため、閉合誤差 " +
+                                         plain_text(w.closure[static_cast<size_t>(i)]) + " m が計算精度 " +
+                                         plain_text(d.closure_tol) + " m 以下になりません");
             if (d.open_route(i) != 0 && w.closure[static_cast<size_t>(i)] == 9e-5f)
                 throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
                                          plain_text(d.closure_tol) + " m 以下になりません");

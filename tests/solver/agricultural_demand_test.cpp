@@ -79,11 +79,19 @@ TEST(AgriculturalDemand, PeriodDemandsBySoilAndCase) {
         EXPECT_EQ(s.d.node_demand(c.node), static_cast<float>(c.demand)) << what;
         const std::string comp = c.component;
         const double stored = static_cast<float>(c.demand);
-        if (comp == "ordinary") EXPECT_EQ(s.d.ordinary_demand(c.node), stored) << what;
-        if (comp == "management") EXPECT_EQ(s.d.management_demand(c.node), stored) << what;
-        if (comp == "puddling") EXPECT_EQ(s.d.puddling_demand(c.node), stored) << what;
+        if (comp == "ordinary") {
+            EXPECT_EQ(s.d.ordinary_demand(c.node), stored) << what;
+        }
+        if (comp == "management") {
+            EXPECT_EQ(s.d.management_demand(c.node), stored) << what;
+        }
+        if (comp == "puddling") {
+            EXPECT_EQ(s.d.puddling_demand(c.node), stored) << what;
+        }
         EXPECT_EQ(s.d.misc_demand(c.node), comp == "misc" ? 0.0001 : 0) << what;
-        if (c.case_no != 1) EXPECT_EQ(s.d.ordinary_demand(c.node), 0) << what;
+        if (c.case_no != 1) {
+            EXPECT_EQ(s.d.ordinary_demand(c.node), 0) << what;
+        }
     }
 }
 

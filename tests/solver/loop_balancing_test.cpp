@@ -184,6 +184,19 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
             std::runtime_error);
     }
     {
+        // A loop of one node has no section: its closure error stays at 10 m.
+        Project p = two_loop_project();
+        p.loops.push_back({"A"});
+        SolverRun s(p);
+        s.d.case_no = 1;
+        try {
+            solve_case_flows(s.run);
+            FAIL() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "管網 3 に区間がないため、閉合誤差 10 m が計算精度 0.001 m 以下になりません");
+        }
+    }
+    {
         // A section with no pipe of the records has diameter 0.
         Project p = two_loop_project();
         p.loops[1] = {"C", "E", "F", "B", "A", "C"};
