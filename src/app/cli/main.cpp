@@ -1,22 +1,30 @@
 // pna: runs one calculation on a data file in a terminal.
+#include <QGuiApplication>
+
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/cli/cli_console.h"
 #include "app/run.h"
+#include "output/qt/printer_sink.h"
 
 namespace {
 
 const char* kUsage =
-    "使い方: pna [--yes] [データファイル]\n"
+    "使い方: pna [--yes] [--printer-pdf PDFファイル] [データファイル]\n"
     "\n"
     "  データファイルの水理計算を行い、経過を標準出力に表示します。\n"
     "  データファイルを省略すると作業フォルダの PNA.DAT を読みます。\n"
     "  報告書は作業フォルダの \"出力結果.txt\" に書かれます (制御レコード1の結果 = 1)。\n"
+    "  結果が 1 以外のときは既定のプリンタに印刷します。プリンタがなければ\n"
+    "  作業フォルダの \"出力結果.pdf\" に書きます。\n"
     "\n"
-    "  --yes    すべての問い合わせに「はい」と答えます\n"
-    "  --help   この説明を表示します\n"
+    "  --yes                      すべての問い合わせに「はい」と答えます\n"
+    "  --printer-pdf PDFファイル  印刷する報告書をプリンタではなくこの PDF ファイルに書きます\n"
+    "  --help                     この説明を表示します\n"
     "\n"
     "  問い合わせには y / yes / はい / 空行 (はい)、n / no / いいえ (いいえ) で答えます。\n"
     "  入力の終わりは「いいえ」です。\n"
@@ -28,6 +36,7 @@ const char* kUsage =
 int main(int argc, char** argv) {
     bool yes = false;
     std::string path;
+    std::filesystem::path printer_pdf;
     bool have_path = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -37,6 +46,22 @@ int main(int argc, char** argv) {
         }
         if (a == "--yes" || a == "-y") {
             yes = true;
+        } else if (a == "--printer-pdf" || a.rfind("--printer-pdf=", 0) == 0) {
+            std::string value;
+            if (a == "--printer-pdf") {
+                if (i + 1 >= argc) {
+                    std::cerr << "pna: --printer-pdf には PDF ファイルを指定してください\n\n" << kUsage;
+                    return 64;
+                }
+                value = argv[++i];
+            } else {
+                value = a.substr(std::strlen("--printer-pdf="));
+            }
+            if (value.empty()) {
+                std::cerr << "pna: --printer-pdf には PDF ファイルを指定してください\n\n" << kUsage;
+                return 64;
+            }
+            printer_pdf = value;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             std::cerr << "pna: 不明なオプション " << a << "\n\n" << kUsage;
             return 64;
@@ -48,9 +73,16 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
+    // Created when the report is first printed, and kept until the run and its
+    // printer sink are gone.
+    std::unique_ptr<QGuiApplication> qt_app;
     pna::CliConsole console(yes);
     pna::Run run(console);
     if (have_path) run.d.data_path = path;
+    run.out.printer_factory = [&run, &qt_app, printer_pdf] {
+        if (!qt_app) qt_app = pna::qtprint::ensure_gui_application();
+        return pna::qtprint::make_printer_factory(run.out, printer_pdf)();
+    };
     pna::RunEnd end = pna::execute_run(run);
     if (!run.out.report_where().empty() && end.reason != pna::RunEnd::Reason::Declined)
         std::cout << "報告書: " << run.out.report_where() << '\n';
