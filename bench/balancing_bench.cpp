@@ -1,0 +1,82 @@
+// Time of one balancing pass and of a whole case on grids of about 50, 100,
+// 200 and 400 nodes (the 400-node grid meshes its upper 9 rows, the most the
+// loop list of 1000 fields can hold; the rows below hang from it as chains).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "app/run.h"
+#include "solver/flow_stages.h"
+#include "solver/solver.h"
+#include "support/grid_network.h"
+
+namespace {
+
+using namespace pna;
+
+class QuietConsole : public Console {
+public:
+    void line_added(const ProgressList&, const std::string&) override {}
+    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
+    void diagnostic(const std::string&) override {}
+};
+
+struct Grid {
+    int rows, cols, mesh_rows;
+};
+const Grid kGrids[] = {{7, 7, 0}, {10, 10, 0}, {13, 14, 0}, {20, 20, 9}};
+
+struct Loaded {
+    QuietConsole console;
+    Run run{console};
+    explicit Loaded(const Grid& g) {
+        test::GridOptions o;
+        o.mesh_rows = g.mesh_rows;
+        test::load_project(run, test::grid_project(g.rows, g.cols, o));
+        vemra_sub13(run);
+        run.d.case_no = 1;
+    }
+};
+
+void label(benchmark::State& state, const Loaded& l) {
+    state.SetLabel(std::to_string(static_cast<int>(l.run.d.node_count)) + " nodes, " +
+                   std::to_string(l.run.d.loop_count) + " loops, " +
+                   std::to_string(static_cast<int>(l.run.d.section_count)) + " pipes");
+}
+
+// One balancing from the starting flows; the time per pass is the counter.
+void BM_BalancingPass(benchmark::State& state) {
+    Loaded l(kGrids[state.range(0)]);
+    Sengen& d = l.run.d;
+    create_case_arrays(d);
+    supply_demands(l.run);
+    set_up_loop_flows(l.run);
+    assign_pipe_types(l.run);
+    std::vector<double> start;
+    for (int i = 0; i <= d.loop_count; ++i)
+        for (int k = 0; k <= ix(d.max_loop_secs); ++k) start.push_back(d.loop_flow(i, k));
+    double passes = 0;
+    for (auto _ : state) {
+        size_t p = 0;
+        for (int i = 0; i <= d.loop_count; ++i)
+            for (int k = 0; k <= ix(d.max_loop_secs); ++k) d.loop_flow(i, k) = start[p++];
+        d.correction_count = 0;
+        vemra_sub6760(l.run);
+        passes += d.correction_count;
+    }
+    state.counters["passes"] = d.correction_count;
+    state.counters["time_per_pass"] = benchmark::Counter(passes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    label(state, l);
+}
+BENCHMARK(BM_BalancingPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A whole case: demands, accumulation, set-up, types, balancing and the stages
+// after it.
+void BM_WholeCase(benchmark::State& state) {
+    Loaded l(kGrids[state.range(0)]);
+    for (auto _ : state) vemra_sub14(l.run);
+    label(state, l);
+}
+BENCHMARK(BM_WholeCase)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The flow accumulation: sums the node demands from the ends of the network
+// into the sections, towards the source (node 1), splitting a node's total by
+// fixed shares where several sections arrive at it.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/run.h"
+#include "solver/flow_stages.h"
+
+namespace pna {
+
+void apply_zero_floor(Run& run) {
+    Sengen& d = run.d;
+    const int N = ix(d.node_count);
+    for (int n = 1; n <= N; ++n)
+        if (d.node_demand(n) == 0) d.node_demand(n) = 1e-12f;
+}
+
+// vemra_sub5230: zero the leaving and arriving flows of every node.
+void vemra_sub5230(Run& run) {
+    Sengen& d = run.d;
+    const int N = ix(d.node_count);
+    for (int n = 1; n <= N; ++n) {
+        const int outs = slot_count(d, d.link_out_count(n), n, "出る管路");
+        const int ins = slot_count(d, d.link_in_count(n), n, "入る管路");
+        for (int j = 1; j <= outs; ++j) d.out_flow(n, j) = 0;
+        for (int m = 1; m <= ins; ++m) d.in_flow(n, m) = 0;
+    }
+}
+
+// vemra_sub5300: the accumulation of the current node demands from a zero total.
+void vemra_sub5300(Run& run) {
+    run.d.total_demand = 0;
+    vemra_sub5690(run);
+}
+
+namespace {
+
+struct Slot {
+    int node;
+    int slot;
+};
+
+// Stores a value and notes whether the stored bits changed.
+inline void store(float& dst, double value, bool& changed) {
+    const float v = static_cast<float>(value);
+    if (std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(dst)) changed = true;
+    dst = v;
+}
+
+// Whether the pipe counts of a node (出, 入) have a row in the rule table.
+bool has_rule(int outs, int ins) {
+    switch (outs) {
+        case 0: return ins >= 1 && ins <= 3;
+        case 1: return ins >= 1 && ins <= 3;
+        case 2: return ins == 1 || ins == 2;
+        case 3: return ins == 1;
+        default: return false;
+    }
+}
+
+std::string progress_line(const Sengen& d, int n) {
+    std::string s = "計算回数 =" + fmt_right("##0", d.sweep_count) + "    TOTAL Q =";
+    if (d.flow_mode == 1) {
+        s += fmt_right("#####0.#0", d.total_demand * 1000) + "    節点 " + pad_right(6, d.node_name(n)) +
+             "の流出量 = " + fmt_right("######0.#0", static_cast<float>(d.node_through_flow(n) * 1000.0));
+    } else if (d.accumulation_unit == 1) {
+        s += fmt_right("#####0.0", d.total_demand) + "    節点 " + pad_right(6, d.node_name(n)) + "の人員 =   " +
+             fmt_right("####0.0", d.node_through_flow(n));
+    } else {
+        s += fmt_right("#####0.#0", d.total_demand) + "    節点 " + pad_right(6, d.node_name(n)) + "の流出量 = " +
+             fmt_right("####0.#0", d.node_through_flow(n));
+    }
+    return s;
+}
+
+std::string node_text(const Sengen& d, int n) { return "節点 " + d.node_name(n) + " (" + std::to_string(n) + " 番目)"; }
+
+}  // namespace
+
+// vemra_sub5690: the flow accumulation.
+void vemra_sub5690(Run& run) {
+    Sengen& d = run.d;
+    const int N = ix(d.node_count);
+
+    // Slot counts and, per section number, every leaving slot that carries it.
+    std::vector<int> outs(static_cast<size_t>(N) + 1), ins(static_cast<size_t>(N) + 1);
+    std::unordered_map<float, std::vector<Slot>> leaving;
+    for (int n = 1; n <= N; ++n) {
+        outs[static_cast<size_t>(n)] = slot_count(d, d.link_out_count(n), n, "出る管路");
+        ins[static_cast<size_t>(n)] = slot_count(d, d.link_in_count(n), n, "入る管路");
+        for (int s = 1; s <= outs[static_cast<size_t>(n)]; ++s) leaving[d.out_sec_no(n, s)].push_back({n, s});
+    }
+    // A node whose counts are exactly a row of the table (counts held as reals).
+    auto rule_counts = [&](int n) {
+        return d.link_out_count(n) == static_cast<float>(outs[static_cast<size_t>(n)]) &&
+               d.link_in_count(n) == static_cast<float>(ins[static_cast<size_t>(n)]) &&
+               has_rule(outs[static_cast<size_t>(n)], ins[static_cast<size_t>(n)]);
+    };
+
+    // 1. - 2.
+    for (int n = 1; n <= N; ++n) d.total_demand += d.node_demand(n);
+    d.sweep_count = 0;
+    if (N < 1) return;  // no node, no source: nothing to carry
+    d.node_through_flow(1) = 1e-4f;
+
+    std::vector<char> ruled(static_cast<size_t>(N) + 1);
+    // 3. Sweeps from the last node to the first until node 1 receives the total.
+    while (static_cast<float>(d.total_demand - 1e-5) > d.node_through_flow(1)) {
+        bool changed = false;
+        for (int n = N; n >= 1; --n) {
+            const int o = outs[static_cast<size_t>(n)];
+            const int i = ins[static_cast<size_t>(n)];
+            const double dem = d.node_demand(n);
+            float& i1 = d.in_flow(n, 1);
+            const float o1 = d.out_flow(n, 1), o2 = d.out_flow(n, 2), o3 = d.out_flow(n, 3);
+            auto known = [](float v) { return std::fabs(v) > 0; };
+            bool applied = true;
+            if (!rule_counts(n)) {
+                applied = false;
+            } else if (o == 0) {
+                if (i == 1) {
+                    store(i1, dem, changed);
+                } else if (i == 2) {
+                    store(i1, dem / 2, changed);
+                    store(d.in_flow(n, 2), i1, changed);
+                } else {
+                    store(i1, 0.3 * dem, changed);
+                    store(d.in_flow(n, 2), i1, changed);
+                    store(d.in_flow(n, 3), dem - 2.0 * i1, changed);
+                }
+            } else if (o == 1 && known(o1)) {
+                const double t = dem + o1;
+                if (i == 1) {
+                    store(i1, t, changed);
+                } else if (i == 2) {
+                    store(i1, t / 2, changed);
+                    store(d.in_flow(n, 2), i1, changed);
+                } else {
+                    store(i1, 0.3 * t, changed);
+                    store(d.in_flow(n, 2), i1, changed);
+                    store(d.in_flow(n, 3), dem + o1 - 2.0 * i1, changed);
+                }
+            } else if (o == 2 && known(o1) && known(o2)) {
+                const double t = dem + o1 + o2;
+                if (i == 1) {
+                    store(i1, t, changed);
+                } else {
+                    store(i1, t / 2, changed);
+                    store(d.in_flow(n, 2), i1, changed);
+                }
+            } else if (o == 3 && known(o1) && known(o2) && known(o3)) {
+                store(i1, dem + o1 + o2 + o3, changed);
+            } else {
+                applied = false;
+            }
+            ruled[static_cast<size_t>(n)] = applied;
+            // Hand the arriving flows to the leaving slots of the same sections.
+            for (int m = 1; m <= i; ++m) {
+                auto it = leaving.find(d.in_sec_no(n, m));
+                if (it == leaving.end()) continue;
+                for (const Slot& p : it->second) store(d.out_flow(p.node, p.slot), d.in_flow(n, m), changed);
+            }
+            store(d.node_through_flow(n),
+                  static_cast<double>(d.out_flow(n, 1)) + d.out_flow(n, 2) + d.out_flow(n, 3), changed);
+            if (n == N) d.sweep_count += 1;
+            if (d.progress_detail != 0) run.out.put_progress(progress_line(d, n));
+        }
+        if (changed) {
+            if (d.sweep_count > static_cast<float>(N) + 1)
+                throw std::runtime_error("流量の累加が " + plain_text(d.sweep_count) +
+                                         " 回で終わりません (下流から水源へ流れが循環しています)");
+            continue;
+        }
+
+        // The sweep repeated the values of the one before: the state is final.
+        // Accept it when every node has passed its total on and node 1 falls
+        // short of the total only by the rounding of the 32-bit sums.
+        for (int n = 2; n <= N; ++n) {
+            if (ruled[static_cast<size_t>(n)]) continue;
+            if (!rule_counts(n))
+                throw std::runtime_error(node_text(d, n) + " の管路数 (出 " + plain_text(d.link_out_count(n)) +
+                                         ", 入 " + plain_text(d.link_in_count(n)) +
+                                         ") には流量の配分規則がないため、流量を累加できません");
+        }
+        for (int n = 2; n <= N; ++n) {
+            if (ruled[static_cast<size_t>(n)]) continue;
+            int j = 1;
+            while (j < outs[static_cast<size_t>(n)] && std::fabs(d.out_flow(n, j)) > 0) ++j;
+            throw std::runtime_error(node_text(d, n) + " から後続点 " + d.link_succ(n, j) +
+                                     " への管路に流量が届かないため、流量を累加できません");
+        }
+        double carried = 0;  // every arriving flow, the scale of the 32-bit roundings
+        for (int n = 1; n <= N; ++n) {
+            for (int m = 1; m <= ins[static_cast<size_t>(n)]; ++m) {
+                carried += std::fabs(d.in_flow(n, m));
+                if (d.in_flow(n, m) != 0 && leaving.find(d.in_sec_no(n, m)) == leaving.end())
+                    throw std::runtime_error(node_text(d, n) + " に到着する " + std::to_string(m) +
+                                             " 番目の管路 (区間番号 " + plain_text(d.in_sec_no(n, m)) +
+                                             ") はどの節点からも出ていないため、流量 " + plain_text(d.in_flow(n, m)) +
+                                             " を水源へ送れません");
+            }
+        }
+        if (std::fabs(d.node_demand(1)) > 1e-5f)
+            throw std::runtime_error("水源の " + node_text(d, 1) + " に需要 " + plain_text(d.node_demand(1)) +
+                                     " があるため、流量を累加できません (水源には送られません)");
+        const double shortfall = static_cast<double>(static_cast<float>(d.total_demand - 1e-5)) - d.node_through_flow(1);
+        // Each stored sum is within half a unit in the last place (2^-24 of its
+        // size) of its exact value; four such roundings per arriving flow bound
+        // what the 32-bit sums can lose against the 64-bit total.
+        const double rounding = std::ldexp(carried + std::fabs(d.node_through_flow(1)), -22);
+        if (shortfall > rounding)
+            throw std::runtime_error("水源の " + node_text(d, 1) + " に届く流量 " + plain_text(d.node_through_flow(1)) +
+                                     " が需要の合計 " + plain_text(d.total_demand) + " に足りないため、流量を累加できません");
+        break;
+    }
+}
+
+}  // namespace pna

@@ -1,0 +1,291 @@
+// Loop balancing: the flow set-up that turns the section flows of the demand
+// step into signed loop flows, and the Hardy-Cross balancing vemra_sub6760
+// with Hazen-Williams head losses (Weston's formula for small water-supply
+// pipes).
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/run.h"
+#include "solver/flow_stages.h"
+#include "solver/solver.h"
+
+namespace pna {
+
+namespace {
+
+std::string section_text(const Sengen& d, int l, int k) {
+    return "管網 " + plain_text(d.loop_id(l)) + " の区間 " + std::to_string(k) + " (" + d.loop_from(l, k) +
+           " - " + d.loop_to(l, k) + ")";
+}
+
+}  // namespace
+
+// Flow set-up: signed loop flows and the default coefficients of the case.
+void set_up_loop_flows(Run& run) {
+    Sengen& d = run.d;
+    const int N = ix(d.node_count);
+    const int L = d.loop_count;
+    const int S = ix(d.max_loop_secs);
+
+    // 1.
+    d.node_through_flow.discard();
+    d.loop_flow.dim(L, S);
+    d.loop_gradient.dim(L, S);
+
+    // 2. Each loop section takes the flow of the last arriving slot (every
+    // node, slots 1 to 3) that carries its section number.
+    std::unordered_map<float, float> arriving_flow;
+    for (int n = 1; n <= N; ++n)
+        for (int m = 1; m <= 3; ++m) arriving_flow[d.in_sec_no(n, m)] = d.in_flow(n, m);
+    for (int l = 1; l <= L; ++l) {
+        const int cnt = ix(d.loop_sec_count(l));
+        for (int k = 1; k <= cnt; ++k) {
+            auto it = arriving_flow.find(d.loop_sec_no(l, k));
+            if (it != arriving_flow.end()) d.loop_flow(l, k) = it->second;
+        }
+    }
+
+    // 3. The first leaving slot of each arriving section takes its flow.
+    std::unordered_map<float, std::pair<int, int>> first_leaving;
+    for (int r = 1; r <= N; ++r) {
+        const int outs = slot_count(d, d.link_out_count(r), r, "出る管路");
+        for (int s = 1; s <= outs; ++s) first_leaving.try_emplace(d.out_sec_no(r, s), r, s);
+    }
+    for (int n = 1; n <= N; ++n) {
+        const int ins = slot_count(d, d.link_in_count(n), n, "入る管路");
+        for (int m = 1; m <= ins; ++m) {
+            auto it = first_leaving.find(d.in_sec_no(n, m));
+            if (it != first_leaving.end()) d.out_flow(it->second.first, it->second.second) = d.in_flow(n, m);
+        }
+    }
+
+    // 4. Default coefficients; flows against the loop direction are negative.
+    for (int l = 1; l <= L; ++l) {
+        const int cnt = ix(d.loop_sec_count(l));
+        for (int k = 1; k <= cnt; ++k) {
+            if (d.project_kind == 2) {
+                d.loop_c(l, k) = d.type_c(1);
+            } else if (d.project_kind == 1) {
+                d.loop_c(l, k) = 110;
+            }
+            if (d.loop_dir(l, k) == 1) d.loop_flow(l, k) = -d.loop_flow(l, k);
+        }
+    }
+
+    // 5. A section shared with an earlier loop carries the negated flow of
+    // its first earlier entry.
+    SectionLinks links(d);
+    for (int l = 1; l <= L; ++l) {
+        const int cnt = ix(d.loop_sec_count(l));
+        for (int k = 1; k <= cnt; ++k) {
+            const auto& e = links.earlier(l, k);
+            if (e.loop != 0) d.loop_flow(l, k) = -d.loop_flow(e.loop, e.pos);
+        }
+    }
+}
+
+namespace {
+
+// The balancing's view of one loop section: what stays fixed during one
+// balancing (the formula and its coefficient) and the entries it shares.
+struct Section {
+    int l = 0;
+    int k = 0;
+    int owner_l = 0;  // first entry in an earlier loop, 0 when this entry owns the section
+    int owner_k = 0;
+    int later_l = 0;  // first entry in a later loop, 0 when none
+    bool weston = false;
+    double hw_coef = 0;   // 10.666 * C^-1.85 * D^-4.87
+    double len = 0;       // m
+    double area = 0;      // 0.7853975 * D^2 (Weston)
+    double weston_a = 0;  // 0.01739 - 0.1087 * D
+    double len_over_d = 0;
+    // The section's entries in the loop tables, which keep their bounds for
+    // the whole balancing.
+    double* q = nullptr;
+    double* h = nullptr;
+    float* v = nullptr;
+    const double* owner_q = nullptr;
+    const double* owner_h = nullptr;
+};
+
+struct Work {
+    std::vector<float> closure;     // loop_closure
+    std::vector<float> h_total;     // sec_h_running at the last position of each loop
+    std::vector<float> correction;  // loop_flow_correction
+};
+
+}  // namespace
+
+// vemra_sub6760: Hardy-Cross balancing of every loop of the list.
+void vemra_sub6760(Run& run) {
+    Sengen& d = run.d;
+    const int L = d.loop_count;
+    const int S = ix(d.max_loop_secs);
+    if (!d.sec_velocity.exists() || d.sec_velocity.hi1() != L || d.sec_velocity.hi2() != S)
+        d.sec_velocity.dim(L, S);
+    if (!d.sec_gradient.exists() || d.sec_gradient.hi1() != L || d.sec_gradient.hi2() != S)
+        d.sec_gradient.dim(L, S);
+
+    // Sections of every loop in loop and position order, with their shared
+    // entries and coefficients, computed once for this balancing.
+    const SectionLinks links(d);
+    std::vector<std::vector<Section>> loops(static_cast<size_t>(L) + 1);
+    for (int l = 1; l <= L; ++l) {
+        const int cnt = ix(d.loop_sec_count(l));
+        auto& secs = loops[static_cast<size_t>(l)];
+        secs.resize(static_cast<size_t>(cnt));
+        for (int k = 1; k <= cnt; ++k) {
+            Section& s = secs[static_cast<size_t>(k - 1)];
+            s.l = l;
+            s.k = k;
+            s.owner_l = links.earlier(l, k).loop;
+            s.owner_k = links.earlier(l, k).pos;
+            s.later_l = links.later(l, k).loop;
+            s.q = &d.loop_flow(l, k);
+            s.h = &d.loop_head_loss(l, k);
+            s.v = &d.sec_velocity(l, k);
+            if (s.owner_l != 0) {
+                s.owner_q = &d.loop_flow(s.owner_l, s.owner_k);
+                s.owner_h = &d.loop_head_loss(s.owner_l, s.owner_k);
+                continue;
+            }
+            const float D = d.loop_diam(l, k);
+            const float C = d.loop_c(l, k);
+            const double dd = D;
+            s.len = d.loop_length(l, k);
+            s.weston = d.project_kind == 1 && D <= 0.055f;
+            if (s.weston) {
+                s.area = 0.7853975 * (dd * dd);
+                s.weston_a = 0.01739 - 0.1087 * dd;
+                s.len_over_d = s.len / dd;
+                if (!(D > 0) || !std::isfinite(s.len_over_d))
+                    throw std::runtime_error(section_text(d, l, k) + " の管径が " + plain_text(D) +
+                                             " m のため、損失水頭を計算できません");
+            } else {
+                s.hw_coef = 10.666 * std::pow(static_cast<double>(C), -1.85) * std::pow(dd, -4.87);
+                if (!std::isfinite(s.hw_coef))
+                    throw std::runtime_error(section_text(d, l, k) + " の管径 " + plain_text(D) + " m、C 値 " +
+                                             plain_text(C) + " では損失水頭を計算できません");
+            }
+        }
+    }
+
+    // 1. Work data.
+    Work w;
+    w.closure.assign(static_cast<size_t>(L) + 1, 10.0f);
+    w.h_total.assign(static_cast<size_t>(L) + 1, 0.0f);
+    w.correction.assign(static_cast<size_t>(L) + 1, 0.0f);
+    std::vector<float> h_running(static_cast<size_t>(S) + 1);
+    std::vector<char> closed_loop(static_cast<size_t>(L) + 1);
+    for (int l = 1; l <= L; ++l) closed_loop[static_cast<size_t>(l)] = d.open_route(l) == 0;
+
+    auto head_loss = [&](Section& s) {
+        const double q = *s.q;
+        const double aq = std::fabs(q);
+        double h;
+        if (s.weston) {
+            const float v = static_cast<float>(aq / s.area);
+            *s.v = v;
+            const double vd = v;
+            // At rest the friction term vanishes with V^2; the formula's
+            // 1/sqrt(V) alone would divide by zero.
+            h = vd == 0 ? 0.0 : (0.0126 + s.weston_a / std::sqrt(vd)) * s.len_over_d * (vd * vd) / 19.6;
+        } else {
+            h = s.hw_coef * std::pow(aq, 1.85) * s.len;
+        }
+        if (!std::isfinite(h))
+            throw std::runtime_error(section_text(d, s.l, s.k) + " の損失水頭が計算できません (流量 " +
+                                     plain_text(q) + " m3/s)");
+        return q < 0 ? -h : h;
+    };
+
+    int passes = 0;
+    auto pass = [&]() {
+        d.correction_count += 1;
+        ++passes;
+        // 3. Head losses and closure errors.
+        for (int l = 1; l <= L; ++l) {
+            auto& secs = loops[static_cast<size_t>(l)];
+            for (Section& s : secs) {
+                if (s.owner_l != 0) {
+                    *s.h = -*s.owner_h;
+                    *s.q = -*s.owner_q;
+                } else {
+                    *s.h = head_loss(s);
+                }
+                h_running[static_cast<size_t>(s.k)] = static_cast<float>(*s.h + h_running[static_cast<size_t>(s.k - 1)]);
+            }
+            if (!secs.empty()) {
+                const float last = h_running[secs.size()];
+                w.closure[static_cast<size_t>(l)] = closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
+                w.h_total[static_cast<size_t>(l)] = last;
+            }
+            if (d.progress_detail != 0)
+                run.out.put_progress("修正回数  = " + plain_text(d.correction_count) + "  管網番号 = " +
+                                     plain_text(d.loop_id(l)) + "  計算精度  (Σh) = ｜" +
+                                     plain_text(w.closure[static_cast<size_t>(l)]) + "｜");
+        }
+        // 4. Corrections.
+        for (int l = 1; l <= L; ++l) {
+            const bool closed = closed_loop[static_cast<size_t>(l)];
+            const float h_total = w.h_total[static_cast<size_t>(l)];
+            float running = 0;  // sec_h_over_q_running
+            for (Section& s : loops[static_cast<size_t>(l)]) {
+                double& q = *s.q;
+                if (q == 0) q = 1e-15;
+                if (closed) {
+                    const float ratio = static_cast<float>(*s.h / q / 1000.0);
+                    running = static_cast<float>(static_cast<double>(ratio) + running);
+                }
+            }
+            if (closed) {
+                const float sum = running == 0 ? 1e-15f : running;  // loop_sum_h_over_q
+                const float corr = static_cast<float>(-1.0 * h_total / (1.85 * sum) / 1000.0);
+                if (!std::isfinite(corr))
+                    throw std::runtime_error("管網 " + plain_text(d.loop_id(l)) + " の流量補正量が計算できません (Σh = " +
+                                             plain_text(h_total) + ")");
+                w.correction[static_cast<size_t>(l)] = corr;
+            }
+        }
+        // 5. Flow update of the closed loops.
+        for (int l = 1; l <= L; ++l) {
+            if (!closed_loop[static_cast<size_t>(l)]) continue;
+            const double corr = w.correction[static_cast<size_t>(l)];
+            for (Section& s : loops[static_cast<size_t>(l)]) {
+                double& q = *s.q;
+                if (s.owner_l != 0) {
+                    q = -*s.owner_q;
+                } else if (s.later_l != 0) {
+                    q = q + corr - static_cast<double>(w.correction[static_cast<size_t>(s.later_l)]);
+                } else {
+                    q = q + corr;
+                }
+            }
+        }
+    };
+
+    // 2. Each loop in turn, until its closure error is within the tolerance.
+    for (int i = 1; i <= L; ++i) {
+        while (w.closure[static_cast<size_t>(i)] > d.closure_tol) {
+            // A loop without sections keeps its starting closure error.
+            if (loops[static_cast<size_t>(i)].empty())
+                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " に区間がないため、閉合誤差 " +
+                                         plain_text(w.closure[static_cast<size_t>(i)]) + " m が計算精度 " +
+                                         plain_text(d.closure_tol) + " m 以下になりません");
+            if (d.open_route(i) != 0 && w.closure[static_cast<size_t>(i)] == 9e-5f)
+                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
+                                         plain_text(d.closure_tol) + " m 以下になりません");
+            if (passes >= kMaxBalancingPasses)
+                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " が " +
+                                         std::to_string(kMaxBalancingPasses) + " 回の修正で収束しません (閉合誤差 " +
+                                         plain_text(w.closure[static_cast<size_t>(i)]) + " m)");
+            pass();
+        }
+    }
+}
+
+}  // namespace pna

@@ -1,0 +1,431 @@
+#include "support/grid_network.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/run.h"
+
+namespace pna::test {
+
+namespace {
+
+std::string num(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string case_name_of(const Project& p, int c) {
+    if (c <= static_cast<int>(p.case_names.size())) return p.case_names[static_cast<size_t>(c - 1)];
+    if (c == 1) return p.project_kind == 2 ? "普通期" : "平常時";
+    return p.project_kind == 2 ? std::to_string(c - 1) + "日" : "火" + std::to_string(c - 1);
+}
+
+bool form_b(const Project& p) { return p.project_kind != 1 || !p.type_names.empty(); }
+
+class Writer {
+public:
+    void section(const std::string& title) { out_ += title + "\r\n*\r\n"; }
+    void line(const std::vector<std::string>& fields) {
+        for (size_t i = 0; i < fields.size(); ++i) out_ += (i ? "," : "") + fields[i];
+        out_ += "\r\n";
+    }
+    void values(const std::vector<float>& v) {
+        std::vector<std::string> f;
+        for (float x : v) f.push_back(num(x));
+        line(f);
+    }
+    std::string text() const { return out_; }
+
+private:
+    std::string out_;
+};
+
+}  // namespace
+
+std::string data_file_text(const Project& p) {
+    Writer w;
+    const int T = static_cast<int>(p.type_names.size());
+    const int cases = p.cases();
+    w.section("control record 1");
+    w.line({std::to_string(p.project_kind), std::to_string(T), std::to_string(p.prices.size()),
+            std::to_string(p.flow_mode), std::to_string(p.diameter_mode), num(p.sizing_min_diam), num(p.min_diam),
+            std::to_string(p.progress_detail), std::to_string(p.print_selection), std::to_string(p.statement_flag),
+            std::to_string(p.check_flag), "0", std::to_string(p.output_dest)});
+    w.section("control record 2");
+    w.line({num(p.closure_tol), num(p.high_water_level), num(p.low_water_level), std::to_string(p.case_count),
+            std::to_string(p.misc_kinds.size()), std::to_string(p.adjust.size())});
+    if (p.project_kind == 1 && p.flow_mode != 1) {
+        w.section("water supply");
+        w.line({std::to_string(p.unit_supply), num(p.max_peak_ratio), std::to_string(p.peak_table.size())});
+        w.section("peak ratios");
+        for (auto [pop, ratio] : p.peak_table) w.values({pop, ratio});
+    }
+    if (p.project_kind == 2) {
+        w.section("agricultural");
+        w.line({num(p.sprinkling_factor), std::to_string(p.pipe_water_flag), std::to_string(p.secondary.size()),
+                std::to_string(p.soil_names.size())});
+        if (p.flow_mode != 1) {
+            w.section("soils");
+            w.line(p.soil_names);
+            w.section("puddling");
+            w.values(p.puddling_depth);
+            w.section("management");
+            w.values(p.management_depth);
+            w.section("ordinary");
+            w.values(p.ordinary_depth);
+        }
+        if (!p.secondary.empty()) {
+            w.section("secondary sources");
+            for (const auto& [node, flows] : p.secondary) {
+                std::vector<std::string> f{node};
+                for (float x : flows) f.push_back(num(x));
+                w.line(f);
+            }
+        }
+    }
+    w.section("names");
+    std::vector<std::string> names{p.name};
+    for (int c = 1; c <= cases; ++c) names.push_back(case_name_of(p, c));
+    w.line(names);
+    if (p.project_kind != 1 || T > 0) {
+        w.section("pipe types");
+        w.line(p.type_names);
+        if (p.project_kind != 1) {
+            w.section("C");
+            w.values(p.type_c);
+        }
+        w.section("dmin");
+        w.values(p.type_dmin);
+        w.section("dmax");
+        w.values(p.type_dmax);
+    }
+    w.section("unit prices");
+    for (const auto& row : p.prices) w.values(row);
+    if (p.diameter_mode == 0) {
+        w.section("band min");
+        w.values(p.band_min);
+        w.section("band max");
+        w.values(p.band_max);
+        w.section("provisional diameters");
+        w.values(p.prov_diam);
+        w.section("provisional gradients");
+        w.values(p.prov_gradient);
+    }
+    w.section("network");
+    for (const auto& r : p.records) {
+        std::vector<std::string> f{r.node, r.succ[0], r.succ[1], r.succ[2]};
+        for (float x : r.diam) f.push_back(num(x));
+        for (float x : r.length) f.push_back(num(x));
+        if (form_b(p))
+            for (float x : r.type) f.push_back(num(x));
+        f.push_back(num(r.in_count));
+        f.push_back(num(r.out_count));
+        w.line(f);
+    }
+    // The "E" record carries the full number of fields.
+    std::vector<std::string> end_record(form_b(p) ? 15 : 12);
+    end_record[0] = "E";
+    w.line(end_record);
+    w.section("loops");
+    for (size_t l = 0; l < p.loops.size(); ++l) {
+        w.line(p.loops[l]);
+        if (l + 1 < p.loops.size()) w.line({""});
+    }
+    w.line({"E"});
+    if (p.flow_mode != 1) {
+        w.section("node data");
+        for (const auto& n : p.nodes) {
+            if (p.project_kind == 2) {
+                w.line({n.name, num(n.present), num(n.gh), num(n.days), num(n.soil)});
+            } else {
+                w.line({n.name, num(n.present), num(n.future), num(n.hydrant), num(n.gh), num(n.days)});
+            }
+        }
+    }
+    if (p.flow_mode != 0) {
+        w.section("node flows");
+        for (const auto& n : p.nodes) {
+            std::vector<std::string> f{n.name, num(n.gh)};
+            for (int c = 1; c <= cases; ++c)
+                f.push_back(num(c <= static_cast<int>(n.case_flow.size()) ? n.case_flow[static_cast<size_t>(c - 1)] : 0));
+            w.line(f);
+        }
+    }
+    if (p.flow_mode != 1 && !p.misc_kinds.empty()) {
+        w.section("misc kinds");
+        for (const auto& [name, unit] : p.misc_kinds) w.line({name, num(unit)});
+        w.section("misc per node");
+        for (const auto& n : p.nodes) {
+            std::vector<std::string> f{n.name};
+            for (size_t k = 0; k < p.misc_kinds.size(); ++k)
+                f.push_back(num(k < n.misc_qty.size() ? n.misc_qty[k] : 0));
+            w.line(f);
+        }
+    }
+    if (!p.adjust.empty()) {
+        w.section("adjustment nodes");
+        for (const auto& [node, head] : p.adjust) w.line({node, num(head)});
+    }
+    return w.text();
+}
+
+void load_project(Run& run, const Project& p) {
+    Sengen& d = run.d;
+    const int T = static_cast<int>(p.type_names.size());
+    // control records
+    d.project_kind = p.project_kind;
+    d.pipe_type_count = T;
+    d.size_count = static_cast<int>(p.prices.size());
+    d.flow_mode = p.flow_mode;
+    d.diameter_mode = p.diameter_mode;
+    d.sizing_min_diam = p.sizing_min_diam / 1000.0f;
+    d.min_diam = p.min_diam / 1000.0f;
+    d.progress_detail = p.progress_detail;
+    d.print_selection = p.print_selection;
+    d.statement_flag = p.statement_flag;
+    d.check_flag = p.check_flag;
+    d.output_dest = static_cast<int16_t>(p.output_dest);
+    d.sizing_flag = p.diameter_mode == 0 ? 1 : 0;
+    d.closure_tol = p.closure_tol;
+    d.high_water_level = p.high_water_level;
+    d.low_water_level = p.low_water_level;
+    d.case_count = p.cases();
+    d.misc_kind_count = static_cast<int>(p.misc_kinds.size());
+    d.adjust_count = static_cast<int>(p.adjust.size());
+    const int cases = d.case_count;
+    // demand parameters
+    if (p.project_kind == 1 && p.flow_mode != 1) {
+        d.unit_supply = p.unit_supply;
+        d.max_peak_ratio = p.max_peak_ratio;
+        d.peak_table_rows = static_cast<int>(p.peak_table.size());
+        d.peak_table_pop.dim(d.peak_table_rows);
+        d.peak_table_ratio.dim(d.peak_table_rows);
+        for (int i = 1; i <= d.peak_table_rows; ++i) {
+            d.peak_table_pop(i) = p.peak_table[static_cast<size_t>(i - 1)].first;
+            d.peak_table_ratio(i) = p.peak_table[static_cast<size_t>(i - 1)].second;
+        }
+    }
+    if (p.project_kind == 2) {
+        d.sprinkling_factor = p.sprinkling_factor;
+        d.pipe_water_flag = p.pipe_water_flag;
+        d.secondary_count = static_cast<int>(p.secondary.size());
+        d.soil_count = static_cast<int>(p.soil_names.size());
+        if (p.flow_mode != 1) {
+            d.soil_name.dim(d.soil_count);
+            d.puddling_depth.dim(d.soil_count);
+            d.management_depth.dim(d.soil_count);
+            d.ordinary_depth.dim(d.soil_count);
+            d.secondary_node.dim(d.secondary_count);
+            d.secondary_flow.dim(d.secondary_count, cases);
+            for (int t = 1; t <= d.soil_count; ++t) {
+                const size_t i = static_cast<size_t>(t - 1);
+                d.soil_name(t) = p.soil_names[i];
+                d.puddling_depth(t) = p.puddling_depth[i];
+                d.management_depth(t) = p.management_depth[i];
+                d.ordinary_depth(t) = p.ordinary_depth[i];
+            }
+            for (int k = 1; k <= d.secondary_count; ++k) {
+                d.secondary_node(k) = p.secondary[static_cast<size_t>(k - 1)].first;
+                const auto& f = p.secondary[static_cast<size_t>(k - 1)].second;
+                for (int c = 1; c <= cases && c <= static_cast<int>(f.size()); ++c)
+                    d.secondary_flow(k, c) = f[static_cast<size_t>(c - 1)];
+            }
+        }
+    }
+    dimension_tables(run);
+    run.in.section.clear();
+    d.project_name = p.name;
+    for (int c = 1; c <= cases; ++c) d.case_name(c) = case_name_of(p, c);
+    if (p.project_kind != 1 || T > 0) {
+        d.type_dmin.dim(T);
+        d.type_dmax.dim(T);
+        for (int t = 1; t <= T; ++t) {
+            const size_t i = static_cast<size_t>(t - 1);
+            d.pipe_type_name(t) = p.type_names[i];
+            if (p.project_kind != 1) d.type_c(t) = p.type_c[i];
+            d.type_dmin(t) = p.type_dmin[i];
+            d.type_dmax(t) = p.type_dmax[i];
+        }
+    }
+    for (int s = 1; s <= d.size_count; ++s) {
+        const auto& row = p.prices[static_cast<size_t>(s - 1)];
+        d.size_diam(s) = row.at(0);
+        for (int t = 0; t <= T && static_cast<size_t>(t + 1) < row.size(); ++t) d.unit_price(s, t) = row[static_cast<size_t>(t + 1)];
+        if (p.diameter_mode == 0) {
+            d.size_band_min(s) = p.band_min.at(static_cast<size_t>(s - 1));
+            d.size_band_max(s) = p.band_max.at(static_cast<size_t>(s - 1));
+        }
+    }
+    if (p.diameter_mode == 0) {
+        for (int c = 1; c <= cases; ++c) {
+            d.prov_diam(c) = p.prov_diam.at(static_cast<size_t>(c - 1));
+            d.prov_gradient(c) = p.prov_gradient.at(static_cast<size_t>(c - 1));
+        }
+    }
+    // network records
+    const int N = static_cast<int>(p.records.size());
+    for (int i = 1; i <= N; ++i) {
+        const NetRecord& r = p.records[static_cast<size_t>(i - 1)];
+        d.link_node(i) = r.node;
+        for (int j = 1; j <= 3; ++j) {
+            const size_t s = static_cast<size_t>(j - 1);
+            d.link_succ(i, j) = r.succ[s];
+            d.link_diam(i, j) = r.diam[s];
+            d.link_length(i, j) = r.length[s];
+            d.link_type(i, j) = form_b(p) ? r.type[s] : 0;
+            if (r.diam[s] > 0) d.section_count += 1;
+        }
+        d.link_in_count(i) = r.in_count;
+        d.link_out_count(i) = r.out_count;
+    }
+    d.link_node(N + 1) = "E";
+    d.node_count = static_cast<float>(N);
+    // loop list
+    for (int i = 1; i <= N; ++i) d.node_name(i) = d.link_node(i);
+    const int L = static_cast<int>(p.loops.size());
+    d.loop_count = L;
+    d.loop_list.dim(1000);
+    d.loop_nodes.dim(1000);
+    d.loop_entry_count.dim(500);
+    d.loop_sec_count.dim(L);
+    d.loop_id.dim(L);
+    d.open_route.dim(L);
+    int S = 0;
+    for (int l = 1; l <= L; ++l) {
+        const auto& nodes = p.loops[static_cast<size_t>(l - 1)];
+        d.loop_entry_count(l) = static_cast<float>(nodes.size());
+        d.loop_sec_count(l) = static_cast<float>(nodes.size()) - 1;
+        d.loop_id(l) = static_cast<float>(l);
+        S = std::max(S, static_cast<int>(nodes.size()) - 1);
+    }
+    d.max_loop_secs = static_cast<float>(S);
+    d.loop_from.dim(L, S);
+    d.loop_to.dim(L, S);
+    d.loop_dir.dim(L, S);
+    d.loop_sec_no.dim(L, S);
+    d.in_sec_no.dim(N, 3);
+    d.out_sec_no.dim(N, 3);
+    for (auto* t : {&d.node_gh, &d.node_soil, &d.node_present, &d.node_future, &d.node_days, &d.node_hydrant, &d.node_misc})
+        t->dim(N);
+    d.node_case_flow.dim(N, cases);
+    d.misc_supply.dim(N, d.misc_kind_count);
+    d.misc_qty.dim(N, d.misc_kind_count);
+    d.misc_name.dim(d.misc_kind_count);
+    d.misc_unit.dim(d.misc_kind_count);
+    for (int l = 1; l <= L; ++l) {
+        const auto& nodes = p.loops[static_cast<size_t>(l - 1)];
+        const int n = static_cast<int>(nodes.size()) - 1;
+        for (int k = 1; k <= n; ++k) {
+            d.loop_from(l, k) = nodes[static_cast<size_t>(k - 1)];
+            d.loop_to(l, k) = nodes[static_cast<size_t>(k)];
+        }
+        d.open_route(l) = n >= 1 && d.loop_to(l, n) != d.loop_from(l, 1) ? 1.0f : 0.0f;
+    }
+    // node data
+    for (int i = 1; i <= N && i <= static_cast<int>(p.nodes.size()); ++i) {
+        const NodeData& n = p.nodes[static_cast<size_t>(i - 1)];
+        if (p.flow_mode != 1) {
+            d.node_name(i) = n.name;
+            d.node_present(i) = n.present;
+            d.node_gh(i) = n.gh;
+            if (p.project_kind == 2) {
+                d.node_days(i) = n.days > 0 ? n.days + 1 : n.days;
+                d.node_soil(i) = n.present > 0 && n.soil == 0 ? 1.0f : n.soil;
+            } else {
+                d.node_future(i) = n.future;
+                d.node_hydrant(i) = n.hydrant;
+                d.node_days(i) = n.days;
+            }
+        }
+        if (p.flow_mode != 0) {
+            d.node_name(i) = n.name;
+            d.node_gh(i) = n.gh;
+            for (int c = 1; c <= cases && c <= static_cast<int>(n.case_flow.size()); ++c)
+                d.node_case_flow(i, c) = n.case_flow[static_cast<size_t>(c - 1)];
+        }
+    }
+    // miscellaneous supply and adjustment nodes
+    if (p.flow_mode != 1) {
+        for (int k = 1; k <= d.misc_kind_count; ++k) {
+            d.misc_name(k) = p.misc_kinds[static_cast<size_t>(k - 1)].first;
+            d.misc_unit(k) = p.misc_kinds[static_cast<size_t>(k - 1)].second;
+        }
+        for (int i = 1; i <= N && i <= static_cast<int>(p.nodes.size()); ++i) {
+            const NodeData& n = p.nodes[static_cast<size_t>(i - 1)];
+            for (int k = 1; k <= d.misc_kind_count; ++k) {
+                d.misc_qty(i, k) = k <= static_cast<int>(n.misc_qty.size()) ? n.misc_qty[static_cast<size_t>(k - 1)] : 0;
+                d.misc_supply(i, k) = static_cast<float>(
+                    std::floor(static_cast<double>(d.misc_qty(i, k)) * d.misc_unit(k) / 10 + 0.5) / 100);
+                d.node_misc(i) = static_cast<float>(static_cast<double>(d.node_misc(i)) + d.misc_supply(i, k));
+            }
+        }
+    }
+    d.adjust_node.dim(d.adjust_count);
+    d.adjust_head.dim(d.adjust_count);
+    for (int k = 1; k <= d.adjust_count; ++k) {
+        d.adjust_node(k) = p.adjust[static_cast<size_t>(k - 1)].first;
+        d.adjust_head(k) = p.adjust[static_cast<size_t>(k - 1)].second;
+    }
+}
+
+Project grid_project(int rows, int cols, const GridOptions& o) {
+    if (rows < 1 || cols < 1) throw std::invalid_argument("grid_project: empty grid");
+    const int mesh = o.mesh_rows > 0 ? std::min(o.mesh_rows, rows) : rows;
+    Project p;
+    p.closure_tol = o.closure_tol;
+    p.progress_detail = o.progress_detail;
+    p.prices = {{150, 10000}, {200, 14000}};
+    auto name = [&](int r, int c) { return std::to_string(r * cols + c + 1); };
+    // Pipes run right along the meshed rows and down every column.
+    std::vector<std::vector<int>> ins(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols)));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            NetRecord rec;
+            rec.node = name(r, c);
+            int j = 0;
+            auto add = [&](int rr, int cc, float diam) {
+                rec.succ[static_cast<size_t>(j)] = name(rr, cc);
+                rec.diam[static_cast<size_t>(j)] = diam;
+                rec.length[static_cast<size_t>(j)] = static_cast<float>(80 + 10 * ((r * 7 + c * 3 + j) % 5));
+                ++ins[static_cast<size_t>(rr)][static_cast<size_t>(cc)];
+                ++j;
+            };
+            if (r < mesh && c + 1 < cols) add(r, c + 1, r == 0 ? 200.0f : 150.0f);
+            if (r + 1 < rows) add(r + 1, c, c == 0 ? 200.0f : 150.0f);
+            rec.out_count = static_cast<float>(j);
+            p.records.push_back(rec);
+        }
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            p.records[static_cast<size_t>(r * cols + c)].in_count = static_cast<float>(ins[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    // Cells: down, right, up, left from the corner nearest the source.
+    for (int r = 0; r + 1 < mesh; ++r)
+        for (int c = 0; c + 1 < cols; ++c)
+            p.loops.push_back({name(r, c), name(r + 1, c), name(r + 1, c + 1), name(r, c + 1), name(r, c)});
+    // Node demands: given flows (L/s) or persons.
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            NodeData n;
+            n.name = name(r, c);
+            n.gh = static_cast<float>(10 + (r + c) % 4);
+            const bool source = r == 0 && c == 0;
+            const float flow = source ? 0.0f : 0.5f + 0.25f * static_cast<float>((r * 5 + c * 3) % 4);
+            n.case_flow = {flow};
+            if (!source) n.present = static_cast<float>(100 + 20 * ((r * 3 + c * 5) % 7));
+            p.nodes.push_back(n);
+        }
+    }
+    if (o.computed_demands) {
+        p.flow_mode = 0;
+        p.unit_supply = 300;
+        p.max_peak_ratio = 1.8f;
+        p.peak_table = {{0, 3.0f}, {1000, 2.5f}, {5000, 2.0f}};
+    }
+    return p;
+}
+
+}  // namespace pna::test
