@@ -20,6 +20,9 @@ struct Run {
     Mesout out;   // progress list, report, dialogs
     DataFile in;  // the one input channel
     std::function<std::string()> clock = system_time_of_day;  // time of day
+    // false: the run reads and echoes the whole data file, then goes straight
+    // to the closing step without calculating (reader tests, the file check).
+    bool calculate = true;
 };
 
 // run_calculation: the whole run, from the banner to the closing step. Always

@@ -73,8 +73,10 @@ void run_steps(Run& run) {
     vemra_sub11(run);
     vemra_sub12(run);
     run.in.section.clear();
-    vemra_sub13(run);
-    vemra_sub14(run);
+    if (run.calculate) {
+        vemra_sub13(run);
+        vemra_sub14(run);
+    }
     vemra_sub15(run);
 }
 

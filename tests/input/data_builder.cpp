@@ -126,6 +126,7 @@ KeptRun run_keeping(const std::string& data_text, std::deque<int> answers) {
     k.run->d.data_path = (dir / "PNA.DAT").string();
     k.run->out.workdir = dir.path();
     k.run->clock = [] { return std::string("12:34:56"); };
+    k.run->calculate = false;  // the readers only
     k.end = execute_run(*k.run);
     return k;
 }

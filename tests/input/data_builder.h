@@ -49,6 +49,7 @@ struct KeptRun {
     std::unique_ptr<Run> run;
     RunEnd end{RunEnd::Reason::Error, {}};
 };
+// Reads the whole file (no calculation) and keeps the run for inspection.
 KeptRun run_keeping(const std::string& data_text, std::deque<int> answers = {});
 
 // The transcript from the line after `first` (exclusive index) up to the

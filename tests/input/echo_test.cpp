@@ -37,7 +37,7 @@ void expect_lines(const std::vector<std::string>& actual, const std::vector<std:
 TEST(Echo, ExampleProjectsWithTheCheckAt1) {
     for (const char* name : {"water-supply", "agricultural"}) {
         SCOPED_TRACE(name);
-        auto r = test::run_file(std::string(PNA_EXAMPLES) + "/" + name + "/PNA.DAT");
+        auto r = test::read_file(std::string(PNA_EXAMPLES) + "/" + name + "/PNA.DAT");
         auto actual = reader_transcript(r.lines);
         expect_lines(actual, read_lines(std::string(PNA_FIXTURES) + "/" + name + "-echo.txt"));
     }
@@ -66,7 +66,7 @@ TEST(Echo, CheckAt0WritesOnlyWhatIsAlwaysWritten) {
           "", "    節点数      管網数    区間数    ", "", "         3         1         2", "", "<?>"}},
     };
     for (const auto& c : cases) {
-        auto r = test::run_data(test::join_sections(test::build_sections(c.shape)));
+        auto r = test::read_data(test::join_sections(test::build_sections(c.shape)));
         ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
         ASSERT_EQ(r.lines[6], "<?>");
         expect_lines(test::lines_before_closing(r.lines, 7), c.expected);
@@ -77,7 +77,7 @@ TEST(Echo, CheckAt0WritesOnlyWhatIsAlwaysWritten) {
 // blocks that only the value 1 writes.
 TEST(Echo, CheckAt2EchoesWithoutTheBlocksOfCheck1) {
     test::FileShape shape{.kind = 1, .types = 2, .flow = 2, .dmode = 0, .misc = 1, .adjust = 1, .check = 2};
-    auto r = test::run_data(test::join_sections(test::build_sections(shape)));
+    auto r = test::read_data(test::join_sections(test::build_sections(shape)));
     ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     // Reviewed: no question after the parameters, no band lines of the sizing
     // data, no question after the network records, no entry check lines, no

@@ -47,7 +47,7 @@ TEST(NodeData, NodeFlowEchoHeadsEveryCase) {
     };
     for (const auto& c : cases) {
         int cases_written = c.kind == 1 ? 3 : 2;  // the agricultural reader adds the ordinary period
-        auto r = test::run_data(test::join_sections(
+        auto r = test::read_data(test::join_sections(
             test::build_sections({.kind = c.kind, .flow = 1, .check = 1, .cases = cases_written})));
         ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
         auto h = std::find(r.lines.begin(), r.lines.end(), c.heading);

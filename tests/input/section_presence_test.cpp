@@ -129,7 +129,7 @@ TEST(Truncation, EverySectionNamesItselfAndTheLine) {
             std::string text = test::join_sections(sections, i, keep);
             size_t lines = 0;
             for (char c : text) lines += c == '\n';
-            auto r = test::run_data(text);
+            auto r = test::read_data(text);
             SCOPED_TRACE(sections[i].name);
             EXPECT_EQ(r.reason, RunEnd::Reason::Error);
             EXPECT_NE(r.diagnostic.find(" " + std::to_string(lines) + " 行目 (" + sections[i].name + ")"),
@@ -149,7 +149,7 @@ TEST(Capacity, ATableBoundPassedNamesTheTable) {
         {{.kind = 1, .dmode = 0, .cases = 21}, "prov_diam"},  // sizing data for 20 cases
     };
     for (const auto& c : cases) {
-        auto r = test::run_data(test::join_sections(test::build_sections(c.shape)));
+        auto r = test::read_data(test::join_sections(test::build_sections(c.shape)));
         EXPECT_EQ(r.reason, RunEnd::Reason::Error);
         EXPECT_NE(r.diagnostic.find(c.table), std::string::npos) << r.diagnostic;
         EXPECT_NE(r.diagnostic.find(" 行目 ("), std::string::npos) << r.diagnostic;

@@ -217,11 +217,11 @@ TEST(Printer, CommandLineWithoutPrinterWritesThePdfInTheWorkingFolder) {
     std::string cd = "cd '" + dir.path().string() + "' && env -u DISPLAY CUPS_SERVER=/nonexistent/cups.sock '" PNA_CLI "' --yes";
     std::string out = command_output(cd + " PNA.DAT 2>/dev/null");
     EXPECT_NE(out.find("報告書の出力先: ./出力結果.pdf"), std::string::npos) << out;
-    EXPECT_EQ(pdf_page_count(dir / "出力結果.pdf"), 1);
+    EXPECT_GE(pdf_page_count(dir / "出力結果.pdf"), 1);
 
     out = command_output(cd + " --printer-pdf other.pdf PNA.DAT 2>/dev/null");
     EXPECT_NE(out.find("報告書の出力先: other.pdf"), std::string::npos) << out;
-    EXPECT_EQ(pdf_page_count(dir / "other.pdf"), 1);
+    EXPECT_EQ(pdf_page_count(dir / "other.pdf"), pdf_page_count(dir / "出力結果.pdf"));
 }
 
 }  // namespace

@@ -40,9 +40,11 @@ std::vector<std::string> report_lines(const std::string& bytes) {
 }
 
 namespace {
-RunResult run_in(const TempDir& dir, const std::filesystem::path& data, std::deque<int> answers) {
+RunResult run_in(const TempDir& dir, const std::filesystem::path& data, std::deque<int> answers,
+                 bool calculate = true) {
     ScriptedConsole console(std::move(answers));
     Run run(console);
+    run.calculate = calculate;
     run.d.data_path = data.string();
     run.out.workdir = dir.path();
     run.clock = [] { return std::string("12:34:56"); };
@@ -72,6 +74,18 @@ RunResult run_data(const std::string& data_text, std::deque<int> answers) {
 RunResult run_file(const std::filesystem::path& data_file, std::deque<int> answers) {
     TempDir dir;
     return run_in(dir, data_file, std::move(answers));
+}
+
+RunResult read_data(const std::string& data_text, std::deque<int> answers) {
+    TempDir dir;
+    auto data = dir / "PNA.DAT";
+    std::ofstream(data, std::ios::binary) << data_text;
+    return run_in(dir, data, std::move(answers), false);
+}
+
+RunResult read_file(const std::filesystem::path& data_file, std::deque<int> answers) {
+    TempDir dir;
+    return run_in(dir, data_file, std::move(answers), false);
 }
 
 }  // namespace pna::test

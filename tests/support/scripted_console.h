@@ -76,6 +76,9 @@ struct RunResult {
 // what came out.
 RunResult run_data(const std::string& data_text, std::deque<int> answers = {});
 RunResult run_file(const std::filesystem::path& data_file, std::deque<int> answers = {});
+// The same, reading and echoing the whole file without calculating.
+RunResult read_data(const std::string& data_text, std::deque<int> answers = {});
+RunResult read_file(const std::filesystem::path& data_file, std::deque<int> answers = {});
 
 // Reads a whole file as bytes.
 std::string read_bytes(const std::filesystem::path& p);
