@@ -5,6 +5,7 @@
 
 #include "app/cli/cli_console.h"
 #include "app/run.h"
+#include "prep/prep.h"
 
 namespace {
 
@@ -16,6 +17,12 @@ const char* kUsage =
     "  報告書は作業フォルダの \"出力結果.txt\" に書かれます (制御レコード1の結果 = 1)。\n"
     "\n"
     "  --yes    すべての問い合わせに「はい」と答えます\n"
+    "  --check データファイル\n"
+    "           計算せずにデータファイルを調べ、問題を行番号付きで示します (問題なし 0、あり 1)\n"
+    "  --import-inp 管網.inp -o データファイル [--agricultural]\n"
+    "           INP の管網から水道 (--agricultural では農水) のデータファイルを作ります\n"
+    "  --export-inp データファイル -o 管網.inp\n"
+    "           データファイルのケース 1 を INP の管網として書き出します\n"
     "  --help   この説明を表示します\n"
     "\n"
     "  問い合わせには y / yes / はい / 空行 (はい)、n / no / いいえ (いいえ) で答えます。\n"
@@ -26,6 +33,7 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (pna::prep::is_prep_command(argc, argv)) return pna::prep::prep_main(argc, argv);
     bool yes = false;
     std::string path;
     bool have_path = false;
