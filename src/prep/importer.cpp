@@ -7,7 +7,6 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <numeric>
 #include <set>
 #include <sstream>
 
@@ -268,7 +267,6 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     for (const auto& [id, x, y] : net.coordinates) xy[id] = {x, y};
     std::vector<std::vector<int>> faces;
     std::vector<int> bridges;
-    bool used_computed = false;
     Rotation rot(g.n);
     for (const auto& block : blocks_of(g)) {
         if (block.size() == 1) {
@@ -322,7 +320,6 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         }
         if (!drawn) {
             if (!computed_rotation(verts, bedges, rot)) refuse("管網が平面グラフではありません (管網を閉合管網に分けられません)");
-            used_computed = true;
             bf = faces_of(verts, rot);
             if (static_cast<int>(bf.size()) != E - V + 2) refuse("平面配置の面を求められません");
             outer = 0;
@@ -332,7 +329,6 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         for (size_t k = 0; k < bf.size(); ++k)
             if (static_cast<int>(k) != outer) faces.push_back(bf[k]);
     }
-    (void)used_computed;
 
     // The loop list: loop 1 leaves the source; every later loop or route
     // starts at a node that an earlier one reached.
