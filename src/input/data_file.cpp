@@ -49,6 +49,7 @@ std::string DataFile::read_text() {
         if (comma_at_end_) {
             comma_at_end_ = false;
             field_line_ = line_;
+            if (on_field) on_field(field_line_, std::string());
             return std::string();
         }
         throw DataError("データファイルの終わりに達しました (データが足りません)");
@@ -92,6 +93,7 @@ std::string DataFile::read_text() {
             end_line();
         }
     }
+    if (on_field) on_field(field_line_, value);
     return value;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ public:
     int line() const { return field_line_; }
     // Name of the section being read, for diagnostics; empty outside the readers.
     std::string section;
+    // Optional observer of every field read: its line and its text. Tools that
+    // check a data file use it to place each value on its line; reading does
+    // not depend on it.
+    std::function<void(int line, const std::string& field)> on_field;
 
     // Parses a numeric field: the whole trimmed field must be a number.
     static bool parse_number(std::string_view field, double& value);

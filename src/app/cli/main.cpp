@@ -10,11 +10,13 @@
 #include "app/cli/cli_console.h"
 #include "app/run.h"
 #include "output/qt/printer_sink.h"
+#include "prep/prep.h"
 
 namespace {
 
 const char* kUsage =
     "使い方: pna [--yes] [--printer-pdf PDFファイル] [データファイル]\n"
+    "        pna --check データファイル | --import-inp ... | --export-inp ...\n"
     "\n"
     "  データファイルの水理計算を行い、経過を標準出力に表示します。\n"
     "  データファイルを省略すると作業フォルダの PNA.DAT を読みます。\n"
@@ -24,6 +26,12 @@ const char* kUsage =
     "\n"
     "  --yes                      すべての問い合わせに「はい」と答えます\n"
     "  --printer-pdf PDFファイル  印刷する報告書をプリンタではなくこの PDF ファイルに書きます\n"
+    "  --check データファイル\n"
+    "           計算せずにデータファイルを調べ、問題を行番号付きで示します (問題なし 0、あり 1)\n"
+    "  --import-inp 管網.inp -o データファイル [--agricultural]\n"
+    "           INP の管網から水道 (--agricultural では農水) のデータファイルを作ります\n"
+    "  --export-inp データファイル -o 管網.inp\n"
+    "           データファイルのケース 1 を INP の管網として書き出します\n"
     "  --help                     この説明を表示します\n"
     "\n"
     "  問い合わせには y / yes / はい / 空行 (はい)、n / no / いいえ (いいえ) で答えます。\n"
@@ -34,6 +42,7 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (pna::prep::is_prep_command(argc, argv)) return pna::prep::prep_main(argc, argv);
     bool yes = false;
     std::string path;
     std::filesystem::path printer_pdf;

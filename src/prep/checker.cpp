@@ -1,0 +1,444 @@
+// The data file checker: reads the file with the run's readers and lists every
+// problem that can be found without calculating, each with its line.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "prep/prep.h"
+
+namespace pna::prep {
+
+namespace {
+
+std::string num(double v) { return plain_text(static_cast<float>(v)); }
+
+// A run of fields read under one section name: its header (up to and with the
+// "*") and its values.
+struct Segment {
+    std::string section;
+    std::vector<size_t> header;
+    std::vector<size_t> values;
+};
+
+std::vector<Segment> segments_of(const std::vector<FieldRec>& f) {
+    std::vector<Segment> out;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (out.empty() || out.back().section != f[i].section) out.push_back({f[i].section, {}, {}});
+        Segment& s = out.back();
+        bool in_header = s.header.empty() || f[s.header.back()].text != "*";
+        if (in_header && s.values.empty())
+            s.header.push_back(i);
+        else
+            s.values.push_back(i);
+    }
+    return out;
+}
+
+// Fields per record of a section, 0 for a list read as one record, -1 for a
+// section whose values are not records (the loop list).
+int record_size(const std::string& section, const Sengen& d) {
+    const bool with_types = !(d.project_kind == 1 && d.pipe_type_count == 0);
+    static const std::map<std::string, int> fixed = {
+        {"制御レコード1", 13}, {"制御レコード2", 6}, {"給水量パラメータ", 3},
+        {"時間係数表", 2}, {"農水パラメータ", 4}, {"雑給水種別", 2}, {"加減圧節点", 2}};
+    auto it = fixed.find(section);
+    if (it != fixed.end()) return it->second;
+    if (section == "管網データ") return with_types ? 15 : 12;
+    if (section == "管網リスト" || section.empty() || section[0] == '(') return -1;
+    if (section == "副水源") return 1 + d.case_count;
+    if (section == "単価表") return 2 + d.pipe_type_count;
+    if (section == "節点データ") return d.project_kind == 2 ? 5 : 6;
+    if (section == "節点流量") return 2 + d.case_count;
+    if (section == "節点別雑給水") return 1 + d.misc_kind_count;
+    return 0;
+}
+
+class Checker {
+public:
+    explicit Checker(const QuietRead& r) : r_(r), d_(r.run->d), f_(r.fields) {}
+
+    std::vector<Problem> run() {
+        layout();
+        if (!r_.error.empty()) {
+            std::string where = r_.error_section.empty() ? "" : r_.error_section + ": ";
+            add(r_.error_line, where + r_.error + " (ここで読み取りが止まりました)");
+        }
+        if (r_.records_read) records();
+        if (r_.loops_read) loops();
+        if (r_.nodes_read) node_sections();
+        if (r_.complete) source_demand_and_devices();
+        std::stable_sort(p_.begin(), p_.end(),
+                         [](const Problem& a, const Problem& b) { return a.line < b.line; });
+        return p_;
+    }
+
+private:
+    const QuietRead& r_;
+    const Sengen& d_;
+    const std::vector<FieldRec>& f_;
+    std::vector<Problem> p_;
+    std::map<std::string, std::vector<size_t>> record_starts_;  // section -> first field of each record
+
+    void add(int line, std::string text) { p_.push_back({line, std::move(text)}); }
+
+    int fields_on_line(int line) const {
+        return static_cast<int>(std::count_if(f_.begin(), f_.end(),
+                                              [&](const FieldRec& x) { return x.line == line; }));
+    }
+
+    // Every record of a section should begin on a line of its own: a record
+    // that begins in the middle of a line shows a line with too many or too few
+    // values, after which every value of the section is read one place off.
+    void layout() {
+        for (const Segment& s : segments_of(f_)) {
+            if (s.section == "(最後のセクションの後)") {
+                std::vector<size_t> all = s.header;
+                all.insert(all.end(), s.values.begin(), s.values.end());
+                for (size_t i : all)
+                    if (!f_[i].text.empty()) {
+                        add(f_[i].line, "最後のセクションの後に、どの読み取りにも使われない値 \"" +
+                                            f_[i].text + "\" があります");
+                        break;
+                    }
+                continue;
+            }
+            // A header line of numbers only is data that a missing "*" hides.
+            std::map<int, std::pair<int, int>> per_line;  // line -> (fields, numbers)
+            for (size_t i : s.header) {
+                if (f_[i].text == "*") continue;
+                double v;
+                auto& c = per_line[f_[i].line];
+                c.first += 1;
+                if (DataFile::parse_number(f_[i].text, v)) c.second += 1;
+            }
+            for (auto& [line, c] : per_line)
+                if (c.first >= 2 && c.first == c.second)
+                    add(line, s.section + " の見出しに数値だけの行があります。"
+                              "前のセクションの値が多すぎるか、\"*\" の行が抜けています");
+
+            const int size = record_size(s.section, d_);
+            if (size < 0 || s.values.empty()) continue;
+            const size_t per = size == 0 ? s.values.size() : static_cast<size_t>(size);
+            std::vector<size_t>& starts = record_starts_[s.section];
+            for (size_t k = 0; k < s.values.size(); k += per) starts.push_back(s.values[k]);
+            // Each record boundary, and the end of the section, must fall
+            // between lines.
+            for (size_t k = 0; k <= starts.size(); ++k) {
+                size_t at = k < starts.size() ? starts[k] : s.values.back() + 1;
+                if (at == 0 || at >= f_.size() || f_[at].line != f_[at - 1].line) continue;
+                const int line = k > 0 ? f_[starts[k - 1]].line : f_[at].line;
+                if (size == 0)
+                    add(line, s.section + " は " + std::to_string(per) +
+                                  " 項目を読みますが、項目の終わりが行の終わりと合いません (この行は " +
+                                  std::to_string(fields_on_line(line)) + " 項目)");
+                else
+                    add(line, s.section + " の 1 件は " + std::to_string(size) +
+                                  " 項目ですが、この行は " + std::to_string(fields_on_line(line)) +
+                                  " 項目です。以降の値がずれて読まれます");
+                break;
+            }
+        }
+    }
+
+    int record_line(const std::string& section, int i) const {
+        auto it = record_starts_.find(section);
+        if (it == record_starts_.end() || i < 1 || static_cast<size_t>(i) > it->second.size()) return 0;
+        return f_[it->second[i - 1]].line;
+    }
+    int net_line(int i) const { return record_line("管網データ", i); }
+
+    int nodes() const { return ix(d_.node_count); }
+    int outs(int i) const { return ix(d_.link_out_count(i)); }
+    int index_of(const std::string& name) const {
+        for (int i = 1; i <= nodes(); ++i)
+            if (d_.link_node(i) == name) return i;
+        return 0;
+    }
+    std::string pipe_name(int i, int j) const { return d_.link_node(i) + "-" + d_.link_succ(i, j); }
+
+    // The network records: counts against the pipes given, the accumulation
+    // rules, the order of the records, pipes that cannot be priced.
+    void records() {
+        const int n = nodes();
+        std::map<std::string, int> seen;
+        for (int i = 1; i <= n; ++i) {
+            const std::string& name = d_.link_node(i);
+            if (name.empty()) add(net_line(i), "節点名が空の管網データがあります");
+            auto [it, fresh] = seen.emplace(name, i);
+            if (!fresh && !name.empty())
+                add(net_line(i), "節点 " + name + " が管網データに 2 度あります (" +
+                                     std::to_string(net_line(it->second)) + " 行目にも)");
+        }
+        std::vector<int> in_actual(n + 1, 0);
+        std::map<std::pair<std::string, std::string>, int> pairs;
+        for (int i = 1; i <= n; ++i) {
+            int given = 0;
+            for (int j = 1; j <= 3; ++j)
+                if (!d_.link_succ(i, j).empty()) ++given;
+            const int out = outs(i);
+            bool slots_ok = true;
+            for (int j = 1; j <= 3; ++j)
+                if (d_.link_succ(i, j).empty() != (j > out)) slots_ok = false;
+            if (!slots_ok)
+                add(net_line(i), "節点 " + d_.link_node(i) + " の出は " + num(d_.link_out_count(i)) +
+                                     " ですが、後続点は " + std::to_string(given) +
+                                     " つ書かれています (後続点 1 から出の数までだけが使われます)");
+            for (int j = 1; j <= std::min(out, 3); ++j) {
+                const std::string& s = d_.link_succ(i, j);
+                if (s.empty()) continue;
+                const int k = index_of(s);
+                if (k == 0) {
+                    add(net_line(i), "後続点 " + s + " は管網データの節点にありません");
+                    continue;
+                }
+                in_actual[k] += 1;
+                if (d_.link_diam(i, j) <= 0)
+                    add(net_line(i), "管路 " + pipe_name(i, j) + " の口径が 0 です。この管路は計算に入りません");
+                auto key = std::minmax(d_.link_node(i), s);
+                if (++pairs[key] == 2)
+                    add(net_line(i), "節点 " + key.first + " と " + key.second +
+                                         " の間に管路が 2 本あります。区間は両端の節点名で決まるので、一方しか計算されません");
+                if (k < i)
+                    add(net_line(k), "節点 " + s + " の行が上流の節点 " + d_.link_node(i) + " の行 (" +
+                                         std::to_string(net_line(i)) +
+                                         " 行目) より前にあります。流量の積み上げに余分な繰り返しがかかります");
+                if (d_.link_diam(i, j) > 1 && !priced(d_.link_diam(i, j)))
+                    add(net_line(i), "管路 " + pipe_name(i, j) + " の口径 " + num(d_.link_diam(i, j)) +
+                                         " mm は単価表にありません。工事費に入りません");
+            }
+        }
+        for (int i = 1; i <= n; ++i) {
+            if (in_actual[i] != d_.link_in_count(i))
+                add(net_line(i), "節点 " + d_.link_node(i) + " の入は " + num(d_.link_in_count(i)) +
+                                     " ですが、この節点を後続点とする管路は " +
+                                     std::to_string(in_actual[i]) + " 本です");
+            const int o = ix(d_.link_out_count(i)), a = ix(d_.link_in_count(i));
+            if (i == 1) {
+                if (a != 0)
+                    add(net_line(i), "水源 (最初の節点) " + d_.link_node(i) + " に入る管路があります (入 = " +
+                                         std::to_string(a) + ")。水源からは流れ出るだけです");
+                continue;
+            }
+            if (!has_rule(o, a))
+                add(net_line(i), "節点 " + d_.link_node(i) + " の出 " + std::to_string(o) + "・入 " +
+                                     std::to_string(a) +
+                                     " の組合せには流量の積み上げ規則がありません。計算が終わりません");
+        }
+        directed_cycle();
+    }
+
+    static bool has_rule(int out, int in) {
+        static const std::set<std::pair<int, int>> rules = {{0, 1}, {0, 2}, {0, 3}, {1, 1}, {1, 2},
+                                                            {1, 3}, {2, 1}, {2, 2}, {3, 1}};
+        return rules.count({out, in}) > 0;
+    }
+
+    // The construction cost matches a diameter as loop_diam x 1000 in 32-bit
+    // floats against the nominal diameters of the price table.
+    bool priced(float diam_mm) const {
+        const float m = static_cast<float>(static_cast<double>(diam_mm) / 1000.0);
+        const float back = m * 1000.0f;
+        for (int k = 1; k <= d_.size_count; ++k)
+            if (back == d_.size_diam(k)) return true;
+        return false;
+    }
+
+    // Pipes whose directions run in a circle: each node there waits for the
+    // flow of the next, so the accumulation never reaches the source.
+    void directed_cycle() {
+        const int n = nodes();
+        std::vector<int> state(n + 1, 0), parent(n + 1, 0);
+        for (int s = 1; s <= n; ++s) {
+            if (state[s] != 0) continue;
+            std::vector<std::pair<int, int>> stack{{s, 1}};
+            state[s] = 1;
+            while (!stack.empty()) {
+                auto& [v, j] = stack.back();
+                if (j > std::min(outs(v), 3)) {
+                    state[v] = 2;
+                    stack.pop_back();
+                    continue;
+                }
+                const int w = index_of(d_.link_succ(v, j++));
+                if (w == 0) continue;
+                if (state[w] == 1) {
+                    std::string ring = d_.link_node(w);
+                    for (auto it = std::find_if(stack.begin(), stack.end(),
+                                                [w](const auto& e) { return e.first == w; }) + 1;
+                         it != stack.end(); ++it)
+                        ring += "→" + d_.link_node(it->first);
+                    add(net_line(w), "管路の向きが輪になっています (" + ring + "→" + d_.link_node(w) +
+                                         ")。流量の積み上げが水源に届きません");
+                    return;
+                }
+                if (state[w] == 0) {
+                    state[w] = 1;
+                    stack.push_back({w, 1});
+                }
+            }
+        }
+    }
+
+    // Lines of the loop list: the line of every node of every loop.
+    std::vector<std::vector<int>> loop_lines() const {
+        std::vector<std::vector<int>> out(1);
+        bool open_next = true;
+        bool after_star = false;
+        for (const FieldRec& x : f_) {
+            if (x.section != "管網リスト") continue;
+            if (!after_star) {
+                after_star = x.text == "*";
+                continue;
+            }
+            if (x.text == "E") break;
+            if (x.text.empty()) {
+                open_next = true;
+                continue;
+            }
+            if (open_next) out.emplace_back();
+            open_next = false;
+            out.back().push_back(x.line);
+        }
+        return out;
+    }
+
+    struct Use {
+        int loop, pos, dir;
+    };
+
+    void loops() {
+        const auto lines = loop_lines();
+        auto line_at = [&](int l, int k) {
+            return l < static_cast<int>(lines.size()) && k - 1 < static_cast<int>(lines[l].size())
+                       ? lines[l][k - 1] : 0;
+        };
+        const int n = nodes();
+        std::map<std::pair<int, int>, std::vector<Use>> uses;  // pipe (record, slot) -> entries
+        std::set<std::string> reached;
+        for (int l = 1; l <= d_.loop_count; ++l) {
+            const int secs = ix(d_.loop_sec_count(l));
+            const std::string kind = d_.open_route(l) == 1 ? "開路 " : "管網 ";
+            if (secs > 0) {
+                const std::string& first = d_.loop_from(l, 1);
+                if (l == 1 && n >= 1 && first != d_.link_node(1))
+                    add(line_at(l, 1), "管網 1 が水源 (最初の節点) " + d_.link_node(1) + " でなく " + first +
+                                           " から始まっています。動水位は管網 1 の始点から求められます");
+                if (l > 1 && reached.count(first) == 0)
+                    add(line_at(l, 1), kind + std::to_string(l) + " の始点 " + first +
+                                           " は、それより前の管網が通る節点ではありません。動水位がつながりません");
+            }
+            for (int k = 1; k <= secs; ++k) {
+                const std::string& from = d_.loop_from(l, k);
+                const std::string& to = d_.loop_to(l, k);
+                reached.insert(to);
+                bool found = false;
+                for (int i = 1; i <= n && !found; ++i)
+                    for (int j = 1; j <= std::min(outs(i), 3) && !found; ++j) {
+                        const std::string& s = d_.link_succ(i, j);
+                        if (d_.link_node(i) == from && s == to) {
+                            uses[{i, j}].push_back({l, k, 0});
+                            found = true;
+                        } else if (s == from && d_.link_node(i) == to) {
+                            uses[{i, j}].push_back({l, k, 1});
+                            found = true;
+                        }
+                    }
+                if (!found)
+                    add(line_at(l, k), kind + std::to_string(l) + " の区間 " + from + "-" + to +
+                                           " をつなぐ管路が管網データにありません");
+            }
+        }
+        // Later entries of a pipe carry the negated flow of its first entry:
+        // they must run the pipe the other way round.
+        for (auto& [pipe, list] : uses) {
+            const Use& owner = list.front();
+            const std::string name = pipe_name(pipe.first, pipe.second);
+            for (size_t u = 1; u < list.size(); ++u) {
+                const Use& later = list[u];
+                const int line = line_at(later.loop, later.pos);
+                if (later.loop == owner.loop)
+                    add(line, "管網 " + std::to_string(later.loop) + " が管路 " + name + " を 2 度通ります");
+                else if (later.dir == owner.dir)
+                    add(line, "管網 " + std::to_string(owner.loop) + " と " + std::to_string(later.loop) +
+                                  " が管路 " + name +
+                                  " を同じ向きに通ります。後の管網はこの管路の流量を前の管網の逆向きとして扱うので、結果が誤ります");
+                else if (d_.open_route(owner.loop) == 1 && d_.open_route(later.loop) == 0)
+                    add(line, "管路 " + name + " は開路 " + std::to_string(owner.loop) + " が先に通るため、閉合管網 " +
+                                  std::to_string(later.loop) + " の流量修正がこの管路に掛かりません。閉合管網を開路より前に書いてください");
+            }
+        }
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= std::min(outs(i), 3); ++j)
+                if (!d_.link_succ(i, j).empty() && d_.link_diam(i, j) > 0 &&
+                    index_of(d_.link_succ(i, j)) != 0 && uses.count({i, j}) == 0)
+                    add(net_line(i), "管路 " + pipe_name(i, j) +
+                                         " はどの管網・開路にも含まれていません。計算に加わりません");
+    }
+
+    // Node sections place their values by position: a name that differs from
+    // the record at that position renames the node and misplaces its data.
+    void node_sections() {
+        for (const std::string sec : {"節点データ", "節点流量", "節点別雑給水"}) {
+            auto it = record_starts_.find(sec);
+            if (it == record_starts_.end()) continue;
+            for (size_t i = 0; i < it->second.size() && static_cast<int>(i) < nodes(); ++i) {
+                const FieldRec& x = f_[it->second[i]];
+                const std::string& want = d_.link_node(static_cast<int>(i) + 1);
+                if (x.text != want)
+                    add(x.line, sec + " の " + std::to_string(i + 1) + " 件目の節点 " + x.text +
+                                    " は、管網データの " + std::to_string(i + 1) + " 番目の節点 " + want +
+                                    " と違います。値は順番で割り当てられます");
+            }
+        }
+    }
+
+    void source_demand_and_devices() {
+        if (nodes() >= 1) {
+            std::string what;
+            std::string sec;
+            if (d_.flow_mode != 0) {
+                for (int c = 1; c <= d_.case_count; ++c)
+                    if (d_.node_case_flow(1, c) != 0) {
+                        what = "流量 " + num(d_.node_case_flow(1, c)) + " L/s (ケース " + std::to_string(c) + ")";
+                        sec = "節点流量";
+                        break;
+                    }
+            }
+            if (what.empty() && d_.flow_mode != 1) {
+                sec = "節点データ";
+                if (d_.project_kind == 2 && d_.node_present(1) > 0)
+                    what = "面積 " + num(d_.node_present(1)) + " m2";
+                else if (d_.project_kind != 2 && (d_.node_present(1) != 0 || d_.node_future(1) != 0))
+                    what = "給水人口";
+                else if (d_.project_kind != 2 && d_.node_hydrant(1) != 0)
+                    what = "消火栓水量";
+                else if (d_.node_misc(1) != 0) {
+                    what = "雑給水";
+                    sec = "節点別雑給水";
+                }
+            }
+            if (!what.empty())
+                add(record_line(sec, 1), "水源 " + d_.link_node(1) + " に需要 (" + what +
+                                             ") があります。水源の需要は流量の積み上げで水源に届かず、計算が終わりません");
+        }
+        for (int k = 1; k <= d_.adjust_count; ++k)
+            if (index_of(d_.adjust_node(k)) == 0)
+                add(record_line("加減圧節点", k), "加減圧節点 " + d_.adjust_node(k) + " は管網データにありません");
+        if (d_.project_kind == 2 && d_.flow_mode != 1)
+            for (int k = 1; k <= d_.secondary_count; ++k)
+                if (index_of(d_.secondary_node(k)) == 0)
+                    add(record_line("副水源", k), "副水源の節点 " + d_.secondary_node(k) + " は管網データにありません");
+    }
+};
+
+}  // namespace
+
+std::vector<Problem> check_data(const QuietRead& r) { return Checker(r).run(); }
+
+std::vector<Problem> check_data_text(const std::string& utf8_text) {
+    return check_data(read_quietly_text(utf8_text));
+}
+
+}  // namespace pna::prep

@@ -1,0 +1,493 @@
+// Building a data file from an INP network of junctions, pipes and one
+// reservoir: the reservoir becomes the source, the pipes are oriented outward
+// from it so that every node's counts have an accumulation rule, the records
+// follow the flow outward, and the loop list is the set of faces of a planar
+// embedding, all run the same way round, with open routes for the tree parts.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/boyer_myrvold_planar_test.hpp>
+
+#include "output/text.h"
+#include "prep/prep.h"
+
+namespace pna::prep {
+
+namespace {
+
+using Rotation = std::vector<std::vector<int>>;  // neighbours of each vertex in cyclic order
+
+struct Graph {
+    int n = 0;
+    std::vector<std::pair<int, int>> edges;          // vertex pairs
+    std::vector<std::vector<std::pair<int, int>>> adj;  // (neighbour, edge)
+};
+
+// Blocks (biconnected components) as lists of edges.
+std::vector<std::vector<int>> blocks_of(const Graph& g) {
+    std::vector<int> disc(g.n, 0), low(g.n, 0), stack;
+    std::vector<std::vector<int>> out;
+    int t = 0;
+    std::function<void(int, int)> dfs = [&](int u, int pe) {
+        disc[u] = low[u] = ++t;
+        for (auto [v, e] : g.adj[u]) {
+            if (e == pe) continue;
+            if (!disc[v]) {
+                stack.push_back(e);
+                dfs(v, e);
+                low[u] = std::min(low[u], low[v]);
+                if (low[v] >= disc[u]) {
+                    std::vector<int> b;
+                    int x;
+                    do {
+                        x = stack.back();
+                        stack.pop_back();
+                        b.push_back(x);
+                    } while (x != e);
+                    out.push_back(b);
+                }
+            } else if (disc[v] < disc[u]) {
+                stack.push_back(e);
+                low[u] = std::min(low[u], disc[v]);
+            }
+        }
+    };
+    for (int v = 0; v < g.n; ++v)
+        if (!disc[v]) dfs(v, -1);
+    return out;
+}
+
+// Faces of a rotation system: each dart (u, v) continues with (v, w), w the
+// neighbour after u in the rotation of v.
+std::vector<std::vector<int>> faces_of(const std::vector<int>& verts, const Rotation& rot) {
+    std::set<std::pair<int, int>> used;
+    std::vector<std::vector<int>> faces;
+    for (int u : verts)
+        for (int v : rot[u]) {
+            if (used.count({u, v})) continue;
+            std::vector<int> face;
+            int a = u, b = v;
+            while (!used.count({a, b})) {
+                used.insert({a, b});
+                face.push_back(a);
+                const auto& r = rot[b];
+                const size_t pos = std::find(r.begin(), r.end(), a) - r.begin();
+                const int c = r[(pos + 1) % r.size()];
+                a = b;
+                b = c;
+            }
+            faces.push_back(face);
+        }
+    return faces;
+}
+
+// The rotation of a block from a planarity test.
+bool computed_rotation(const std::vector<int>& verts, const std::vector<std::pair<int, int>>& bedges, Rotation& rot) {
+    using namespace boost;
+    using G = adjacency_list<vecS, vecS, undirectedS, property<vertex_index_t, int>, property<edge_index_t, int>>;
+    std::map<int, int> local;
+    for (size_t i = 0; i < verts.size(); ++i) local[verts[i]] = static_cast<int>(i);
+    G g(verts.size());
+    for (auto [a, b] : bedges) add_edge(local[a], local[b], g);
+    auto e_index = get(edge_index, g);
+    int count = 0;
+    graph_traits<G>::edge_iterator ei, ei_end;
+    for (tie(ei, ei_end) = edges(g); ei != ei_end; ++ei) put(e_index, *ei, count++);
+    using Storage = std::vector<std::vector<graph_traits<G>::edge_descriptor>>;
+    Storage storage(num_vertices(g));
+    auto emb = make_iterator_property_map(storage.begin(), get(vertex_index, g));
+    if (!boyer_myrvold_planarity_test(boyer_myrvold_params::graph = g, boyer_myrvold_params::embedding = emb))
+        return false;
+    for (size_t i = 0; i < verts.size(); ++i) {
+        rot[verts[i]].clear();
+        for (auto e : storage[i]) {
+            const int s = static_cast<int>(source(e, g)), t = static_cast<int>(target(e, g));
+            rot[verts[i]].push_back(verts[static_cast<size_t>(s) == i ? t : s]);
+        }
+    }
+    return true;
+}
+
+std::string fmt(double v) {
+    std::ostringstream s;
+    s.precision(7);
+    s << v;
+    return s.str();
+}
+
+// The cost stage finds a pipe's price by its diameter taken to metres and back
+// in 32-bit floats: a diameter text that survives that trip.
+std::string diameter_text(double mm) {
+    auto survives = [](const std::string& t) {
+        const float f = std::stof(t);
+        const float m = static_cast<float>(static_cast<double>(f) / 1000.0);
+        return m * 1000.0f == f;
+    };
+    const double base = std::round(mm * 10) / 10;
+    for (int k = 0; k <= 5; ++k)
+        for (int sgn : {1, -1}) {
+            std::string t = fmt(base + sgn * k * 0.1);
+            if (survives(t)) return t;
+        }
+    return fmt(base);
+}
+
+std::string quoted_if_needed(const std::string& s) {
+    if (s.find(',') == std::string::npos) return s;
+    std::string t;
+    for (char c : s)
+        if (c != '"') t += c;
+    return "\"" + t + "\"";
+}
+
+}  // namespace
+
+Imported import_inp(const InpNetwork& net, bool agricultural) {
+    Imported im;
+    auto refuse = [](const std::string& why) { throw std::runtime_error("この INP 網はデータファイルにできません: " + why); };
+    auto list = [](const std::vector<std::string>& ids) {
+        std::string s;
+        for (size_t i = 0; i < ids.size() && i < 5; ++i) s += (i ? ", " : "") + ids[i];
+        return ids.size() > 5 ? s + " ..." : s;
+    };
+    if (!net.pumps.empty()) refuse("ポンプがあります (" + list(net.pumps) + ")");
+    if (!net.valves.empty()) refuse("弁があります (" + list(net.valves) + ")");
+    if (!net.tanks.empty()) refuse("水槽 (TANK) があります (" + list(net.tanks) + ")");
+    if (net.reservoirs.size() != 1)
+        refuse("水源 (RESERVOIR) は一つでなければなりません (" + std::to_string(net.reservoirs.size()) + " あります)");
+
+    // Vertex 0 is the reservoir.
+    Graph g;
+    std::vector<std::string> name;
+    std::vector<double> elev, demand;
+    std::map<std::string, int> index;
+    auto add_node = [&](const std::string& id, double e, double q) {
+        if (index.count(id)) refuse("節点 " + id + " が 2 度あります");
+        if (id == "E") refuse("節点名 E はデータファイルでは一覧の終わりの印です");
+        if (id.find_first_of(",\"") != std::string::npos) refuse("節点名 " + id + " にコンマか引用符があります");
+        if (cp932_to_utf8(utf8_to_cp932(id)) != id) refuse("節点名 " + id + " にシフト JIS で書けない文字があります");
+        index[id] = static_cast<int>(name.size());
+        name.push_back(id);
+        elev.push_back(e);
+        demand.push_back(q);
+    };
+    add_node(net.reservoirs[0].first, net.reservoirs[0].second, 0);
+    for (const auto& j : net.junctions) add_node(j.id, j.elevation, j.demand);
+    g.n = static_cast<int>(name.size());
+    if (g.n > 399) refuse("節点が " + std::to_string(g.n) + " あります (データファイルは 399 節点まで)");
+    g.adj.resize(g.n);
+
+    std::vector<const InpPipe*> pipe_of_edge;
+    std::set<std::pair<int, int>> pairs;
+    for (const auto& p : net.pipes) {
+        if (!index.count(p.from) || !index.count(p.to))
+            refuse("管路 " + p.id + " の節点 " + (index.count(p.from) ? p.to : p.from) + " は接合点でも水源でもありません");
+        if (p.status == "CLOSED") refuse("管路 " + p.id + " が閉じています");
+        if (p.status == "CV") refuse("管路 " + p.id + " に逆止弁があります");
+        if (!(p.diameter > 0) || !(p.length > 0) || !(p.roughness > 0))
+            refuse("管路 " + p.id + " の口径・延長・粗度は正でなければなりません");
+        const int a = index[p.from], b = index[p.to];
+        if (a == b) refuse("管路 " + p.id + " の両端が同じ節点です");
+        if (!pairs.insert(std::minmax(a, b)).second)
+            refuse("節点 " + p.from + " と " + p.to + " の間に並列の管路があります (" + p.id + ")");
+        g.adj[a].push_back({b, static_cast<int>(g.edges.size())});
+        g.adj[b].push_back({a, static_cast<int>(g.edges.size())});
+        g.edges.push_back({a, b});
+        pipe_of_edge.push_back(&p);
+        if (p.minor_loss != 0) im.warnings.push_back("管路 " + p.id + " の局部損失係数は使いません");
+    }
+    for (const auto& note : net.notes) im.warnings.push_back(note);
+
+    // Every node must hang on the source.
+    {
+        std::vector<int> seen(g.n, 0), st{0};
+        seen[0] = 1;
+        while (!st.empty()) {
+            int v = st.back();
+            st.pop_back();
+            for (auto [w, e] : g.adj[v])
+                if (!seen[w]) seen[w] = 1, st.push_back(w);
+        }
+        for (int v = 0; v < g.n; ++v)
+            if (!seen[v]) refuse("接合点 " + name[v] + " は水源につながっていません");
+    }
+    if (g.adj[0].size() > 3) refuse("水源 " + name[0] + " から出る管路が 3 本を超えます");
+    for (int v = 1; v < g.n; ++v)
+        if (g.adj[v].size() > 4)
+            refuse("接合点 " + name[v] + " に管路が " + std::to_string(g.adj[v].size()) +
+                   " 本あります。入る管路と出る管路の数の組合せで流量を積み上げられるのは 4 本までです");
+
+    // Orientation: pipes run from the earlier node to the later one of an
+    // order that starts at the source and in which every node follows one of
+    // its neighbours (breadth first). A node whose four neighbours all come
+    // before it would have four arriving pipes: it moves up to just after its
+    // first neighbour, and the orientation is tried again.
+    std::vector<int> order;
+    {
+        std::vector<int> seen(g.n, 0);
+        order.push_back(0);
+        seen[0] = 1;
+        for (size_t k = 0; k < order.size(); ++k) {
+            auto nb = g.adj[order[k]];
+            std::sort(nb.begin(), nb.end());
+            for (auto [w, e] : nb)
+                if (!seen[w]) seen[w] = 1, order.push_back(w);
+        }
+    }
+    std::vector<int> rank(g.n);
+    auto ranks = [&] {
+        for (int k = 0; k < g.n; ++k) rank[order[k]] = k;
+    };
+    ranks();
+    for (int attempt = 0;; ++attempt) {
+        int bad = -1;
+        for (int v = 1; v < g.n && bad < 0; ++v) {
+            int in = 0;
+            for (auto [w, e] : g.adj[v]) in += rank[w] < rank[v];
+            if (in > 3) bad = v;
+        }
+        if (bad < 0) break;
+        if (attempt > 4 * g.n)
+            refuse("接合点 " + name[bad] + " に入る管路が 3 本を超えない向きが見つかりません");
+        int first = bad;
+        for (auto [w, e] : g.adj[bad])
+            if (first == bad || rank[w] < rank[first]) first = w;
+        order.erase(order.begin() + rank[bad]);
+        order.insert(order.begin() + rank[first] + 1, bad);
+        ranks();
+    }
+
+    // Loops: the faces of each block of the network; bridges become routes.
+    std::map<std::string, std::pair<double, double>> xy;
+    for (const auto& [id, x, y] : net.coordinates) xy[id] = {x, y};
+    std::vector<std::vector<int>> faces;
+    std::vector<int> bridges;
+    Rotation rot(g.n);
+    for (const auto& block : blocks_of(g)) {
+        if (block.size() == 1) {
+            bridges.push_back(block[0]);
+            continue;
+        }
+        std::set<int> vs;
+        std::vector<std::pair<int, int>> bedges;
+        for (int e : block) {
+            vs.insert(g.edges[e].first);
+            vs.insert(g.edges[e].second);
+            bedges.push_back(g.edges[e]);
+        }
+        std::vector<int> verts(vs.begin(), vs.end());
+        const int V = static_cast<int>(verts.size()), E = static_cast<int>(bedges.size());
+        bool drawn = std::all_of(verts.begin(), verts.end(), [&](int v) { return xy.count(name[v]) > 0; });
+        std::vector<std::vector<int>> bf;
+        int outer = -1;
+        if (drawn) {
+            for (int v : verts) rot[v].clear();
+            for (auto [a, b] : bedges) {
+                rot[a].push_back(b);
+                rot[b].push_back(a);
+            }
+            for (int v : verts) {
+                auto [x0, y0] = xy[name[v]];
+                std::sort(rot[v].begin(), rot[v].end(), [&](int a, int b) {
+                    auto [xa, ya] = xy[name[a]];
+                    auto [xb, yb] = xy[name[b]];
+                    return std::atan2(ya - y0, xa - x0) < std::atan2(yb - y0, xb - x0);
+                });
+            }
+            bf = faces_of(verts, rot);
+            // A straight-line drawing without crossings has E - V + 2 faces,
+            // the outer one the largest.
+            if (static_cast<int>(bf.size()) == E - V + 2) {
+                double best = -1;
+                for (size_t k = 0; k < bf.size(); ++k) {
+                    double area = 0;
+                    for (size_t i = 0; i < bf[k].size(); ++i) {
+                        auto [x1, y1] = xy[name[bf[k][i]]];
+                        auto [x2, y2] = xy[name[bf[k][(i + 1) % bf[k].size()]]];
+                        area += x1 * y2 - x2 * y1;
+                    }
+                    if (std::fabs(area) > best) best = std::fabs(area), outer = static_cast<int>(k);
+                }
+            } else {
+                drawn = false;
+                im.warnings.push_back("座標では管路が交差しているので、管網は計算した平面配置から求めました");
+            }
+        }
+        if (!drawn) {
+            if (!computed_rotation(verts, bedges, rot)) refuse("管網が平面グラフではありません (管網を閉合管網に分けられません)");
+            bf = faces_of(verts, rot);
+            if (static_cast<int>(bf.size()) != E - V + 2) refuse("平面配置の面を求められません");
+            outer = 0;
+            for (size_t k = 1; k < bf.size(); ++k)
+                if (bf[k].size() > bf[outer].size()) outer = static_cast<int>(k);
+        }
+        for (size_t k = 0; k < bf.size(); ++k)
+            if (static_cast<int>(k) != outer) faces.push_back(bf[k]);
+    }
+
+    // The loop list: loop 1 leaves the source; every later loop or route
+    // starts at a node that an earlier one reached.
+    std::vector<std::vector<int>> loops;
+    std::vector<char> closed;
+    std::vector<char> reached(g.n, 0), face_done(faces.size(), 0), bridge_done(bridges.size(), 0);
+    reached[0] = 1;
+    for (size_t emitted = 0; emitted < faces.size() + bridges.size();) {
+        bool progress = false;
+        for (size_t k = 0; k < faces.size() && !progress; ++k) {
+            if (face_done[k]) continue;
+            int start = -1;
+            for (size_t i = 0; i < faces[k].size(); ++i)
+                if (reached[faces[k][i]] && (start < 0 || rank[faces[k][i]] < rank[faces[k][start]]))
+                    start = static_cast<int>(i);
+            if (start < 0) continue;
+            std::vector<int> loop(faces[k].begin() + start, faces[k].end());
+            loop.insert(loop.end(), faces[k].begin(), faces[k].begin() + start);
+            loop.push_back(loop.front());
+            for (int v : loop) reached[v] = 1;
+            loops.push_back(loop);
+            closed.push_back(1);
+            face_done[k] = 1;
+            ++emitted;
+            progress = true;
+        }
+        for (size_t k = 0; k < bridges.size() && !progress; ++k) {
+            if (bridge_done[k]) continue;
+            auto [a, b] = g.edges[bridges[k]];
+            if (!reached[a] && !reached[b]) continue;
+            if (!reached[a]) std::swap(a, b);
+            std::vector<int> route{a, b};
+            bridge_done[k] = 1;
+            ++emitted;
+            // Continue outward along bridges to nodes not reached yet.
+            for (bool more = true; more;) {
+                more = false;
+                const int end = route.back();
+                for (size_t m = 0; m < bridges.size(); ++m) {
+                    if (bridge_done[m]) continue;
+                    auto [c, d] = g.edges[bridges[m]];
+                    if (d == end) std::swap(c, d);
+                    if (c != end || reached[d] || std::count(route.begin(), route.end(), d)) continue;
+                    route.push_back(d);
+                    bridge_done[m] = 1;
+                    ++emitted;
+                    more = true;
+                    break;
+                }
+            }
+            for (int v : route) reached[v] = 1;
+            loops.push_back(route);
+            closed.push_back(0);
+            progress = true;
+        }
+        if (!progress) refuse("水源から管網をたどれません");
+    }
+    size_t list_fields = 1;
+    for (const auto& l : loops) list_fields += l.size() + 1;
+    if (list_fields > 1000) refuse("管網リストが 1000 項目を超えます");
+
+    // Pipe properties as the data file holds them.
+    std::vector<double> diam(g.edges.size()), cval(g.edges.size());
+    std::vector<double> type_cs;
+    for (size_t e = 0; e < g.edges.size(); ++e) {
+        const InpPipe& p = *pipe_of_edge[e];
+        diam[e] = p.diameter;
+        cval[e] = p.roughness;
+        if (!agricultural && p.roughness != 110) {
+            diam[e] = p.diameter * std::pow(p.roughness / 110.0, 1.85 / 4.87);
+            im.warnings.push_back("管路 " + p.id + ": C " + fmt(p.roughness) + " の口径 " + fmt(p.diameter) +
+                                  " mm を、C 110 で同じ損失水頭になる口径 " + diameter_text(diam[e]) + " mm にしました");
+        }
+        if (!agricultural && std::stod(diameter_text(diam[e])) <= 55)
+            im.warnings.push_back("管路 " + p.id + " は口径 55 mm 以下なので、水道ではウェストン公式で計算されます");
+        if (agricultural && std::find(type_cs.begin(), type_cs.end(), p.roughness) == type_cs.end())
+            type_cs.push_back(p.roughness);
+    }
+    std::sort(type_cs.begin(), type_cs.end());
+    if (type_cs.size() > 10) refuse("C の値が 10 種類を超えます (管種は 10 種類まで)");
+    const int types = agricultural ? static_cast<int>(type_cs.size()) : 0;
+    std::vector<std::string> sizes;
+    for (size_t e = 0; e < g.edges.size(); ++e)
+        if (std::find(sizes.begin(), sizes.end(), diameter_text(diam[e])) == sizes.end())
+            sizes.push_back(diameter_text(diam[e]));
+    std::sort(sizes.begin(), sizes.end(), [](const std::string& a, const std::string& b) { return std::stod(a) < std::stod(b); });
+
+    // The text.
+    std::ostringstream o;
+    const std::string title = net.title.empty() ? std::string("INP") : net.title;
+    o << title << " (INP から作成)\n";
+    o << "制御レコード1  業種,管種数,口径数,流量,管口,検討最小,最小口径,経過,印刷,調書,チェック,配管,結果\n*\n";
+    o << (agricultural ? 2 : 1) << ',' << types << ',' << sizes.size() << ",1,1,0,0,0,3,0,0,0,1\n";
+    o << "制御レコード2  計算精度(m),HWL(m),LWL(m),ケース数,雑給水種類,加減圧節点数\n*\n";
+    o << "0.001," << fmt(elev[0]) << ',' << fmt(elev[0]) << ',' << (agricultural ? 0 : 1) << ",0,0\n";
+    if (agricultural) o << "農水パラメータ  散水係数,管水,副水源数,土壌数\n*\n1,0,0,0\n";
+    o << "事業名,ケース名\n*\n" << quoted_if_needed(title) << ',' << (agricultural ? "普通期" : "平常時") << '\n';
+    if (agricultural) {
+        auto row = [&](const char* head, auto value) {
+            o << head << "\n*\n";
+            for (int t = 0; t < types; ++t) o << (t ? "," : "") << value(t);
+            o << '\n';
+        };
+        row("管種名 (C の値ごと)", [&](int t) { return "C" + fmt(type_cs[t]); });
+        row("Ｃ値", [&](int t) { return fmt(type_cs[t]); });
+        row("管種の適用最小口径(mm)", [](int) { return std::string("0"); });
+        row("管種の適用最大口径(mm)", [](int) { return std::string("100000"); });
+    }
+    o << "単価表  口径(mm),管種なし" << (agricultural ? ",管種ごと" : "") << " (円/m, 単価は未設定)\n*\n";
+    for (const auto& s : sizes) {
+        o << s;
+        for (int t = 0; t <= types; ++t) o << ",0";
+        o << '\n';
+    }
+    o << "管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m)," << (agricultural ? "管種1-3," : "") << "入,出\n*\n";
+    std::map<std::pair<int, int>, int> edge_of;
+    for (size_t e = 0; e < g.edges.size(); ++e) {
+        edge_of[g.edges[e]] = static_cast<int>(e);
+        edge_of[{g.edges[e].second, g.edges[e].first}] = static_cast<int>(e);
+    }
+    for (int v : order) {
+        std::vector<int> succ;
+        int in = 0;
+        for (auto [w, e] : g.adj[v]) {
+            if (rank[w] > rank[v]) succ.push_back(w);
+            else ++in;
+        }
+        std::sort(succ.begin(), succ.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+        o << name[v];
+        for (int j = 0; j < 3; ++j) o << ',' << (j < static_cast<int>(succ.size()) ? name[succ[j]] : "");
+        for (int j = 0; j < 3; ++j) o << ',' << (j < static_cast<int>(succ.size()) ? diameter_text(diam[edge_of[{v, succ[j]}]]) : "0");
+        for (int j = 0; j < 3; ++j) o << ',' << (j < static_cast<int>(succ.size()) ? fmt(pipe_of_edge[edge_of[{v, succ[j]}]]->length) : "0");
+        if (agricultural)
+            for (int j = 0; j < 3; ++j) {
+                int t = 0;
+                if (j < static_cast<int>(succ.size()))
+                    t = 1 + static_cast<int>(std::find(type_cs.begin(), type_cs.end(), cval[edge_of[{v, succ[j]}]]) - type_cs.begin());
+                o << ',' << t;
+            }
+        o << ',' << in << ',' << succ.size() << '\n';
+    }
+    o << "E,,,,0,0,0,0,0,0," << (agricultural ? "0,0,0," : "") << "0,0\n";
+    o << "管網リスト  (閉合管網は同じ向きに回る; 開路は枝)\n*\n";
+    for (size_t l = 0; l < loops.size(); ++l) {
+        if (l) o << '\n';
+        for (size_t i = 0; i < loops[l].size(); ++i) o << (i ? "," : "") << name[loops[l][i]];
+        o << '\n';
+    }
+    o << "E\n";
+    o << "節点流量  節点,地盤高GH(m),流量(L/s)\n*\n";
+    for (int v : order) o << name[v] << ',' << fmt(elev[v]) << ',' << fmt(demand[v]) << '\n';
+    im.data_text = o.str();
+
+    // What is written must pass the checker.
+    const auto problems = check_data_text(im.data_text);
+    if (!problems.empty())
+        throw std::runtime_error("作成したデータファイルに問題があります (" + std::to_string(problems.size()) +
+                                 " 件、最初: " + std::to_string(problems[0].line) + " 行目 " + problems[0].text + ")");
+    return im;
+}
+
+}  // namespace pna::prep

@@ -1,0 +1,135 @@
+// The command-line tools for preparing data files: --check, --import-inp and
+// --export-inp.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "output/text.h"
+#include "prep/prep.h"
+
+namespace pna::prep {
+
+namespace {
+
+const char* kPrepUsage =
+    "使い方: pna --check データファイル\n"
+    "        pna --import-inp 管網.inp -o データファイル [--agricultural]\n"
+    "        pna --export-inp データファイル -o 管網.inp\n";
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    if (!f) throw std::runtime_error(p.string() + " を開けません");
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Writes through a temporary file in the same folder, so a failed write never
+// leaves half a file under the chosen name.
+void write_file(const std::filesystem::path& p, const std::string& bytes) {
+    std::filesystem::path tmp = p;
+    tmp += ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) throw std::runtime_error(p.string() + " に書き込めません");
+        f << bytes;
+        f.flush();
+        if (!f) throw std::runtime_error(p.string() + " に書き込めません");
+    }
+    std::filesystem::rename(tmp, p);
+}
+
+// The data file's own line ends and code page.
+std::string to_data_file_bytes(const std::string& utf8) {
+    std::string crlf;
+    for (char c : utf8) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return utf8_to_cp932(crlf);
+}
+
+int usage_error(const std::string& why) {
+    std::cerr << "pna: " << why << "\n\n" << kPrepUsage;
+    return 64;
+}
+
+}  // namespace
+
+bool is_prep_command(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--check") || !std::strcmp(argv[i], "--import-inp") ||
+            !std::strcmp(argv[i], "--export-inp"))
+            return true;
+    return false;
+}
+
+int prep_main(int argc, char** argv) {
+    std::string command, input, output;
+    bool agricultural = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--check" || a == "--import-inp" || a == "--export-inp") {
+            if (!command.empty()) return usage_error("コマンドは一つだけ指定できます");
+            command = a;
+            if (i + 1 >= argc) return usage_error(a + " にはファイルが必要です");
+            input = argv[++i];
+        } else if (a == "-o") {
+            if (i + 1 >= argc) return usage_error("-o には出力ファイルが必要です");
+            output = argv[++i];
+        } else if (a == "--agricultural") {
+            agricultural = true;
+        } else {
+            return usage_error("不明な引数 " + a);
+        }
+    }
+    if (command == "--check" && (!output.empty() || agricultural))
+        return usage_error("--check は -o と --agricultural をとりません");
+    if (command != "--check" && output.empty()) return usage_error(command + " には -o 出力ファイルが必要です");
+    if (command == "--export-inp" && agricultural) return usage_error("--agricultural は --import-inp だけのものです");
+
+    try {
+        if (command == "--check") {
+            QuietRead r = read_quietly_file(input);
+            if (r.fields.empty() && !r.error.empty()) {
+                std::cout << input << ": " << r.error << '\n';
+                return 1;
+            }
+            const auto problems = check_data(r);
+            for (const Problem& p : problems)
+                std::cout << input << ':' << (p.line > 0 ? std::to_string(p.line) + ":" : "") << ' '
+                          << p.text << '\n';
+            if (problems.empty()) {
+                std::cout << input << ": 問題はありません\n";
+                return 0;
+            }
+            std::cout << input << ": 問題 " << problems.size() << " 件\n";
+            return 1;
+        }
+        if (command == "--import-inp") {
+            InpNetwork net = parse_inp(read_file(input));
+            Imported im = import_inp(net, agricultural);
+            for (const std::string& w : im.warnings) std::cerr << "pna: 警告: " << w << '\n';
+            write_file(output, to_data_file_bytes(im.data_text));
+            std::cout << output << " を書きました\n";
+            return 0;
+        }
+        QuietRead r = read_quietly_file(input);
+        if (!r.complete) {
+            std::cerr << "pna: " << input << (r.error_line > 0 ? ":" + std::to_string(r.error_line) : "")
+                      << ": " << r.error << " (--check で確かめてください)\n";
+            return 1;
+        }
+        Exported ex = export_inp(r);
+        for (const std::string& w : ex.not_exported) std::cerr << "pna: 書き出していません: " << w << '\n';
+        write_file(output, ex.inp_text);
+        std::cout << output << " を書きました\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "pna: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace pna::prep

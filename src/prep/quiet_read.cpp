@@ -1,0 +1,98 @@
+// Reading a data file with the run's own readers, silently: a console that
+// answers every question with "はい" and keeps nothing, the input echo turned
+// off, no report, and every field recorded with its line.
+#include <new>
+
+#include "input/readers.h"
+#include "prep/prep.h"
+
+namespace pna::prep {
+
+namespace {
+
+class QuietConsole : public Console {
+public:
+    void line_added(const ProgressList&, const std::string&) override {}
+    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
+    void diagnostic(const std::string&) override {}
+};
+
+QuietRead start() {
+    QuietRead r;
+    r.console = std::make_unique<QuietConsole>();
+    r.run = std::make_unique<Run>(*r.console);
+    return r;
+}
+
+// The readers in the driver's order, with the echo off once control record 1
+// is read.
+void read_all(QuietRead& r) {
+    Run& run = *r.run;
+    Sengen& d = run.d;
+    run.in.on_field = [&r, &run](int line, const std::string& text) {
+        r.fields.push_back({line, text, run.in.section});
+    };
+    try {
+        vemra_sub1(run);
+        d.check_flag = 0;
+        vemra_sub2(run);
+        if (d.project_kind == 1) {
+            vemra_sub3(run);
+        } else if (d.project_kind == 2) {
+            vemra_sub4(run);
+        }
+        dimension_tables(run);
+        vemra_sub5(run);
+        if (d.project_kind != 1 || d.pipe_type_count != 0) vemra_sub6(run);
+        vemra_sub7(run);
+        vemra_sub8(run);
+        vemra_sub9(run);
+        r.records_read = true;
+        vemra_sub10(run);
+        r.loops_read = true;
+        vemra_sub11(run);
+        r.nodes_read = true;
+        vemra_sub12(run);
+        r.complete = true;
+        // Whatever follows the last section is read as well, so the checker can
+        // tell values that no reader takes.
+        run.in.section = "(最後のセクションの後)";
+        while (!run.in.at_end()) run.in.read_text();
+    } catch (const RunEnd&) {
+        r.error = "読み取りが中断されました";
+    } catch (const std::bad_alloc&) {
+        r.error = "メモリが足りません";
+    } catch (const std::exception& e) {
+        if (!r.complete) r.error = e.what();
+    }
+    if (!r.error.empty()) {
+        r.error_line = run.in.line();
+        r.error_section = run.in.section;
+    }
+    run.in.on_field = nullptr;
+    run.in.close();
+}
+
+}  // namespace
+
+QuietRead read_quietly_text(const std::string& utf8_text) {
+    QuietRead r = start();
+    r.run->in.open_text(utf8_text);
+    read_all(r);
+    return r;
+}
+
+QuietRead read_quietly_file(const std::filesystem::path& path) {
+    QuietRead r = start();
+    r.run->d.data_path = path.string();
+    try {
+        r.run->in.open(path);
+    } catch (const std::exception& e) {
+        r.error = e.what();
+        return r;
+    }
+    read_all(r);
+    return r;
+}
+
+}  // namespace pna::prep
