@@ -17,9 +17,18 @@ const char* kHeaderWithCommas =
     "more notes,*x,x*\r\n"
     "*\r\n";
 
+// The sections after the names of a one-case water-supply file with given node
+// flows, two sizes and no pipe types or sizing.
+const char* kRestOfFile =
+    "unit prices\r\n*\r\n100,5000\r\n150,7000\r\n"
+    "network\r\n*\r\n1,2,3,,150,100,0,100,120,0,0,2\r\n2,4,,,100,0,0,80,0,0,1,1\r\n"
+    "3,4,,,100,0,0,90,0,0,1,1\r\n4,,,,0,0,0,0,0,0,2,0\r\nE,,,,0,0,0,0,0,0,0,0\r\n"
+    "loops\r\n*\r\n1,2,4,3,1\r\nE\r\n"
+    "node flows\r\n*\r\n1,20,0\r\n2,12,1.5\r\n3,11,2\r\n4,10,1\r\n";
+
 std::string control(const std::string& rec1, const std::string& rec2, const std::string& names) {
     return std::string(kHeaderWithCommas) + rec1 + "\r\ncontrol record 2\r\n*\r\n" + rec2 +
-           "\r\nnames\r\n*\r\n" + names + "\r\n";
+           "\r\nnames\r\n*\r\n" + names + "\r\n" + kRestOfFile;
 }
 
 TEST(Run, ControlRecordsAndNamesEchoedThenClosingStep) {

@@ -1,0 +1,75 @@
+// The network records: one record per node with up to three downstream pipes.
+#include "app/run.h"
+#include "input/readers.h"
+
+namespace pna {
+
+// vemra_sub9: network records.
+void vemra_sub9(Run& run) {
+    Sengen& d = run.d;
+    DataFile& in = run.in;
+    Mesout& out = run.out;
+    in.section = "管網データ";
+    // Form A (water supply without pipe types) has no pipe type columns.
+    const bool with_types = !(d.project_kind == 1 && d.pipe_type_count == 0);
+    skip_section(run);
+
+    int i = 1;
+    bool ended = false;
+    for (; i <= 400; ++i) {
+        d.link_node(i) = in.read_text();
+        for (int j = 1; j <= 3; ++j) d.link_succ(i, j) = in.read_text();
+        for (int j = 1; j <= 3; ++j) d.link_diam(i, j) = in.read_real();
+        for (int j = 1; j <= 3; ++j) d.link_length(i, j) = in.read_real();
+        if (with_types)
+            for (int j = 1; j <= 3; ++j) d.link_type(i, j) = in.read_real();
+        d.link_in_count(i) = in.read_real();
+        d.link_out_count(i) = in.read_real();
+
+        if (d.check_flag != 0) {
+            if (d.echo_rows == 0) {
+                out.put_progress(with_types
+                    ? "   節点   --後続点---      ---口径----    ---距離----    ---管種----   入  出 "
+                    : "   節点   --後続点---      ---口径----    ---距離----     入  出 ");
+            }
+            d.echo_rows += 1;
+            std::string line = "   " + pad_right(5, d.link_node(i)) + "  ";
+            for (int j = 1; j <= 3; ++j) line += pad_right(5, d.link_succ(i, j));
+            for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.link_diam(i, j));
+            line += "   ";
+            for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.link_length(i, j));
+            line += "   ";
+            if (with_types)
+                for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.link_type(i, j));
+            line += fmt_right("###0", d.link_in_count(i));
+            line += fmt_right("###0", d.link_out_count(i));
+            out.put_progress(line);
+            if (d.echo_rows == 32) {
+                out.put_blank_progress();
+                out.put_blank_progress();
+                out.confirm_continue();
+                d.echo_rows = 0;
+            }
+        }
+        if (d.link_node(i) == "E") {
+            ended = true;
+            break;
+        }
+    }
+    if (d.check_flag == 1) {
+        out.put_blank_progress();
+        out.confirm_continue();
+    }
+    // Without an "E" record the list holds the 400 records read.
+    d.node_count = static_cast<float>(ended ? i - 1 : 400);
+    d.echo_rows = 0;
+
+    int sections = 0;
+    const int n = ix(d.node_count);
+    for (int r = 1; r <= n; ++r)
+        for (int j = 1; j <= 3; ++j)
+            if (d.link_diam(r, j) > 0) ++sections;
+    d.section_count = static_cast<float>(sections);
+}
+
+}  // namespace pna

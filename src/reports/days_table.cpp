@@ -1,0 +1,145 @@
+// write_days_table: the supply by days table (日数別給水量一覧表) of one case of
+// an agricultural project: every node that draws water, with its area, soil,
+// the water-depth loss of the day, its supply, miscellaneous supply and total
+// in L/s. Two half-rows share a printed row, so a page lists 68 nodes.
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "reports/reports.h"
+
+namespace pna {
+
+namespace {
+
+constexpr int kRowsPerPage = 34;
+constexpr int kEntriesPerPage = 2 * kRowsPerPage;
+// Width of the area block (area, soil, depth and supply with their blanks);
+// a half-row without it keeps this many blanks so its last fields stay under
+// their heads.
+constexpr int kAreaBlockWidth = 31;
+
+const char* const kTitle = "                                    ********* 日 数 別 給 水 量 一 覧 表 ********** 事業名 : ";
+const char* const kHeads = "        節点     面積    土壌    水深   給水量   雑給水    合計            節点     面積    土壌    水深   給水量   雑給水    合計";
+const char* const kUnits = "                  m2              mm    L/sec    L/sec    L/sec                      m2              mm    L/sec    L/sec    L/sec";
+
+struct DaysRow {
+    std::string node;   // node name
+    float area = 0;     // m2
+    std::string soil;   // soil name
+    float depth = 0;    // mm/day, water-depth loss of the day
+    double supply = 0;  // L/s
+    double misc = 0;    // L/s
+    double total = 0;   // L/s
+};
+
+// The soil of a node when its soil number is one of the soil table, else 0.
+int soil_of(const Sengen& d, int node) {
+    for (int k = 1; k <= d.soil_count; ++k)
+        if (d.node_soil(node) == static_cast<float>(k)) return k;
+    return 0;
+}
+
+std::vector<DaysRow> build_rows(const Sengen& d) {
+    std::vector<DaysRow> rows;
+    const int nodes = ix(d.node_count);
+    for (int i = 1; i <= nodes; ++i) {
+        const float area = d.node_present(i);
+        const float days = d.node_days(i);
+        const float case_no = static_cast<float>(d.case_no);
+        if (static_cast<double>(area) + d.misc_demand(i) == 0) continue;
+        // With pipe water, a node draws nothing before its puddling day.
+        if (d.pipe_water_flag == 1 && d.case_no != 1 && days > case_no) continue;
+
+        DaysRow r;
+        r.node = d.node_name(i);
+        if (int k = soil_of(d, i); k != 0) {
+            r.soil = d.soil_name(k);
+            r.area = area;
+            if (d.case_no == 1) {
+                r.depth = d.ordinary_depth(k);
+                r.supply = d.ordinary_demand(i) * 1000.0;
+            } else if (days == case_no) {
+                r.depth = d.puddling_depth(k);
+                r.supply = d.puddling_demand(i) * 1000.0;
+            } else {
+                r.depth = d.management_depth(k);
+                r.supply = d.management_demand(i) * 1000.0;
+            }
+        }
+        r.misc = d.misc_demand(i) * 1000.0;
+        r.total = r.supply + r.misc;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+std::string area_block(const DaysRow& r) {
+    return "  " + fmt_right("##,##0", r.area) + "    " + pad_right(4, r.soil) + "  " +
+           fmt_right("###0", r.depth) + "  " + fmt_right("##0.##0", r.supply);
+}
+
+std::string misc_and_total(const DaysRow& r) {
+    std::string s = r.misc == 0 ? blanks(9) : "  " + fmt_right("##0.##0", r.misc);
+    return s + "  " + fmt_right("##0.##0", r.total);
+}
+
+// The left half shows the area block for a node with an area; the right half
+// for a node with a supply.
+std::string left_half(const DaysRow& r) {
+    return blanks(9) + pad_right(5, r.node) + (r.area > 0 ? area_block(r) : blanks(kAreaBlockWidth)) +
+           misc_and_total(r);
+}
+
+std::string right_half(const DaysRow& r) {
+    return blanks(13) + pad_right(5, r.node) + (r.supply > 0 ? area_block(r) : blanks(kAreaBlockWidth)) +
+           misc_and_total(r);
+}
+
+void write_heading(Run& run) {
+    Mesout& out = run.out;
+    const std::string rule = blanks(7) + std::string(124, '*');
+    for (int i = 0; i < 5; ++i) out.report_blank();
+    out.report_line(kTitle + run.d.project_name);
+    out.report_line(blanks(95) + run.d.case_name(run.d.case_no));
+    out.report_line(rule);
+    out.report_line(kHeads);
+    out.report_line(kUnits);
+    out.report_line(rule);
+}
+
+}  // namespace
+
+void write_days_table(Run& run) {
+    Sengen& d = run.d;
+    if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind != 2 || d.flow_mode == 1) return;
+
+    d.page_rows = 0;
+    d.days_row_count = 0;
+    const std::vector<DaysRow> rows = build_rows(d);
+    const int n = static_cast<int>(rows.size());
+    d.days_row_count = static_cast<float>(n);
+
+    // Every page but the last is full; an empty table still gets one page.
+    const int pages = n == 0 ? 1 : (n + kEntriesPerPage - 1) / kEntriesPerPage;
+    for (int p = 0; p < pages; ++p) {
+        for (int j = 1; j <= kRowsPerPage; ++j) {
+            if (d.page_rows == 0) write_heading(run);
+            d.page_rows += 1;
+            const int e = j + kEntriesPerPage * p;  // entry of the left half, from 1
+            if (e > n) {
+                run.out.report_blank();
+                continue;
+            }
+            std::string line = left_half(rows[static_cast<size_t>(e - 1)]);
+            if (e + kRowsPerPage <= n) line += right_half(rows[static_cast<size_t>(e + kRowsPerPage - 1)]);
+            run.out.report_line(line);
+        }
+        if (d.page_rows == kRowsPerPage) {
+            d.page_rows = 0;
+            run.out.report_new_page();
+        }
+    }
+}
+
+}  // namespace pna

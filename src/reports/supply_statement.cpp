@@ -1,0 +1,232 @@
+// write_supply_statement: the supply volume statement (給水量調書) of one case of
+// a water-supply project in three tables: 1) unit supplies, 2) the design
+// supply of the whole network, 3) the supply of every section, 34 rows a page.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/run.h"
+#include "reports/reports.h"
+
+namespace pna {
+
+namespace {
+
+// Kinds of miscellaneous supply that fit the first block of tables 1) and 2);
+// the others go to a continuation block.
+constexpr int kTable1Kinds = 10;
+constexpr int kTable2Kinds = 8;
+constexpr int kRowsPerPage = 34;
+// m3/day to L/s: 1 m3/day = 1000 L / 86400 s.
+constexpr double kDayToLitrePerSec = 86.4;
+
+const char* const kTitle = "                                      ********* 給　水　量　調　書 *********** 事業名 : ";
+const char* const kUnitTitle = "     1) 単　位　水　量       ";
+const char* const kDesignTitle = "     2) 設　計　給　水　量　(最大値)";
+const char* const kSectionTitle = "     3) 区　間　別　給　水　量　";
+const char* const kSectionHeads = "     始点    終点      給水人口       日最大     時間比       給水量      消火栓      雑水量           合       計 ";
+const char* const kSectionUnits = "                           (人)       (m3/D)                  (m3/D)      (m3/D)      (m3/D)        (m3/D)      (l/sec) ";
+
+struct Totals {
+    float hydrant = 0;  // m3/day, fire hydrants of the case
+    float misc = 0;     // m3/day, every miscellaneous supply
+};
+
+// Hydrants that flow in this case, and the miscellaneous supply of every node
+// and kind; accumulated as single-precision sums like the tables they come from.
+Totals case_totals(const Sengen& d, int nodes, int kinds) {
+    Totals t;
+    for (int n = 1; n <= nodes; ++n) {
+        if (d.node_days(n) == static_cast<float>(d.case_no) && d.node_hydrant(n) > 0)
+            t.hydrant = static_cast<float>(static_cast<double>(t.hydrant) + d.node_hydrant(n));
+        for (int m = 1; m <= kinds; ++m)
+            t.misc = static_cast<float>(static_cast<double>(t.misc) + d.misc_supply(n, m));
+    }
+    return t;
+}
+
+void write_unit_supplies(Run& run, int kinds) {
+    Sengen& d = run.d;
+    Mesout& out = run.out;
+    const int c1 = std::min(kinds, kTable1Kinds);
+    for (int i = 0; i < 5; ++i) out.report_blank();
+    out.report_line(kTitle + d.project_name);
+    out.report_line(blanks(90) + d.case_name(d.case_no));
+    out.report_line(kUnitTitle);
+    out.report_blank();
+
+    std::string line = "       給水量    消火栓";
+    for (int m = 1; m <= c1; ++m) line += "  " + pad_trim(8, d.misc_name(m));
+    out.report_line(line);
+    line = "        (L/D)    (m3/D) ";
+    for (int m = 1; m <= c1; ++m) line += "    (L/D) ";
+    out.report_line(line);
+    if (kinds > 0) out.report_blank();
+
+    line = "   " + fmt_right("###,##0", d.unit_supply) + "  " + fmt_right("########0", d.statement_hydrant);
+    for (int m = 1; m <= c1; ++m) line += "  " + fmt_right("####,##0", d.misc_unit(m));
+    out.report_tab_line(3, line);
+    if (kinds == 0) out.report_blank();
+
+    if (kinds > kTable1Kinds) {
+        out.report_blank();
+        line = "   ";
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "  " + pad_trim(8, d.misc_name(m));
+        out.report_line(line);
+        line.clear();
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "    (L/D) ";
+        out.report_tab_line(5, line);
+        out.report_blank();
+        line.clear();
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "  " + fmt_right("####,##0", d.misc_unit(m));
+        out.report_tab_line(4, line);
+    }
+}
+
+void write_design_supply(Run& run, int kinds) {
+    Sengen& d = run.d;
+    Mesout& out = run.out;
+    const int nodes = ix(d.node_count);
+    const int c2 = std::min(kinds, kTable2Kinds);
+    const double grand = static_cast<double>(d.total_supply) + d.statement_hydrant + d.statement_misc;
+
+    for (int i = 0; i < 3; ++i) out.report_blank();
+    out.report_line(kDesignTitle);
+    out.report_blank();
+
+    std::string line = "       現況   将来     合計     給水量    消火栓  ";
+    for (int m = 1; m <= c2; ++m) line += "  " + pad_trim(8, d.misc_name(m));
+    if (kinds <= kTable2Kinds) line += "       合計";
+    out.report_line(line);
+    line = "       (人)   (人)     (人)     (m3/D)    (m3/D)  ";
+    for (int m = 1; m <= c2; ++m) line += "    (m3/D)";
+    if (kinds <= kTable2Kinds) line += "      (m3/D)  ";
+    out.report_line(line);
+    if (kinds <= kTable2Kinds) {
+        out.report_blank();
+        out.report_blank();
+    }
+
+    std::string people = blanks(6) + fmt_right("#,##0", d.total_present) + "  " +
+                         fmt_right("#,##0", d.total_future) + "  " +
+                         fmt_right("###,##0", d.total_population) + blanks(23);
+    for (int m = 1; m <= c2; ++m) people += "  " + fmt_right("####,##0", d.misc_count_cum(nodes, m));
+    std::string supply = fmt_right("#,##0.##0", d.total_supply) + "  " + fmt_right("####,##0", d.statement_hydrant) + "  ";
+    for (int m = 1; m <= c2; ++m) supply += "  " + fmt_right("#,##0.#0", d.misc_supply_cum(nodes, m));
+    if (kinds > 0 && kinds <= kTable2Kinds) supply += "  ";
+    if (kinds <= kTable2Kinds) supply += fmt_right("####,##0.##0", grand);
+
+    if (kinds > 0) {
+        out.report_line(people);
+        out.report_tab_line(30, supply);
+        if (kinds <= kTable2Kinds) out.report_blank();
+    } else {
+        // The population line reaches past column 30, so the supply line
+        // continues at column 30 of the next line.
+        out.report_line_tab(people, 30, supply);
+        out.report_blank();
+    }
+    out.report_blank();
+    out.report_blank();
+
+    if (kinds > kTable2Kinds) {
+        std::string names = " ", units = " ", counts = " ", supplies = " ";
+        for (int m = kTable2Kinds + 1; m <= kinds; ++m) {
+            names += pad_trim(8, d.misc_name(m)) + "  ";
+            units += "  (m3/D)  ";
+            counts += fmt_right("####,##0", d.misc_count_cum(nodes, m)) + "  ";
+            supplies += fmt_right("#,##0.#0", d.misc_supply_cum(nodes, m)) + "  ";
+        }
+        names += "     合計    ";
+        units += "    (m3/D)  ";
+        supplies += " " + fmt_right("#,##0.##0", grand);
+        out.report_tab_line(5, names);
+        out.report_tab_line(5, units);
+        out.report_tab_line(5, counts);
+        out.report_tab_line(5, supplies);
+    }
+}
+
+// One row of table 3): section (n, j) with its population, daily maximum, peak
+// ratio, supply, hydrant and miscellaneous supply, and the total in m3/day and
+// in L/s. A section without fire or miscellaneous supply keeps blanks in their
+// place so that the totals stay in their columns.
+std::string section_row(const Sengen& d, int n, int j) {
+    const float population = d.out_population(n, j);
+    const float ratio = d.out_peak_ratio(n, j);
+    const float fire = d.out_fire_supply(n, j);
+    const float misc = d.out_misc_supply(n, j);
+    const double daily_max = static_cast<double>(population) * d.unit_supply / 1000.0;    // m3/day
+    const double supply = std::floor(daily_max * ratio * 100.0 + 0.5) / 100.0;            // m3/day, to 0.01
+    const double total = supply + fire + misc;                                             // m3/day
+
+    std::string row = " " + pad_right(5, d.link_node(n)) + "   " + pad_right(5, d.link_succ(n, j)) + "   " +
+                      fmt_right("###,##0.#0", population) + "   " + fmt_right("###,##0.#0", daily_max) + "   " +
+                      fmt_right("#,##0.#0", ratio) + "   " + fmt_right("###,##0.#0", supply);
+    row += fire == 0 ? blanks(11) : "   " + fmt_right("#,##0.#0", fire);
+    row += misc == 0 ? blanks(14) : "   " + fmt_right("###,##0.#0", misc) + " ";
+    row += "   " + fmt_right("###,##0.#0", total) + "   " + fmt_right("##,##0.##0", total / kDayToLitrePerSec);
+    return row;
+}
+
+void write_section_supplies(Run& run) {
+    Sengen& d = run.d;
+    Mesout& out = run.out;
+    const int nodes = ix(d.node_count);
+
+    out.report_blank();
+    out.report_blank();
+    out.report_new_page();
+    for (int i = 0; i < 5; ++i) out.report_blank();
+    out.report_line(kSectionTitle);
+    out.report_blank();
+
+    bool first_row = true;
+    for (int n = 1; n <= nodes; ++n) {
+        const int sections = ix(d.link_out_count(n));
+        for (int j = 1; j <= sections; ++j) {
+            if (d.statement_rows == 0) {
+                // A continuation page starts with the top margin; the first
+                // page has the title of table 3) above the heads.
+                if (!first_row)
+                    for (int i = 0; i < 7; ++i) out.report_blank();
+                out.report_line(kSectionHeads);
+                out.report_line(kSectionUnits);
+            }
+            first_row = false;
+            d.statement_rows += 1;
+            out.report_tab_line(5, section_row(d, n, j));
+            // The table ends with the last section of the last record, every
+            // outgoing section of that record listed.
+            if (n == nodes && j == sections) {
+                out.report_blank();
+                break;
+            }
+            if (d.statement_rows == kRowsPerPage) {
+                d.statement_rows = 0;
+                out.report_new_page();
+            }
+        }
+    }
+    out.report_new_page();
+    d.statement_rows = 0;
+}
+
+}  // namespace
+
+void write_supply_statement(Run& run) {
+    Sengen& d = run.d;
+    if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind == 2 || d.flow_mode == 1) return;
+    const int kinds = std::max(d.misc_kind_count, 0);
+
+    Totals t = case_totals(d, ix(d.node_count), kinds);
+    d.statement_hydrant = t.hydrant;
+    d.statement_misc = t.misc;
+    d.statement_rows = 0;
+
+    write_unit_supplies(run, kinds);
+    write_design_supply(run, kinds);
+    write_section_supplies(run);
+}
+
+}  // namespace pna

@@ -1,0 +1,58 @@
+// Test support for the readers: a small data file of either kind, built from
+// the control items that decide which sections it holds, and a run of the
+// driver on it that keeps the program-wide tables for inspection.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/scripted_console.h"
+
+namespace pna::test {
+
+struct FileShape {
+    int kind = 1;        // project_kind
+    int types = 0;       // pipe_type_count
+    int flow = 0;        // flow_mode
+    int dmode = 1;       // diameter_mode
+    int misc = 0;        // misc_kind_count
+    int adjust = 0;      // adjust_count (0 or 1)
+    int secondary = 0;   // secondary_count (agricultural)
+    int check = 0;       // check_flag
+    int cases = 2;       // case_count as written in control record 2
+};
+
+// One section: the name the readers give it in diagnostics, its header lines
+// (ending with "*") and its value lines.
+struct Section {
+    std::string name;
+    std::vector<std::string> header;
+    std::vector<std::string> body;
+};
+
+// The sections of a file of the given shape, in file order, holding exactly the
+// sections that the shape calls for. The network is the open route 1-2-3 (pipes
+// 150 mm x 100 m and 100 mm x 80 m); every section carries values that the
+// tests recognise (see the .cpp).
+std::vector<Section> build_sections(const FileShape& s);
+
+// The whole text with CR LF line ends; `cut` sections are written in full and
+// the next one (when cut < size) with its header and only `keep_lines` values.
+std::string join_sections(const std::vector<Section>& sections, size_t cut = SIZE_MAX,
+                          size_t keep_lines = 0);
+
+// A driver run whose tables remain readable afterwards.
+struct KeptRun {
+    std::unique_ptr<ScriptedConsole> console;
+    std::unique_ptr<Run> run;
+    RunEnd end{RunEnd::Reason::Error, {}};
+};
+KeptRun run_keeping(const std::string& data_text, std::deque<int> answers = {});
+
+// The transcript from the line after `first` (exclusive index) up to the
+// closing step's four empty lines (exclusive).
+std::vector<std::string> lines_before_closing(const std::vector<std::string>& lines, size_t first);
+
+}  // namespace pna::test

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "reports/reports.h"
+#include "supply_page_sink.h"
+
+namespace pna {
+namespace {
+
+using test::kPageMark;
+using test::ReportRun;
+
+const std::string kRule = std::string(7, ' ') + std::string(124, '*');
+
+// An agricultural project in the final pass with two soils and `nodes` nodes
+// named N1, N2, ..., each of 1000 m2 of soil 1 with a management supply of
+// 0.5 L/s, so that every node is listed in case 3 (day 2).
+void fill_days(Sengen& d, int nodes, const std::string& soil1 = "SL") {
+    d.project_kind = 2;
+    d.final_pass = 1;
+    d.statement_flag = 1;
+    d.flow_mode = 0;
+    d.project_name = "テスト用水";
+    d.case_name.dim(5);
+    const char* cases[] = {"", "普通期", "1日", "2日", "3日", "4日"};
+    for (int c = 1; c <= 5; ++c) d.case_name(c) = cases[c];
+    d.case_no = 3;
+    d.soil_count = 2;
+    for (auto* t : {&d.puddling_depth, &d.management_depth, &d.ordinary_depth}) t->dim(2);
+    d.soil_name.dim(2);
+    d.soil_name(1) = soil1;
+    d.puddling_depth(1) = 150;
+    d.management_depth(1) = 20;
+    d.ordinary_depth(1) = 15;
+    d.soil_name(2) = "砂";
+    d.puddling_depth(2) = 200;
+    d.management_depth(2) = 30;
+    d.ordinary_depth(2) = 25;
+
+    d.node_count = static_cast<float>(nodes);
+    for (auto* t : {&d.node_present, &d.node_soil, &d.node_days}) t->dim(nodes);
+    d.node_name.dim(nodes);
+    for (auto* t : {&d.puddling_demand, &d.management_demand, &d.ordinary_demand, &d.misc_demand}) t->dim(nodes);
+    for (int i = 1; i <= nodes; ++i) {
+        d.node_name(i) = "N" + std::to_string(i);
+        d.node_present(i) = 1000;
+        d.node_soil(i) = 1;
+        d.management_demand(i) = 0.0005;
+    }
+}
+
+// The heading of a page: five blank lines, the title with the project name,
+// the case name at column 96, the heads between two rules.
+std::vector<std::string> heading(const std::string& case_name) {
+    return {"", "", "", "", "",
+            "                                    ********* 日 数 別 給 水 量 一 覧 表 ********** 事業名 : テスト用水",
+            std::string(95, ' ') + case_name,
+            kRule,
+            "        節点     面積    土壌    水深   給水量   雑給水    合計            節点     面積    土壌    水深   給水量   雑給水    合計",
+            "                  m2              mm    L/sec    L/sec    L/sec                      m2              mm    L/sec    L/sec    L/sec",
+            kRule};
+}
+
+// The rows of a page: blank after the heading, the names of the entries in the
+// left halves (columns 10-14) and right halves (columns 77-81).
+struct PageRows {
+    std::vector<std::string> left, right;
+};
+
+// Splits the report into pages, checking that each has the heading, 34 rows
+// and ends with a page eject.
+std::vector<PageRows> pages_of(const std::vector<std::string>& lines, const std::string& case_name) {
+    const std::vector<std::string> head = heading(case_name);
+    const size_t page_len = head.size() + 34 + 1;
+    EXPECT_EQ(lines.size() % page_len, 0u);
+    std::vector<PageRows> pages;
+    for (size_t p = 0; p + page_len <= lines.size(); p += page_len) {
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + p, lines.begin() + p + head.size()), head);
+        EXPECT_EQ(lines[p + page_len - 1], kPageMark);
+        PageRows rows;
+        for (size_t j = 0; j < 34; ++j) {
+            const std::string& l = lines[p + head.size() + j];
+            auto name = [&](size_t at) {
+                if (l.size() <= at) return std::string();
+                std::string s = l.substr(at, 5);
+                return s.substr(0, s.find(' '));
+            };
+            rows.left.push_back(name(9));
+            rows.right.push_back(name(76));
+        }
+        pages.push_back(rows);
+    }
+    return pages;
+}
+
+std::vector<std::string> names(int from, int to, int blanks_after) {
+    std::vector<std::string> v;
+    for (int e = from; e <= to; ++e) v.push_back("N" + std::to_string(e));
+    v.resize(v.size() + static_cast<size_t>(blanks_after));
+    return v;
+}
+
+// Page p lists entries 68p+1..68p+34 in its left halves and 68p+35..68p+68 in
+// its right halves. A count that is a multiple of 68 ends with a full page: no
+// page of only a heading follows.
+TEST(DaysTable, PagesOf68Entries) {
+    struct Case {
+        int nodes;
+        std::vector<PageRows> pages;
+    } cases[] = {
+        {0, {{names(1, 0, 34), names(1, 0, 34)}}},
+        {34, {{names(1, 34, 0), names(1, 0, 34)}}},
+        {35, {{names(1, 34, 0), names(35, 35, 33)}}},
+        {68, {{names(1, 34, 0), names(35, 68, 0)}}},
+        {100, {{names(1, 34, 0), names(35, 68, 0)}, {names(69, 100, 2), names(1, 0, 34)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nodes);
+        ReportRun r;
+        fill_days(r.run.d, c.nodes);
+        r.run.d.page_rows = 7;  // left over by an earlier report: the table starts its own page
+        write_days_table(r.run);
+        std::vector<PageRows> got = pages_of(r.lines, "2日");
+        ASSERT_EQ(got.size(), c.pages.size());
+        for (size_t p = 0; p < got.size(); ++p) {
+            EXPECT_EQ(got[p].left, c.pages[p].left) << "page " << p + 1;
+            EXPECT_EQ(got[p].right, c.pages[p].right) << "page " << p + 1;
+        }
+        EXPECT_EQ(r.run.d.days_row_count, c.nodes);
+        EXPECT_EQ(r.run.d.page_rows, 0);
+    }
+}
+
+// The fields of one node on the days of a rotation. Nodes:
+//   P: 12,345 m2 of 粘土, puddling day 3 (case 4), 0.5 L/s of misc supply;
+//      supplies 0.2 (ordinary), 1.25 (puddling), 0.1 (management) L/s
+//   M: 500 m2 of 砂, puddling day 5 (case 6), management supply 0.34 L/s
+//   X: no area, soil 0, 0.2 L/s of misc supply only
+//   Z: neither area nor misc supply: never listed
+// Row of P on its puddling day: 1.25 + 0.5 = 1.75 L/s. The soil name is padded
+// to 4 characters ("粘土" + 2 blanks), then 2 blanks and the depth "###0".
+TEST(DaysTable, RowFieldsByDay) {
+    const std::string p_case4 =
+        std::string(9, ' ') + "P    " + "  12,345    粘土     150    1.250    0.500    1.750";
+    const std::string p_case1 =
+        std::string(9, ' ') + "P    " + "  12,345    粘土      15    0.200    0.500    0.700";
+    const std::string m_case4 =  // management depth; no misc supply: 9 blanks
+        std::string(9, ' ') + "M    " + "     500    砂       30    0.340" + std::string(9, ' ') + "    0.340";
+    const std::string x_row =  // no area block: its 31 columns stay blank
+        std::string(9, ' ') + "X    " + std::string(31, ' ') + "    0.200    0.200";
+    struct Case {
+        int case_no, pipe_water_flag;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {4, 0, {p_case4, m_case4, x_row}},
+        {4, 1, {p_case4, x_row}},  // M's puddling day is still to come
+        {1, 1, {p_case1,           // the ordinary period lists every node
+                std::string(9, ' ') + "M    " + "     500    砂       25    0.300" + std::string(9, ' ') + "    0.300",
+                x_row}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.case_no * 10 + c.pipe_water_flag);
+        ReportRun r;
+        Sengen& d = r.run.d;
+        fill_days(d, 4, "粘土");
+        d.case_no = c.case_no;
+        d.pipe_water_flag = c.pipe_water_flag;
+        const char* node[] = {"", "P", "M", "X", "Z"};
+        for (int i = 1; i <= 4; ++i) d.node_name(i) = node[i];
+        d.node_present(1) = 12345;
+        d.node_days(1) = 4;
+        d.ordinary_demand(1) = 0.0002;
+        d.puddling_demand(1) = 0.00125;
+        d.management_demand(1) = 0.0001;
+        d.misc_demand(1) = 0.0005;
+        d.node_present(2) = 500;
+        d.node_soil(2) = 2;
+        d.node_days(2) = 6;
+        d.ordinary_demand(2) = 0.0003;
+        d.management_demand(2) = 0.00034;
+        d.node_present(3) = 0;
+        d.node_soil(3) = 0;
+        d.misc_demand(3) = 0.0002;
+        d.node_present(4) = 0;
+        d.node_soil(4) = 0;
+        write_days_table(r.run);
+        ASSERT_EQ(r.lines.size(), 11u + 34u + 1u);
+        for (size_t k = 0; k < c.rows.size(); ++k) EXPECT_EQ(r.lines[11 + k], c.rows[k]) << k;
+        EXPECT_EQ(r.lines[11 + c.rows.size()], "");
+        EXPECT_EQ(d.days_row_count, c.rows.size());
+    }
+}
+
+// Right halves show the area block only for a node with a supply; otherwise
+// 31 blanks keep the last two fields in their columns.
+TEST(DaysTable, RightHalfWithoutSupply) {
+    ReportRun r;
+    Sengen& d = r.run.d;
+    fill_days(d, 36);
+    d.node_present(35) = 0;
+    d.node_soil(35) = 0;
+    d.management_demand(35) = 0;
+    d.misc_demand(35) = 0.0002;  // misc supply only
+    d.management_demand(36) = 0;  // an area whose depth flow rounded to 0
+    write_days_table(r.run);
+    // Left half of N1: 1000 m2, soil SL, management depth 20, 0.5 L/s, no misc.
+    const std::string n1 = std::string(9, ' ') + "N1   " + "   1,000    SL      20    0.500" + std::string(9, ' ') + "    0.500";
+    EXPECT_EQ(r.lines[11], n1 + std::string(13, ' ') + "N35  " + std::string(31, ' ') + "    0.200    0.200");
+    EXPECT_EQ(r.lines[12].substr(63),
+              std::string(13, ' ') + "N36  " + std::string(31, ' ') + std::string(9, ' ') + "    0.000");
+}
+
+TEST(DaysTable, WrittenOnlyInTheFinalPassOfAnAgriculturalCase) {
+    struct Case {
+        int final_pass, statement_flag, project_kind, flow_mode;
+    } cases[] = {{0, 1, 2, 0}, {1, 0, 2, 0}, {1, 1, 1, 0}, {1, 1, 2, 1}};
+    for (const auto& c : cases) {
+        ReportRun r;
+        fill_days(r.run.d, 3);
+        r.run.d.final_pass = c.final_pass;
+        r.run.d.statement_flag = c.statement_flag;
+        r.run.d.project_kind = c.project_kind;
+        r.run.d.flow_mode = c.flow_mode;
+        write_days_table(r.run);
+        EXPECT_TRUE(r.lines.empty()) << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;
+    }
+}
+
+}  // namespace
+}  // namespace pna
