@@ -156,10 +156,14 @@ void compute_construction_cost(Run& run) {
             if (s >= 1 && s <= n) carriers[static_cast<size_t>(s)].emplace_back(i, j);
         }
     }
+    // A diameter held in metres does not always come back to the exact
+    // millimetres it was entered as (127 mm returns as 127.00001), so a size
+    // row matches within a ten-thousandth of its diameter, far closer than any
+    // two nominal sizes lie.
     auto size_of = [&](int i, int j) {
         const float mm = as_mm(d.loop_diam(i, j));
         for (int k = 1; k <= sizes; ++k)
-            if (mm == d.size_diam(k)) return k;
+            if (std::fabs(mm - d.size_diam(k)) <= 1e-4f * std::fabs(d.size_diam(k))) return k;
         return 0;
     };
 

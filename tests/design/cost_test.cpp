@@ -83,6 +83,21 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
         EXPECT_FLOAT_EQ(d.cost_total, 810000);
     }
     {
+        SCOPED_TRACE("a diameter that does not return exactly from metres is still priced");
+        ScriptedConsole console;
+        pna::Run run(console);
+        Sengen& d = run.d;
+        d.size_count = 1;
+        d.size_diam.dim(1);
+        d.size_diam(1) = 127;  // 0.127f * 1000 = 127.00001 as a 32-bit float
+        d.unit_price.dim(1, 0);
+        d.unit_price(1, 0) = 1000;
+        test::set_loops(d, {{1, 1, 1, "A", "B", 127, 10}});
+        compute_construction_cost(run);
+        EXPECT_FLOAT_EQ(d.cost_length_untyped(1, 0), 10);
+        EXPECT_FLOAT_EQ(d.cost_total, 10000);
+    }
+    {
         SCOPED_TRACE("without pipe types: names are not compared");
         CostRun c(false, 1);
         const Sengen& d = c.run.d;
