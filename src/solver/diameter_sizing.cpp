@@ -55,6 +55,8 @@ void set_provisional_diameters(Run& run) {
             if (!(prov_grad > 0.0f))
                 throw std::runtime_error(case_label(d) + " の仮動水勾配が " + plain_text(prov_grad) +
                                          " のため口径を決定できません (" + section_label(d, l, k) + ")");
+            if (d.loop_sec_no(l, k) == 0.0f)
+                throw std::runtime_error(section_label(d, l, k) + " には接続管路が有りません");
             if (d.loop_length(l, k) == 0.0f)
                 throw std::runtime_error(section_label(d, l, k) +
                                          " は管路長が 0 のため口径を決定できません");

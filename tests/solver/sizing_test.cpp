@@ -144,12 +144,14 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
         float prov_mm;
         float prov_gradient;
         const char* names;
+        int sec = 2;
     };
     const ErrorCase cases[] = {
         {"section to size with length 0", 0, 100, 5, "管網 1 の区間 A - B"},
         {"provisional gradient 0", 100, 100, 0, "ケース 1 (平常時) の仮動水勾配"},
         {"negative provisional gradient", 100, 100, -5, "ケース 1 (平常時) の仮動水勾配"},
         {"provisional diameter 0", 100, 0, 5, "ケース 1 (平常時) の仮口径"},
+        {"loop section that no pipe joins", 0, 100, 5, "管網 1 の区間 A - B には接続管路が有りません", 0},
     };
     for (const ErrorCase& ec : cases) {
         SCOPED_TRACE(ec.what);
@@ -161,7 +163,7 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
         d.case_name(1) = "平常時";
         d.prov_diam(1) = ec.prov_mm;
         d.prov_gradient(1) = ec.prov_gradient;
-        test::set_loops(d, {{1, 1, 1, "A", "B", 150, 0}, {1, 2, 2, "A", "B", 1, ec.length}});
+        test::set_loops(d, {{1, 1, 1, "A", "B", 150, 0}, {1, 2, ec.sec, "A", "B", 1, ec.length}});
         try {
             set_provisional_diameters(run);
             FAIL() << "no error";
