@@ -1,14 +1,12 @@
-// Sizing, the diameter study and the construction cost are not built yet; each
-// stage does nothing. Remove this file when they exist.
-#include "design/design.h"
+// The loop balancing is being built on its own; until it is part of the engine
+// this stand-in lets the sizing step link. It is weak, so the real balancing
+// replaces it as soon as it exists. Remove this file then.
+#include <stdexcept>
+
 #include "solver/solver.h"
 
 namespace pna {
 
-void size_diameters(Run&) {}
-void build_study_tables(Run&) {}
-void print_diameter_study(Run&) {}
-void compute_construction_cost(Run&) {}
-void print_construction_cost(Run&) {}
+[[gnu::weak]] void vemra_sub6760(Run&) { throw std::runtime_error("管網計算 (vemra_sub6760) が組み込まれていません"); }
 
 }  // namespace pna

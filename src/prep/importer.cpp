@@ -292,7 +292,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
                 rot[b].push_back(a);
             }
             for (int v : verts) {
-                auto [x0, y0] = xy[name[v]];
+                const auto centre = xy[name[v]];
+                const double x0 = centre.first, y0 = centre.second;
                 std::sort(rot[v].begin(), rot[v].end(), [&](int a, int b) {
                     auto [xa, ya] = xy[name[a]];
                     auto [xb, yb] = xy[name[b]];
