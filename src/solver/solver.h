@@ -21,7 +21,4 @@ void size_diameters(Run& run);
 void set_provisional_diameters(Run& run);  // checks the case's sizing data
 void size_from_gradients(Run& run);        // sizing, limits, largest over the cases
 
-// Loop balancing (Hardy-Cross) of the current case with the working diameters.
-void vemra_sub6760(Run& run);
-
 }  // namespace pna
