@@ -106,6 +106,33 @@ void set_adjust_settings(Run& run) {
         }
 }
 
+namespace {
+
+// Cumulative losses of section (i, j) in the device walks. A valve adds its
+// change to the loss (forward) or takes it off the start (reversed) when
+// valves count, a pump restarts the loss at its section; any other section
+// adds its loss to the millimetre. Values not set keep what they had.
+void walk_losses(Sengen& d, int i, int j, double h, bool valves_count) {
+    const Device dev = device_of(d, i, j);
+    const float change = d.adjust_change(i, j);
+    if (valves_count && dev.forward_valve) {
+        d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
+        d.cum_loss_end(i, j) = d.cum_loss_start(i, j) + change;
+    } else if (valves_count && dev.reversed_valve) {
+        d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1) - change;
+    } else if (dev.forward_pump) {
+        d.cum_loss_start(i, j) = 0;
+        d.cum_loss_end(i, j) = static_cast<float>(h);
+    } else if (dev.reversed_pump) {
+        d.cum_loss_start(i, j) = 0;
+    } else {
+        d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
+        d.cum_loss_end(i, j) = static_cast<float>(d.cum_loss_start(i, j) + mm(h));
+    }
+}
+
+}  // namespace
+
 // Corrects the first walk's grades and cumulative losses for the devices.
 // A route device brings the grade at its node to the magnitude of its setting
 // (the change is taken as a magnitude); closed-loop devices share one change,
@@ -201,22 +228,7 @@ void walk_adjusted_grades(Run& run) {
             }
             if (i == 1 && j == 1) d.grade_start(1, 1) = lwl;
 
-            const Device dev = device_of(d, i, j);
-            const float change = d.adjust_change(i, j);
-            if (closed && dev.forward_valve) {
-                d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
-                d.cum_loss_end(i, j) = d.cum_loss_start(i, j) + change;
-            } else if (closed && dev.reversed_valve) {
-                d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1) - change;
-            } else if (dev.forward_pump) {
-                d.cum_loss_start(i, j) = 0;
-                d.cum_loss_end(i, j) = static_cast<float>(h);
-            } else if (dev.reversed_pump) {
-                d.cum_loss_start(i, j) = 0;
-            } else {
-                d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
-                d.cum_loss_end(i, j) = static_cast<float>(d.cum_loss_start(i, j) + mm(h));
-            }
+            walk_losses(d, i, j, h, closed);
         }
     }
 
@@ -242,22 +254,7 @@ void walk_adjusted_grades(Run& run) {
                 d.cum_loss_end(i, 1) = static_cast<float>(d.cum_loss_start(i, 1) + h);
                 continue;
             }
-            const Device dev = device_of(d, i, j);
-            const float change = d.adjust_change(i, j);
-            if (dev.forward_valve) {
-                d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
-                d.cum_loss_end(i, j) = d.cum_loss_start(i, j) + change;
-            } else if (dev.reversed_valve) {
-                d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1) - change;
-            } else if (dev.forward_pump) {
-                d.cum_loss_start(i, j) = 0;
-                d.cum_loss_end(i, j) = static_cast<float>(h);
-            } else if (dev.reversed_pump) {
-                d.cum_loss_start(i, j) = 0;
-            } else {
-                d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
-                d.cum_loss_end(i, j) = static_cast<float>(d.cum_loss_start(i, j) + mm(h));
-            }
+            walk_losses(d, i, j, h, true);
         }
     }
 }
