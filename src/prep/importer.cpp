@@ -292,7 +292,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
                 rot[b].push_back(a);
             }
             for (int v : verts) {
-                auto [x0, y0] = xy[name[v]];
+                // Plain copies: some compilers do not let a lambda capture structured bindings.
+                const auto x0 = xy[name[v]].first, y0 = xy[name[v]].second;
                 std::sort(rot[v].begin(), rot[v].end(), [&](int a, int b) {
                     auto [xa, ya] = xy[name[a]];
                     auto [xb, yb] = xy[name[b]];
