@@ -8,12 +8,15 @@
 
 #include "app/run.h"
 #include "design/design.h"
+#include "design/walk_support.h"
 
 namespace pna {
 
 namespace {
 
-int sec_count(const Sengen& d, int i) { return ix(d.loop_sec_count(i)); }
+using walk::find_join;
+using walk::mm;
+using walk::sec_count;
 
 // Node index of a name in the node list (first match), 0 when it is not there.
 int find_node(const Sengen& d, const std::string& name) {
@@ -22,20 +25,6 @@ int find_node(const Sengen& d, const std::string& name) {
         if (d.node_name(k) == name) return k;
     return 0;
 }
-
-// The first section (m, l) of the loops before loop i, loops and positions in
-// order, whose end node is the given node. False when there is none.
-bool find_join(const Sengen& d, int i, const std::string& node, int& m, int& l) {
-    for (m = 1; m < i; ++m) {
-        int n = sec_count(d, m);
-        for (l = 1; l <= n; ++l)
-            if (d.loop_to(m, l) == node) return true;
-    }
-    return false;
-}
-
-// Cumulative losses are carried in whole millimetres.
-double mm(double x) { return round_half_up(x, 3); }
 
 }  // namespace
 

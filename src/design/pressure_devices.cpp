@@ -7,23 +7,15 @@
 
 #include "app/run.h"
 #include "design/design.h"
+#include "design/walk_support.h"
 
 namespace pna {
 
 namespace {
 
-int sec_count(const Sengen& d, int i) { return ix(d.loop_sec_count(i)); }
-
-bool find_join(const Sengen& d, int i, const std::string& node, int& m, int& l) {
-    for (m = 1; m < i; ++m) {
-        int n = sec_count(d, m);
-        for (l = 1; l <= n; ++l)
-            if (d.loop_to(m, l) == node) return true;
-    }
-    return false;
-}
-
-double mm(double x) { return round_half_up(x, 3); }
+using walk::find_join;
+using walk::mm;
+using walk::sec_count;
 
 bool is_adjust_node(const Sengen& d, const std::string& name) {
     for (int k = 1; k <= d.adjust_count; ++k)

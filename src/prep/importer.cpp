@@ -137,12 +137,23 @@ std::string diameter_text(double mm) {
     return fmt(base);
 }
 
-std::string quoted_if_needed(const std::string& s) {
-    if (s.find(',') == std::string::npos) return s;
+// A text as one field: without double quotes (the reader takes a quote as
+// the start of a quoted field), quoted when it holds a comma.
+std::string as_field(const std::string& s) {
     std::string t;
     for (char c : s)
         if (c != '"') t += c;
-    return "\"" + t + "\"";
+    return t.find(',') == std::string::npos ? t : "\"" + t + "\"";
+}
+
+// A text for a section's free-text header, which the reader splits at commas
+// and ends at a field "*": commas and quotes become blanks, so no field of it
+// can be "*" or open a quote.
+std::string header_text(const std::string& s) {
+    std::string t = s;
+    for (char& c : t)
+        if (c == ',' || c == '"') c = ' ';
+    return t;
 }
 
 }  // namespace
@@ -202,6 +213,7 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         if (p.minor_loss != 0) im.warnings.push_back("管路 " + p.id + " の局部損失係数は使いません");
     }
     for (const auto& note : net.notes) im.warnings.push_back(note);
+    if (net.pipes.empty()) refuse("管路がありません");
 
     // Every node must hang on the source.
     {
@@ -215,6 +227,17 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         }
         for (int v = 0; v < g.n; ++v)
             if (!seen[v]) refuse("接合点 " + name[v] + " は水源につながっていません");
+    }
+    // The calculation carries the demands to the source only while they add
+    // up to more than the 0.1 L/s it starts the source with (and 0.01 L/s
+    // allowance); below that every flow stays 0.
+    {
+        double total = 0;
+        bool any = false;
+        for (double q : demand) total += q, any |= q != 0;
+        if (any && static_cast<float>(total / 1000.0 - 1e-5) <= 1e-4f)
+            im.warnings.push_back("需要の合計 " + fmt(total) +
+                                  " L/s が 0.11 L/s 以下なので、計算ではすべての管路の流量が 0 になります");
     }
     if (g.adj[0].size() > 3) refuse("水源 " + name[0] + " から出る管路が 3 本を超えます");
     for (int v = 1; v < g.n; ++v)
@@ -292,8 +315,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
                 rot[b].push_back(a);
             }
             for (int v : verts) {
-                // Plain copies: some compilers do not let a lambda capture structured bindings.
-                const auto x0 = xy[name[v]].first, y0 = xy[name[v]].second;
+                const auto centre = xy[name[v]];
+                const double x0 = centre.first, y0 = centre.second;
                 std::sort(rot[v].begin(), rot[v].end(), [&](int a, int b) {
                     auto [xa, ya] = xy[name[a]];
                     auto [xb, yb] = xy[name[b]];
@@ -420,13 +443,13 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     // The text.
     std::ostringstream o;
     const std::string title = net.title.empty() ? std::string("INP") : net.title;
-    o << title << " (INP から作成)\n";
+    o << header_text(title) << " (INP から作成)\n";
     o << "制御レコード1  業種,管種数,口径数,流量,管口,検討最小,最小口径,経過,印刷,調書,チェック,配管,結果\n*\n";
     o << (agricultural ? 2 : 1) << ',' << types << ',' << sizes.size() << ",1,1,0,0,0,3,0,0,0,1\n";
     o << "制御レコード2  計算精度(m),HWL(m),LWL(m),ケース数,雑給水種類,加減圧節点数\n*\n";
     o << "0.001," << fmt(elev[0]) << ',' << fmt(elev[0]) << ',' << (agricultural ? 0 : 1) << ",0,0\n";
     if (agricultural) o << "農水パラメータ  散水係数,管水,副水源数,土壌数\n*\n1,0,0,0\n";
-    o << "事業名,ケース名\n*\n" << quoted_if_needed(title) << ',' << (agricultural ? "普通期" : "平常時") << '\n';
+    o << "事業名,ケース名\n*\n" << as_field(title) << ',' << (agricultural ? "普通期" : "平常時") << '\n';
     if (agricultural) {
         auto row = [&](const char* head, auto value) {
             o << head << "\n*\n";

@@ -220,6 +220,7 @@ TEST(ImportInp, NetworksTheFileCannotHoldAreRefusedWithTheReason) {
         {"[JUNCTIONS]\nE 0 1\n[RESERVOIRS]\nR 10\n[PIPES]\n1 R E 1 100 110\n", "節点名 E"},
         {k33, "平面グラフではありません"},
         {base + tree + "[OPTIONS]\nHEADLOSS D-W\n", "D-W"},
+        {"[RESERVOIRS]\nR 10\n", "管路がありません"},
     };
     for (const auto& [inp, says] : cases) {
         try {
@@ -242,6 +243,27 @@ TEST(ImportInp, NetworksTheFileCannotHoldAreRefusedWithTheReason) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("H に管路が 5 本"), std::string::npos) << e.what();
     }
+}
+
+TEST(ImportInp, TitleStaysTextAndTinyDemandsAreWarned) {
+    // The title heads the file, where a field "*" would end the header, and
+    // names the project, where a quote would open a quoted field.
+    const std::string inp =
+        "[TITLE]\nZone A, *, \"rev\" 2\n[JUNCTIONS]\nA 0 0.05\nB 0 0.05\n[RESERVOIRS]\nR 10\n"
+        "[PIPES]\n1 R A 100 100 110\n2 A B 100 100 110\n[OPTIONS]\nUNITS LPS\n";
+    const Imported im = import_inp(parse_inp(inp), false);
+    const QuietRead r = read_quietly_text(im.data_text);
+    ASSERT_TRUE(r.complete) << r.error;
+    EXPECT_EQ(r.run->d.project_name, "Zone A, *, rev 2");
+    EXPECT_EQ(r.run->d.project_kind, 1);
+    // 0.05 + 0.05 = 0.1 L/s: the accumulation starts the source at 0.1 L/s
+    // and stops 0.01 L/s short of the total, so it never runs and every flow
+    // would print 0.
+    ASSERT_EQ(im.warnings.size(), 1u);
+    EXPECT_NE(im.warnings[0].find("0.11 L/s 以下"), std::string::npos) << im.warnings[0];
+    std::string more = inp;
+    more.replace(more.find("B 0 0.05"), 8, "B 0 0.07");  // 0.12 L/s is carried
+    EXPECT_TRUE(import_inp(parse_inp(more), false).warnings.empty());
 }
 
 // The pipes of a read data file as (from, to, diameter, length), node names

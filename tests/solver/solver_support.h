@@ -20,7 +20,13 @@ struct SolverRun {
     explicit SolverRun(const Project& p, bool incidence = true) {
         load_project(run, p);
         if (incidence) vemra_sub13(run);
+        // The stages of a case may write to the report (the diameter study of
+        // the sizing pass, the cost): give them a report file.
+        run.out.output_dest = 1;
+        run.out.workdir = dir.path();
+        run.out.report_open();
     }
+    TempDir dir;
     ScriptedConsole console;
     Run run{console};
     Sengen& d = run.d;

@@ -1,0 +1,214 @@
+// The approximate construction cost of the network at the last case of a
+// pass: the length of every combination of pipe type and nominal diameter,
+// priced from the unit-price table, with the total and one detail row per
+// combination; to the progress list in the sizing pass, to the report in the
+// final pass.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "design/design.h"
+#include "output/format.h"
+
+namespace pna {
+
+namespace {
+
+float as_mm(float metres) { return static_cast<float>(static_cast<double>(metres) * 1000.0); }
+
+// Whole metres of a section: lengths are cut section by section before they
+// are added, so 12.9 m counts 12 m.
+double whole_metres(float length) { return std::floor(static_cast<double>(length)); }
+
+void add_to(float& cell, double value) { cell = static_cast<float>(static_cast<double>(cell) + value); }
+
+// A section on the loops that no row of the unit-price table prices.
+struct Unpriced {
+    int section;
+    int loop;
+    int pos;
+};
+
+// Lists on the progress list the sections whose diameter has no row in the
+// unit-price table or whose pipe type is not in the type list: the total above
+// leaves them out, and this is where the engineer sees it.
+void list_unpriced(Run& run, const std::vector<Unpriced>& unpriced) {
+    if (unpriced.empty()) return;
+    const Sengen& d = run.d;
+    Mesout& out = run.out;
+    out.put_blank_progress();
+    out.put_progress("   ** 単価表に無い管路 (概算工事費に含まれません) **");
+    for (const Unpriced& u : unpriced) {
+        const std::string& type = d.loop_type_name(u.loop, u.pos);
+        out.put_progress("      区間" + fmt_right("####0", static_cast<int32_t>(u.section)) + "  " +
+                         pad_right(5, d.loop_from(u.loop, u.pos)) + " - " + pad_right(5, d.loop_to(u.loop, u.pos)) +
+                         "  口径" + fmt_right("####0.0", as_mm(d.loop_diam(u.loop, u.pos))) + " mm  管種 " +
+                         (type.empty() ? std::string("なし") : type));
+    }
+    out.put_blank_progress();
+}
+
+struct Row {
+    std::string type;  // empty without pipe types (no type column)
+    float diam;
+    float length;
+    float price;
+};
+
+std::vector<Row> statement_rows(const Sengen& d) {
+    std::vector<Row> rows;
+    if (d.pipe_type_count > 0) {
+        for (int t = 0; t <= d.pipe_type_count; ++t)
+            for (int k = 1; k <= d.size_count; ++k)
+                if (d.cost_length(t, k) > 0)
+                    rows.push_back({d.pipe_type_name(t), d.size_diam(k), d.cost_length(t, k), d.cost_price(t, k)});
+    } else {
+        for (int k = 1; k <= d.size_count; ++k)
+            if (d.cost_length_untyped(k, 0) > 0)
+                rows.push_back({std::string(), d.size_diam(k), d.cost_length_untyped(k, 0), d.unit_price(k, 0)});
+    }
+    return rows;
+}
+
+float amount_of(const Row& row) {
+    return static_cast<float>(static_cast<double>(row.price) * static_cast<double>(row.length));
+}
+
+void statement_to_report(Run& run) {
+    Sengen& d = run.d;
+    Mesout& out = run.out;
+    const bool typed = d.pipe_type_count > 0;
+    const std::string rule = blanks(28) + std::string(52, '*');
+    for (int i = 0; i < 5; ++i) out.report_blank();
+    out.report_line("                                      ********* 概　算　工　事　費 **********    事業名  :  " + d.project_name);
+    out.report_blank();
+    out.report_blank();
+    out.report_line("              工事費（概算金額）　\\ " + fmt_right("##,###,###,##0", d.cost_total));
+    out.report_blank();
+    out.report_line("              ( 工 事 明 細 )  ");
+    out.report_blank();
+    out.report_line("                       　 　 　管種    　呼び径   管路長      単価        金額 ");
+    out.report_line(rule);
+    out.report_line("                                          (mm) 　   (m)      (円/m)        (円)    ");
+    out.report_line(rule);
+    out.report_blank();
+    for (const Row& row : statement_rows(d)) {
+        std::string line = typed ? blanks(32) + pad_right(6, row.type) + blanks(3) : blanks(41);
+        line += fmt_right("####0", row.diam) + blanks(3) + fmt_right("###,##0", row.length) + blanks(3) +
+                fmt_right("###,##0", row.price) + blanks(3) + fmt_right("##,###,##0", amount_of(row));
+        out.report_line(line);
+    }
+    out.confirm_continue();
+    out.report_new_page();
+}
+
+void statement_to_progress(Run& run) {
+    Sengen& d = run.d;
+    Mesout& out = run.out;
+    const bool typed = d.pipe_type_count > 0;
+    const std::string rule = blanks(17) + std::string(53, '*');
+    out.put_progress("                         ********* 概　算　工　事　費 **********    事業名  :  " + d.project_name);
+    out.put_blank_progress();
+    out.put_blank_progress();
+    out.put_progress("            工事費（概算金額）　\\ " + fmt_right("##,###,###,##0", d.cost_total));
+    out.put_blank_progress();
+    out.put_progress("             ( 工 事 明 細　)");
+    out.put_blank_progress();
+    out.put_progress("　              　　管種     呼び径   　管路長  　  単価     　  金額 ");
+    out.put_progress(rule);
+    out.put_progress("                            　(mm) 　     (m)    (円/m)         (円)    ");
+    out.put_progress(rule);
+    out.put_blank_progress();
+    for (const Row& row : statement_rows(d)) {
+        std::string line = typed ? blanks(20) + pad_right(6, row.type) + blanks(3) : blanks(29);
+        line += fmt_right("####0", row.diam) + blanks(3) + fmt_right("###,##0", row.length) + blanks(3) +
+                fmt_right("###,##0", row.price) + blanks(3) +
+                fmt_right(typed ? "###,###,##0" : "##,###,##0", amount_of(row));
+        out.put_progress(line);
+    }
+    out.put_blank_progress();
+    out.put_blank_progress();
+    out.confirm_continue();
+}
+
+}  // namespace
+
+// compute_construction_cost: the whole-metre length of every combination of
+// pipe type and nominal diameter, each section counted once through the first
+// loop section that carries it, and the total price.
+void compute_construction_cost(Run& run) {
+    Sengen& d = run.d;
+    const int types = d.pipe_type_count;
+    const int sizes = d.size_count;
+    d.cost_length.dim(types, sizes);
+    d.cost_price.dim(types, sizes);
+    d.cost_length_untyped.dim(sizes, types);
+    d.cost_total = 0;
+
+    // The loop sections of each section number, in loop and position order.
+    const int n = ix(d.section_count);
+    std::vector<std::vector<std::pair<int, int>>> carriers(static_cast<size_t>(n > 0 ? n : 0) + 1);
+    for (int i = 1; i <= d.loop_count; ++i) {
+        const int secs = ix(d.loop_sec_count(i));
+        for (int j = 1; j <= secs; ++j) {
+            const int s = ix(d.loop_sec_no(i, j));
+            if (s >= 1 && s <= n) carriers[static_cast<size_t>(s)].emplace_back(i, j);
+        }
+    }
+    // A diameter held in metres does not always come back to the exact
+    // millimetres it was entered as (127 mm returns as 127.00001), so a size
+    // row matches within a ten-thousandth of its diameter, far closer than any
+    // two nominal sizes lie.
+    auto size_of = [&](int i, int j) {
+        const float mm = as_mm(d.loop_diam(i, j));
+        for (int k = 1; k <= sizes; ++k)
+            if (std::fabs(mm - d.size_diam(k)) <= 1e-4f * std::fabs(d.size_diam(k))) return k;
+        return 0;
+    };
+
+    std::vector<Unpriced> unpriced;
+    for (int s = 1; s <= n; ++s) {
+        const auto& on_loops = carriers[static_cast<size_t>(s)];
+        bool counted = false;
+        for (const auto& [i, j] : on_loops) {
+            const int k = size_of(i, j);
+            if (k == 0) continue;
+            if (types > 0) {
+                int type = -1;
+                for (int t = 0; t <= types && type < 0; ++t)
+                    if (d.pipe_type_name(t) == d.loop_type_name(i, j)) type = t;
+                if (type < 0) continue;
+                add_to(d.cost_length(type, k), whole_metres(d.loop_length(i, j)));
+            } else {
+                add_to(d.cost_length_untyped(k, 0), whole_metres(d.loop_length(i, j)));
+            }
+            counted = true;
+            break;
+        }
+        if (!counted && !on_loops.empty()) unpriced.push_back({s, on_loops.front().first, on_loops.front().second});
+    }
+
+    for (int k = 1; k <= sizes; ++k) {
+        if (types > 0) {
+            for (int t = 0; t <= types; ++t) {
+                d.cost_price(t, k) = d.unit_price(k, t);
+                add_to(d.cost_total, static_cast<double>(d.cost_price(t, k)) * d.cost_length(t, k));
+            }
+        } else {
+            add_to(d.cost_total, static_cast<double>(d.unit_price(k, 0)) * d.cost_length_untyped(k, 0));
+        }
+    }
+    list_unpriced(run, unpriced);
+}
+
+// print_construction_cost: the statement of the pass, to the progress list in
+// the sizing pass and to the report in the final pass.
+void print_construction_cost(Run& run) {
+    if (run.d.final_pass == 0)
+        statement_to_progress(run);
+    else
+        statement_to_report(run);
+}
+
+}  // namespace pna

@@ -1,0 +1,181 @@
+// The diameter study of the sizing pass: for every section (pipe) its two
+// nodes, its diameter and the effective head at its downstream node, listed to
+// the progress list (30 rows of three groups a screen page) and to the report
+// (34 rows of four groups a printed page).
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/run.h"
+#include "design/design.h"
+#include "output/format.h"
+
+namespace pna {
+
+namespace {
+
+// The loop sections that carry each section number 1..n, in loop and position
+// order.
+std::vector<std::vector<std::pair<int, int>>> entries_by_section(const Sengen& d, int n) {
+    std::vector<std::vector<std::pair<int, int>>> by(static_cast<size_t>(n > 0 ? n : 0) + 1);
+    for (int i = 1; i <= d.loop_count; ++i) {
+        const int secs = ix(d.loop_sec_count(i));
+        for (int j = 1; j <= secs; ++j) {
+            const int s = ix(d.loop_sec_no(i, j));
+            if (s >= 1 && s <= n) by[static_cast<size_t>(s)].emplace_back(i, j);
+        }
+    }
+    return by;
+}
+
+int section_total(const Sengen& d) { return ix(d.section_count); }
+
+// Index of the last page (from 0) when a page lists per_page sections.
+int last_page(int n, int per_page) {
+    return static_cast<int>(std::ceil(static_cast<double>(n) / per_page)) - 1;
+}
+
+std::string progress_group(const Sengen& d, int s) {
+    return std::string("　") + pad_right(5, d.study_from(s)) + " " + pad_right(5, d.study_to(s)) +
+           fmt_right("###0", d.study_diameter(s)) + " " + fmt_right("###0.0", d.study_head(s));
+}
+
+// A report group without the blanks in front of it.
+std::string report_group(const Sengen& d, int s) {
+    return pad_right(5, d.study_from(s)) + blanks(2) + pad_right(5, d.study_to(s)) + blanks(1) +
+           fmt_right("####0", d.study_diameter(s)) + blanks(2) + fmt_right("###0.#0", d.study_head(s));
+}
+
+const std::string& case_title(const Sengen& d) { return d.case_name(d.case_no); }
+
+void study_to_progress(Run& run) {
+    Sengen& d = run.d;
+    Mesout& out = run.out;
+    const int n = section_total(d);
+    d.study_last_page = last_page(n, 90);
+    out.put_blank_progress();
+    for (int p = 0; p <= d.study_last_page; ++p) {
+        for (int r = 1; r <= 30; ++r) {
+            if (d.page_rows == 0) {
+                out.put_progress(" ");
+                out.put_progress("       --------------" + case_title(d) + "---------------");
+                out.put_blank_progress();
+                out.put_progress("   節   点   口径   水頭   節   点  　口径   水頭   節   点   口径   水頭");
+            }
+            d.page_rows += 1;
+            out.clear_line_buf();
+            const int s = r + 90 * p;
+            if (s > n) {
+                // Rows after the last section stay empty; the page then ends
+                // without the closing question.
+                out.put_blank_progress();
+                continue;
+            }
+            out.line_buf = progress_group(d, s);
+            if (s + 30 <= n) out.line_buf += progress_group(d, s + 30);
+            if (s + 60 <= n) out.line_buf += progress_group(d, s + 60);
+            out.put_progress(out.line_buf);
+            if (d.page_rows == 30) {
+                d.page_rows = 0;
+                out.put_blank_progress();
+                out.put_blank_progress();
+                out.confirm_continue();
+            }
+        }
+    }
+}
+
+void study_to_report(Run& run) {
+    Sengen& d = run.d;
+    Mesout& out = run.out;
+    const int n = section_total(d);
+    const std::string rule = blanks(6) + std::string(125, '*');
+    d.study_last_page = last_page(n, 136);
+    d.page_rows = 0;
+    for (int p = 0; p <= d.study_last_page; ++p) {
+        for (int r = 1; r <= 34; ++r) {
+            if (d.page_rows == 0) {
+                for (int i = 0; i < 5; ++i) out.report_blank();
+                out.report_line("                                      ********** 口　径　検　討　用 ********** 事業名 : " + d.project_name);
+                out.report_line(blanks(90) + case_title(d));
+                out.report_line(rule);
+                out.report_line("       節    点      口径     水頭     節    点      口径     水頭     節    点      口径     水頭     節    点      口径     水頭");
+                out.report_line(rule);
+            }
+            d.page_rows += 1;
+            out.clear_line_buf();
+            const int s = r + 136 * p;
+            if (s <= n) {
+                out.line_buf = blanks(7) + report_group(d, s);
+                for (int g = 1; g <= 3 && s + 34 * g <= n; ++g) out.line_buf += blanks(5) + report_group(d, s + 34 * g);
+            }
+            out.report_line(out.line_buf);
+        }
+        d.page_rows = 0;
+        out.report_blank();
+        out.report_new_page();
+    }
+}
+
+}  // namespace
+
+// build_study_tables: the upstream and downstream node, the diameter (mm) and
+// the effective head at the downstream node of every section, in section
+// order. A section that lies on no loop keeps empty names and 0.
+void build_study_tables(Run& run) {
+    Sengen& d = run.d;
+    d.study_from.dim(500);
+    d.study_to.dim(500);
+    d.study_diameter.dim(500);
+    d.study_head.dim(500);
+    d.page_rows = 0;
+    d.days_row_count = 0;
+    const int n = section_total(d);
+    const auto entries = entries_by_section(d, n);
+    const int records = ix(d.node_count);
+    for (int s = 1; s <= n; ++s) {
+        // Touch the tables first so that a section number beyond their bound
+        // ends the run even when no loop carries it.
+        d.study_from(s);
+        const auto& on_loops = entries[static_cast<size_t>(s)];
+        if (on_loops.empty()) continue;
+        bool found = false;
+        for (int r = 1; r <= records && !found; ++r) {
+            for (int m = 1; m <= 3 && !found; ++m) {
+                if (d.out_sec_no(r, m) != static_cast<float>(s)) continue;
+                const auto [i, j] = on_loops.front();
+                d.study_from(s) = d.link_node(r);
+                d.study_to(s) = d.link_succ(r, m);
+                d.study_diameter(s) = static_cast<float>(static_cast<double>(d.loop_diam(i, j)) * 1000.0);
+                found = true;
+            }
+        }
+        for (const auto& [i, j] : on_loops) {
+            if (d.loop_to(i, j) == d.study_to(s))
+                d.study_head(s) = d.grade_end(i, j) - d.gh_end(i, j);
+            if (d.loop_from(i, j) == d.study_to(s))
+                d.study_head(s) = d.grade_start(i, j) - d.gh_start(i, j);
+        }
+    }
+}
+
+// print_diameter_study: the study of the case in the sizing pass, to the
+// progress list and to the report; after case 1 the time at which printing
+// starts.
+void print_diameter_study(Run& run) {
+    Sengen& d = run.d;
+    if (d.final_pass != 0 || d.sizing_flag != 1) return;
+    study_to_progress(run);
+    study_to_report(run);
+    if (d.case_no < 2) {
+        Mesout& out = run.out;
+        out.put_blank_progress();
+        out.put_blank_progress();
+        out.put_progress("            印刷開始時間  =  " + run.clock());
+        for (int i = 0; i < 15; ++i) out.put_blank_progress();
+        out.confirm_continue();
+    }
+}
+
+}  // namespace pna

@@ -1,0 +1,149 @@
+// Diameter sizing of the sizing pass (size_diameters): every section entered
+// with a diameter of 1 mm (or any diameter up to 10 mm) gets the diameter that
+// carries its flow at the case's provisional hydraulic gradient.
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "app/run.h"
+#include "output/format.h"
+#include "solver/solver.h"
+
+namespace pna {
+
+namespace {
+
+// A diameter in metres as the record's millimetres, rounded to a 32-bit float
+// so that 0.001 m reads exactly 1 and 0.04 m exactly 40.
+float as_mm(float metres) { return static_cast<float>(static_cast<double>(metres) * 1000.0); }
+
+int sections_of(const Sengen& d, int l) { return ix(d.loop_sec_count(l)); }
+
+std::string case_label(const Sengen& d) {
+    std::string label = "ケース " + std::to_string(d.case_no);
+    if (d.case_name.exists() && d.case_no >= 0 && d.case_no <= d.case_name.hi() &&
+        !d.case_name(d.case_no).empty())
+        label += " (" + d.case_name(d.case_no) + ")";
+    return label;
+}
+
+std::string section_label(const Sengen& d, int l, int k) {
+    return "管網 " + std::to_string(l) + " の区間 " + d.loop_from(l, k) + " - " + d.loop_to(l, k);
+}
+
+}  // namespace
+
+// Provisional diameters: a 1 mm section takes the case's provisional diameter,
+// a section of 10 mm or more its record diameter; any other keeps the diameter
+// it has (the record value, or what the previous case sized). The case's
+// sizing data are checked first: with a section to size, a provisional
+// diameter or gradient of 0 or less and a section length of 0 leave the
+// sizing formula without a meaning.
+void set_provisional_diameters(Run& run) {
+    Sengen& d = run.d;
+    const int c = d.case_no;
+    const float prov_mm = d.prov_diam(c);
+    const float prov_grad = d.prov_gradient(c);
+    for (int l = 1; l <= d.loop_count; ++l) {
+        for (int k = 1; k <= sections_of(d, l); ++k) {
+            const float mm = as_mm(d.loop_diam_input(l, k));
+            if (mm > 10.0f) continue;  // a given pipe
+            if (!(prov_mm > 0.0f))
+                throw std::runtime_error(case_label(d) + " の仮口径が " + plain_text(prov_mm) +
+                                         " mm のため口径を決定できません (" + section_label(d, l, k) + ")");
+            if (!(prov_grad > 0.0f))
+                throw std::runtime_error(case_label(d) + " の仮動水勾配が " + plain_text(prov_grad) +
+                                         " のため口径を決定できません (" + section_label(d, l, k) + ")");
+            if (d.loop_sec_no(l, k) == 0.0f)
+                throw std::runtime_error(section_label(d, l, k) + " には接続管路が有りません");
+            if (d.loop_length(l, k) == 0.0f)
+                throw std::runtime_error(section_label(d, l, k) +
+                                         " は管路長が 0 のため口径を決定できません");
+        }
+    }
+    for (int l = 1; l <= d.loop_count; ++l) {
+        for (int k = 1; k <= sections_of(d, l); ++k) {
+            const float mm = as_mm(d.loop_diam_input(l, k));
+            if (mm == 1.0f)
+                d.loop_diam(l, k) = static_cast<float>(static_cast<double>(prov_mm) / 1000.0);
+            else if (mm >= 10.0f)
+                d.loop_diam(l, k) = d.loop_diam_input(l, k);
+        }
+    }
+}
+
+// Sizing from the provisional balancing: D = D0 * (|h / L| / I0) ^ 0.205, with
+// D0 and I0 the case's provisional diameter and gradient; then the smallest
+// sized diameter, the nominal size of its band (only when a smallest section
+// diameter is set), the smallest section diameter for every section, and the
+// largest diameter of each section over the cases of the pass.
+void size_from_gradients(Run& run) {
+    Sengen& d = run.d;
+    const int c = d.case_no;
+    const double prov_m = static_cast<double>(d.prov_diam(c)) / 1000.0;
+    const double prov_grad = static_cast<double>(d.prov_gradient(c)) / 1000.0;
+    for (int l = 1; l <= d.loop_count; ++l) {
+        for (int k = 1; k <= sections_of(d, l); ++k) {
+            if (as_mm(d.loop_diam_input(l, k)) > 10.0f) {
+                d.loop_diam(l, k) = d.loop_diam_input(l, k);
+            } else {
+                d.loop_gradient(l, k) =
+                    static_cast<float>(d.loop_head_loss(l, k) / static_cast<double>(d.loop_length(l, k)));
+                const double ratio = std::fabs(static_cast<double>(d.loop_gradient(l, k))) / prov_grad;
+                float diam = static_cast<float>(prov_m * std::pow(ratio, 0.205));
+                if (d.sizing_min_diam > diam) diam = d.sizing_min_diam;
+                if (d.min_diam != 0.0f) {
+                    const float mm = as_mm(diam);
+                    for (int t = 1; t <= d.size_count; ++t) {
+                        if (d.size_band_min(t) <= mm && mm < d.size_band_max(t)) {
+                            diam = static_cast<float>(static_cast<double>(d.size_diam(t)) / 1000.0);
+                            break;
+                        }
+                    }
+                }
+                d.loop_diam(l, k) = diam;
+            }
+            if (d.min_diam > d.loop_diam(l, k)) d.loop_diam(l, k) = d.min_diam;
+            // A zero or unbounded diameter would only fail later, in the
+            // balancing, without naming the section that caused it.
+            const float sized = d.loop_diam(l, k);
+            if (!std::isfinite(sized) || !(sized > 0.0f))
+                throw std::runtime_error(section_label(d, l, k) + " の口径が求まりません (動水勾配 " +
+                                         plain_text(d.loop_gradient(l, k)) + ")");
+        }
+    }
+
+    // Largest over the cases; every entry of a shared pipe takes the values of
+    // its first entry in loop and position order.
+    const bool first_case = (c == d.case_count);
+    std::unordered_map<int, std::pair<int, int>> first_entry;
+    for (int l = 1; l <= d.loop_count; ++l) {
+        for (int k = 1; k <= sections_of(d, l); ++k) {
+            if (first_case) {
+                d.loop_diam_max(l, k) = d.loop_diam(l, k);
+            } else {
+                const float larger = std::fmax(d.loop_diam(l, k), d.loop_diam_max(l, k));
+                d.loop_diam(l, k) = larger;
+                d.loop_diam_max(l, k) = larger;
+            }
+            const int sec = ix(d.loop_sec_no(l, k));
+            if (sec <= 0) continue;  // no pipe joins the two nodes: nothing shared
+            auto [it, inserted] = first_entry.try_emplace(sec, l, k);
+            if (!inserted) {
+                d.loop_diam(l, k) = d.loop_diam(it->second.first, it->second.second);
+                d.loop_diam_max(l, k) = d.loop_diam_max(it->second.first, it->second.second);
+            }
+        }
+    }
+}
+
+// size_diameters: provisional diameters, the provisional balancing with them
+// and the sizing from its gradients.
+void size_diameters(Run& run) {
+    set_provisional_diameters(run);
+    vemra_sub6760(run);
+    size_from_gradients(run);
+}
+
+}  // namespace pna

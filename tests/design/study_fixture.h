@@ -1,0 +1,87 @@
+// A small loop network written straight into the run's tables, for the unit
+// tests of sizing, the diameter study and the construction cost.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+
+namespace pna::test {
+
+// One loop section: loop, position, section number (0 = no pipe), its nodes
+// in the loop's order, record diameter and working diameter in mm, length in m
+// and pipe type name.
+struct LoopSec {
+    int loop;
+    int pos;
+    int sec;
+    std::string from;
+    std::string to;
+    float diam_mm;
+    float length = 100;
+    std::string type = {};
+};
+
+// Dimensions the loop and loop-section tables for the given sections (every
+// per-case table included) and fills them. section_count becomes the largest
+// section number.
+inline void set_loops(Sengen& d, const std::vector<LoopSec>& secs) {
+    int loops = 0, width = 0, sections = 0;
+    for (const LoopSec& s : secs) {
+        loops = std::max(loops, s.loop);
+        width = std::max(width, s.pos);
+        sections = std::max(sections, s.sec);
+    }
+    d.loop_count = loops;
+    d.max_loop_secs = static_cast<float>(width);
+    d.section_count = static_cast<float>(sections);
+    d.loop_sec_count.dim(loops);
+    d.loop_id.dim(loops);
+    d.open_route.dim(loops);
+    for (auto* t : {&d.loop_from, &d.loop_to, &d.loop_type_name}) t->dim(loops, width);
+    for (auto* t : {&d.loop_dir, &d.loop_sec_no, &d.loop_diam_input, &d.loop_diam, &d.loop_length, &d.loop_type_no,
+                    &d.loop_diam_max, &d.loop_gradient, &d.loop_c, &d.grade_start, &d.grade_end, &d.gh_start,
+                    &d.gh_end})
+        t->dim(loops, width);
+    d.loop_head_loss.dim(loops, width);
+    d.loop_flow.dim(loops, width);
+    for (const LoopSec& s : secs) {
+        d.loop_sec_count(s.loop) = std::max(d.loop_sec_count(s.loop), static_cast<float>(s.pos));
+        d.loop_id(s.loop) = static_cast<float>(s.loop);
+        d.loop_from(s.loop, s.pos) = s.from;
+        d.loop_to(s.loop, s.pos) = s.to;
+        d.loop_sec_no(s.loop, s.pos) = static_cast<float>(s.sec);
+        d.loop_diam_input(s.loop, s.pos) = s.diam_mm / 1000.0f;
+        d.loop_diam(s.loop, s.pos) = s.diam_mm / 1000.0f;
+        d.loop_length(s.loop, s.pos) = s.length;
+        d.loop_type_name(s.loop, s.pos) = s.type;
+    }
+}
+
+// Network records: record r names its node and one successor per slot, with
+// the section number of each slot (0 = no pipe).
+struct Record {
+    std::string node;
+    std::vector<std::pair<std::string, int>> succ;
+};
+
+inline void set_records(Sengen& d, const std::vector<Record>& recs) {
+    const int n = static_cast<int>(recs.size());
+    d.node_count = static_cast<float>(n);
+    d.link_node.dim(500);
+    d.link_succ.dim(500, 3);
+    d.out_sec_no.dim(n, 3);
+    for (int r = 1; r <= n; ++r) {
+        d.link_node(r) = recs[static_cast<size_t>(r - 1)].node;
+        int m = 0;
+        for (const auto& [name, sec] : recs[static_cast<size_t>(r - 1)].succ) {
+            ++m;
+            d.link_succ(r, m) = name;
+            d.out_sec_no(r, m) = static_cast<float>(sec);
+        }
+    }
+}
+
+}  // namespace pna::test
