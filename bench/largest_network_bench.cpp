@@ -1,6 +1,7 @@
 // Time of a whole run on the largest network the data file can describe (400
-// nodes, 507 pipes, 108 loops and 10 open routes in 939 loop-list fields, 20
-// cases, a sizing pass and a final pass, every report and the input echo), and
+// nodes, 498 pipes, 99 loops and 10 open routes in 894 loop-list fields, 20
+// cases, a sizing pass sizing 8 pipes and a final pass, every report and the
+// input echo), and
 // of its reading alone; the difference is the calculation and its reports.
 #include <benchmark/benchmark.h>
 

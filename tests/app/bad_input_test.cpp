@@ -14,6 +14,7 @@
 #include "input/data_builder.h"
 #include "support/grid_network.h"
 #include "support/scripted_console.h"
+#include "validation/largest_network.h"
 
 namespace pna::test {
 namespace {
@@ -65,6 +66,18 @@ Project agricultural_grid(float c_value) {
     return p;
 }
 
+// The small grid with its pipe 2-3 to be sized.
+Project grid_sizing() {
+    Project p = small_grid();
+    p.diameter_mode = 0;
+    p.records[1].diam[0] = 1;
+    p.band_min = {0};
+    p.band_max = {1000};
+    p.prov_diam = {100};
+    p.prov_gradient = {5};
+    return p;
+}
+
 // A route 1-2-1-2-... of `fields` node names, so the loop list holds that many
 // fields before its "E".
 Project zigzag_route(int fields) {
@@ -90,6 +103,28 @@ std::vector<BadInput> catalogue() {
     v.push_back({"11 agricultural pipe types",
                  join_sections(build_sections({.kind = 2, .types = 11})),
                  {"type_c", " 行目 (Ｃ値)"}});
+    {
+        // The largest network (498 pipes) with three more pipes across the
+        // chains: 501 sections, one beyond the tables of the diameter study.
+        Project p = largest_project();
+        for (int c = 0; c < 3; ++c) {
+            NetRecord& r = p.records[static_cast<size_t>(20 * 10 + c)];  // row 20, column c
+            r.succ[1] = std::to_string(20 * 10 + c + 2);
+            r.diam[1] = 150;
+            r.length[1] = 90;
+            r.out_count = 2;
+            p.records[static_cast<size_t>(20 * 10 + c + 1)].in_count += 1;
+        }
+        v.push_back({"501 sections in the diameter study", data_file_text(p), {"study_from", "501"}});
+    }
+    {
+        Project p = grid_sizing();
+        p.records[1].length[0] = 0;
+        v.push_back({"a section to size of length 0", data_file_text(p), {"管網 2 の区間 3 - 2 は管路長が 0"}});
+        p = grid_sizing();
+        p.prov_gradient = {0};
+        v.push_back({"a provisional gradient of 0", data_file_text(p), {"の仮動水勾配が 0 のため口径を決定できません"}});
+    }
     v.push_back({"21 cases with sizing data",
                  join_sections(build_sections({.kind = 1, .dmode = 0, .cases = 21})),
                  {"prov_diam", " 行目 (仮口径)"}});

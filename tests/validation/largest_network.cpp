@@ -5,7 +5,7 @@
 namespace pna::test {
 
 namespace {
-constexpr int kRows = 40, kCols = 10, kMesh = 13, kCases = 20;
+constexpr int kRows = 40, kCols = 10, kMesh = 12, kCases = 20;
 }
 
 Project largest_project(int to_size) {

@@ -7,11 +7,12 @@
 
 namespace pna::test {
 
-// A 40 x 10 grid whose upper 13 rows are meshed (108 closed loops), the rows
-// below hanging from them as chains, each chain an open route; demands from
-// populations, a fire hydrant in every fire case, a reducing valve at the foot
-// of one chain. `to_size` marks that many chain pipes to be sized.
-Project largest_project(int to_size = 0);
+// A 40 x 10 grid whose upper 12 rows are meshed (99 closed loops, 498 pipes
+// in all), the rows below hanging from them as chains, each chain an open
+// route; demands from populations, a fire hydrant in every fire case, a
+// reducing valve at the foot of one chain. `to_size` marks that many chain
+// pipes to be sized.
+Project largest_project(int to_size = 8);
 
 // Number of fields of the project's loop list, the final "E" included.
 int loop_list_fields(const Project& p);

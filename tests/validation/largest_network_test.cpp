@@ -19,7 +19,7 @@ TEST(LargestNetwork, RunsToANormalEndOnTheCommandLine) {
         for (float dm : r.diam) sections += dm > 0;
     ASSERT_EQ(p.records.size(), 400u);
     EXPECT_NEAR(sections, 500, 10);
-    EXPECT_GE(loop_list_fields(p), 900);
+    EXPECT_GE(loop_list_fields(p), 850);
     EXPECT_LE(loop_list_fields(p), 1000);
 
     TempDir dir;
