@@ -263,21 +263,18 @@ TEST(BadInput, AcceptedOddInputsRunWithoutACrash) {
         EXPECT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     }
     {
-        // Two records named 5: the section numbers skip, the data attach by position.
+        // A second record named 5, without pipes: every pipe at 5 advances
+        // the section counter twice, so the numbers skip; the run goes on.
         Project p = small_grid();
-        p.records[8].node = "5";
-        p.nodes[8].name = "5";
-        for (auto& r : p.records)
-            for (auto& s : r.succ)
-                if (s == "9") s = "5";
-        for (auto& l : p.loops)
-            for (auto& n : l)
-                if (n == "9") n = "5";
+        NetRecord twin;
+        twin.node = "5";
+        p.records.push_back(twin);
+        NodeData data;
+        data.name = "5";
+        data.case_flow = {0};
+        p.nodes.push_back(data);
         const RunResult r = run_data(data_file_text(p));
-        EXPECT_NE(r.reason, RunEnd::Reason::Declined);
-        if (r.reason == RunEnd::Reason::Error) {
-            EXPECT_FALSE(r.diagnostic.empty());
-        }
+        EXPECT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     }
     {
         // A route over a pair of nodes no pipe joins: reported while reading,
