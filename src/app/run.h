@@ -39,4 +39,14 @@ void vemra_sub15(Run& run);
 // records fill (the driver's step 12).
 void dimension_tables(Run& run);
 
+// The readers of the whole data file in file order (the driver's steps 7 to 15
+// up to the pressure-adjustment nodes). after_control_record_1 runs right after
+// control record 1 (the driver opens the report there); after_reader is told
+// the name of every reader that has finished (vemra_sub9 ... vemra_sub12).
+struct ReadHooks {
+    std::function<void()> after_control_record_1;
+    std::function<void(const char* reader)> after_reader;
+};
+void read_data_file(Run& run, const ReadHooks& hooks);
+
 }  // namespace pna

@@ -51,27 +51,13 @@ void run_steps(Run& run) {
     out.confirm_continue();
     d.start_time = run.clock();
     out.console().process_events();
-    // 7. - 11.
-    vemra_sub1(run);
-    out.output_dest = d.output_dest;
-    out.report_open();
-    vemra_sub2(run);
-    if (d.project_kind == 1) {
-        vemra_sub3(run);
-    } else if (d.project_kind == 2) {
-        vemra_sub4(run);
-    }
-    if (d.check_flag == 1) out.confirm_continue();
-    // 12. - 15.
-    dimension_tables(run);
-    vemra_sub5(run);
-    if (d.project_kind != 1 || d.pipe_type_count != 0) vemra_sub6(run);
-    vemra_sub7(run);
-    vemra_sub8(run);
-    vemra_sub9(run);
-    vemra_sub10(run);
-    vemra_sub11(run);
-    vemra_sub12(run);
+    // 7. - 15.
+    read_data_file(run, {.after_control_record_1 =
+                             [&] {
+                                 out.output_dest = d.output_dest;
+                                 out.report_open();
+                             },
+                         .after_reader = nullptr});
     run.in.section.clear();
     if (run.calculate) {
         vemra_sub13(run);
@@ -102,6 +88,35 @@ void dimension_tables(Run& run) {
     d.unit_price.dim(d.size_count, d.pipe_type_count);
     d.prov_diam.dim(20);
     d.prov_gradient.dim(20);
+}
+
+void read_data_file(Run& run, const ReadHooks& hooks) {
+    Sengen& d = run.d;
+    auto done = [&](const char* reader) {
+        if (hooks.after_reader) hooks.after_reader(reader);
+    };
+    vemra_sub1(run);
+    if (hooks.after_control_record_1) hooks.after_control_record_1();
+    vemra_sub2(run);
+    if (d.project_kind == 1) {
+        vemra_sub3(run);
+    } else if (d.project_kind == 2) {
+        vemra_sub4(run);
+    }
+    if (d.check_flag == 1) run.out.confirm_continue();
+    dimension_tables(run);
+    vemra_sub5(run);
+    if (d.project_kind != 1 || d.pipe_type_count != 0) vemra_sub6(run);
+    vemra_sub7(run);
+    vemra_sub8(run);
+    vemra_sub9(run);
+    done("vemra_sub9");
+    vemra_sub10(run);
+    done("vemra_sub10");
+    vemra_sub11(run);
+    done("vemra_sub11");
+    vemra_sub12(run);
+    done("vemra_sub12");
 }
 
 void vemra_sub15(Run& run) {

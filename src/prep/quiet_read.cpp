@@ -33,27 +33,14 @@ void read_all(QuietRead& r) {
         r.fields.push_back({line, text, run.in.section});
     };
     try {
-        vemra_sub1(run);
-        d.check_flag = 0;
-        vemra_sub2(run);
-        if (d.project_kind == 1) {
-            vemra_sub3(run);
-        } else if (d.project_kind == 2) {
-            vemra_sub4(run);
-        }
-        dimension_tables(run);
-        vemra_sub5(run);
-        if (d.project_kind != 1 || d.pipe_type_count != 0) vemra_sub6(run);
-        vemra_sub7(run);
-        vemra_sub8(run);
-        vemra_sub9(run);
-        r.records_read = true;
-        vemra_sub10(run);
-        r.loops_read = true;
-        vemra_sub11(run);
-        r.nodes_read = true;
-        vemra_sub12(run);
-        r.complete = true;
+        read_data_file(run, {.after_control_record_1 = [&d] { d.check_flag = 0; },
+                             .after_reader =
+                                 [&r](const std::string_view reader) {
+                                     if (reader == "vemra_sub9") r.records_read = true;
+                                     if (reader == "vemra_sub10") r.loops_read = true;
+                                     if (reader == "vemra_sub11") r.nodes_read = true;
+                                     if (reader == "vemra_sub12") r.complete = true;
+                                 }});
         // Whatever follows the last section is read as well, so the checker can
         // tell values that no reader takes.
         run.in.section = "(最後のセクションの後)";

@@ -156,6 +156,11 @@ void vemra_sub6760(Run& run) {
             const float D = d.loop_diam(l, k);
             const float C = d.loop_c(l, k);
             const double dd = D;
+            // A loop section that no pipe of the network records joins (already
+            // reported by the entry check) has no diameter to compute with.
+            if (d.loop_sec_no(l, k) == 0 && !(D > 0))
+                throw std::runtime_error(section_text(d, l, k) +
+                                         " を結ぶ管路が管網データにないため、損失水頭を計算できません");
             s.len = d.loop_length(l, k);
             s.weston = d.project_kind == 1 && D <= 0.055f;
             if (s.weston) {

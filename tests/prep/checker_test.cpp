@@ -89,6 +89,9 @@ TEST(Checker, EachProblemIsReportedOnItsLine) {
         {"diameter without a unit price", {{17, "2,4,,,125,0,0,80,0,0,1,1"}}, 17, "口径 125 mm は単価表にありません"},
         {"values after the last section", {{0, "5,9,1"}}, 31, "どの読み取りにも使われない値"},
         {"successor that is no node", {{17, "2,5,,,100,0,0,80,0,0,1,1"}}, 17, "後続点 5 は管網データの節点にありません"},
+        {"device on the first section of a later loop that joins",
+         {{6, "0.001,50,45,1,0,1"}, {23, "1,2,4,3,1\r\n\r\n3,4"}, {0, "adjust\r\n*\r\n4,30"}}, 35,
+         "管網 2 の最初の区間にあり"},
     };
     for (const auto& c : cases) {
         const auto ps = check_data_text(edited(c.repl));

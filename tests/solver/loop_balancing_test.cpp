@@ -197,7 +197,7 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
         }
     }
     {
-        // A section with no pipe of the records has diameter 0.
+        // A section that no pipe of the records joins: the diagnostic says so.
         Project p = two_loop_project();
         p.loops[1] = {"C", "E", "F", "B", "A", "C"};
         SolverRun s(p);
@@ -206,7 +206,7 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
             solve_case_flows(s.run);
             FAIL() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("管網 2 の区間 3 (F - B) の管径が 0 m"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("管網 2 の区間 3 (F - B) を結ぶ管路が管網データにない"), std::string::npos) << e.what();
         }
     }
 }
