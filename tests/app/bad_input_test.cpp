@@ -156,11 +156,12 @@ std::vector<BadInput> catalogue() {
         v.push_back({"four pipes arriving at a node", data_file_text(p), {"節点 X に到着する管路が 4 本あります"}});
     }
     {
-        // The pipe 5-6 of the records is given without a diameter: loop 2 runs
-        // over a section of diameter 0.
+        // The pipe 5-6 of the records is given with diameter 0, which means no
+        // pipe: loop 2 runs over a section without one.
         Project p = small_grid();
         p.records[4].diam[0] = 0;
-        v.push_back({"zero diameter on a loop section", data_file_text(p), {"管網 2 の区間", "の管径が 0 m"}});
+        v.push_back({"zero diameter on a loop section", data_file_text(p),
+                     {"管網 2 の区間 2 (5 - 6)", "損失水頭を計算できません"}});
     }
     v.push_back({"zero C on a loop section", data_file_text(agricultural_grid(0)), {"管網 1 の区間 1", "C 値 0"}});
     {
