@@ -9,17 +9,13 @@
 #include "solver/flow_stages.h"
 #include "solver/solver.h"
 #include "support/grid_network.h"
+#include "support/scripted_console.h"
 
 namespace {
 
 using namespace pna;
 
-class QuietConsole : public Console {
-public:
-    void line_added(const ProgressList&, const std::string&) override {}
-    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
-    void diagnostic(const std::string&) override {}
-};
+using test::QuietConsole;
 
 struct Grid {
     int rows, cols, mesh_rows;

@@ -17,12 +17,7 @@ namespace {
 
 using namespace pna;
 
-class QuietConsole : public Console {
-public:
-    void line_added(const ProgressList&, const std::string&) override {}
-    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
-    void diagnostic(const std::string&) override {}
-};
+using test::QuietConsole;
 
 void run_largest(benchmark::State& state, bool calculate) {
     test::TempDir dir;

@@ -4,6 +4,8 @@
 // passes the checker and runs to its normal end on the command line.
 #include <gtest/gtest.h>
 
+#include "support/linear_solve.h"
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -71,30 +73,6 @@ double loss_slope(const Pipe& p, double q) {
         return p.len / p.diam / 19.6 * (2 * 0.0126 * v + 1.5 * (0.01739 - 0.1087 * p.diam) * std::sqrt(v)) / area;
     }
     return 1.85 * 10.666 * std::pow(p.c, -1.85) * std::pow(p.diam, -4.87) * std::pow(aq, 0.85) * p.len;
-}
-
-// Solves A x = b (A square, dense) by elimination with partial pivoting.
-std::vector<double> solve(std::vector<std::vector<double>> a, std::vector<double> b) {
-    const size_t n = b.size();
-    for (size_t k = 0; k < n; ++k) {
-        size_t piv = k;
-        for (size_t i = k + 1; i < n; ++i)
-            if (std::fabs(a[i][k]) > std::fabs(a[piv][k])) piv = i;
-        std::swap(a[k], a[piv]);
-        std::swap(b[k], b[piv]);
-        for (size_t i = k + 1; i < n; ++i) {
-            const double f = a[i][k] / a[k][k];
-            for (size_t j = k; j < n; ++j) a[i][j] -= f * a[k][j];
-            b[i] -= f * b[k];
-        }
-    }
-    std::vector<double> x(n);
-    for (size_t k = n; k-- > 0;) {
-        double s = b[k];
-        for (size_t j = k + 1; j < n; ++j) s -= a[k][j] * x[j];
-        x[k] = s / a[k][k];
-    }
-    return x;
 }
 
 Network network_of(const InpNetwork& inp, bool agricultural) {
@@ -208,7 +186,7 @@ std::vector<double> reference_flows(const Network& n) {
         }
         std::vector<double> minus_r(L);
         for (size_t l = 0; l < L; ++l) minus_r[l] = -r[l];
-        const std::vector<double> dx = solve(jac, minus_r);
+        const std::vector<double> dx = test::solve_linear(jac, minus_r);
         for (double step = 1; step > 1e-6; step /= 2) {
             std::vector<double> xt = x;
             for (size_t l = 0; l < L; ++l) xt[l] += step * dx[l];
@@ -310,7 +288,7 @@ std::vector<double> flow_tolerance(const Network& n, const std::vector<double>& 
     for (size_t l = 0; l < L; ++l) {
         std::vector<double> unit(L, 0);
         unit[l] = 1;
-        const std::vector<double> y = solve(jac, unit);  // column l of J^-1
+        const std::vector<double> y = test::solve_linear(jac, unit);  // column l of J^-1
         for (size_t p = 0; p < P; ++p) {
             double s = 0;
             for (size_t i = 0; i < L; ++i) s += B[i][p] * y[i];

@@ -2,6 +2,8 @@
 // solution of the same head-loss equations.
 #include <gtest/gtest.h>
 
+#include "support/linear_solve.h"
+
 #include <cmath>
 #include <map>
 #include <vector>
@@ -10,30 +12,6 @@
 
 namespace pna::test {
 namespace {
-
-// Solves A x = b in place (Gauss with partial pivoting); A is n x n.
-std::vector<double> solve(std::vector<std::vector<double>> a, std::vector<double> b) {
-    const size_t n = b.size();
-    for (size_t c = 0; c < n; ++c) {
-        size_t p = c;
-        for (size_t r = c + 1; r < n; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
-        std::swap(a[c], a[p]);
-        std::swap(b[c], b[p]);
-        for (size_t r = c + 1; r < n; ++r) {
-            const double f = a[r][c] / a[c][c];
-            for (size_t k = c; k < n; ++k) a[r][k] -= f * a[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    std::vector<double> x(n);
-    for (size_t i = n; i-- > 0;) {
-        double s = b[i];
-        for (size_t k = i + 1; k < n; ++k) s -= a[i][k] * x[k];
-        x[i] = s / a[i][i];
-    }
-    return x;
-}
 
 struct Pipe {
     double coef = 0;  // 10.666 C^-1.85 D^-4.87 L
@@ -130,7 +108,7 @@ TEST(GridBalancing, ContinuityClosureAndTheExactSolution) {
     for (int it = 0; it < 30; ++it) {
         std::vector<double> rr = eq.residual(exact);
         for (double& v : rr) v = -v;
-        exact = eq.shifted(exact, solve(eq.jacobian(exact), rr));
+        exact = eq.shifted(exact, test::solve_linear(eq.jacobian(exact), rr));
     }
     for (double v : eq.residual(exact)) ASSERT_LT(std::fabs(v), 1e-12);
 
@@ -142,7 +120,7 @@ TEST(GridBalancing, ContinuityClosureAndTheExactSolution) {
     for (int l = 0; l < L; ++l) {
         std::vector<double> e(static_cast<size_t>(L));
         e[static_cast<size_t>(l)] = 1;
-        inv[static_cast<size_t>(l)] = solve(J, e);  // column l of J^-1
+        inv[static_cast<size_t>(l)] = test::solve_linear(J, e);  // column l of J^-1
     }
     for (const auto& [sec, q] : balanced) {
         double gain = 0;

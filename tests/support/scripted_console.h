@@ -47,6 +47,14 @@ private:
     std::deque<int> answers_;
 };
 
+// A console that answers every question with はい and keeps nothing (benchmarks).
+class QuietConsole : public Console {
+public:
+    void line_added(const ProgressList&, const std::string&) override {}
+    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
+    void diagnostic(const std::string&) override {}
+};
+
 // A fresh temporary folder, removed at the end of the test.
 class TempDir {
 public:

@@ -7,6 +7,8 @@
 // solver and the report reader below are this file's own.
 #include <gtest/gtest.h>
 
+#include "support/linear_solve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -205,30 +207,6 @@ double head_loss_slope(const Pipe& p, double q) {
     return 1.85 * 10.666 * std::pow(p.c, -1.85) * std::pow(p.d, -4.87) * std::pow(a, 0.85) * p.length;
 }
 
-// Solves A x = b (Gauss with partial pivoting).
-std::vector<double> solve(std::vector<std::vector<double>> a, std::vector<double> b) {
-    const size_t n = b.size();
-    for (size_t c = 0; c < n; ++c) {
-        size_t p = c;
-        for (size_t r = c + 1; r < n; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
-        std::swap(a[c], a[p]);
-        std::swap(b[c], b[p]);
-        for (size_t r = c + 1; r < n; ++r) {
-            const double f = a[r][c] / a[c][c];
-            for (size_t k = c; k < n; ++k) a[r][k] -= f * a[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    std::vector<double> x(n);
-    for (size_t i = n; i-- > 0;) {
-        double s = b[i];
-        for (size_t k = i + 1; k < n; ++k) s -= a[i][k] * x[k];
-        x[i] = s / a[i][i];
-    }
-    return x;
-}
-
 // The closed loops as (pipe, sign) terms over a set of pipes; flows are kept
 // continuous by moving only loop flows.
 struct Network {
@@ -283,7 +261,7 @@ struct Network {
         for (int it = 0; it < 200 && relative_residual(q) > 1e-10; ++it) {
             std::vector<double> r = residual(q);
             for (double& v : r) v = -v;
-            const std::vector<double> dx = solve(jacobian(q), r);
+            const std::vector<double> dx = test::solve_linear(jacobian(q), r);
             double step = 1;
             const double before = norm(q);
             std::vector<double> next = shifted(q, dx, step);
@@ -375,7 +353,7 @@ size_t check_case(const std::string& name, const CaseReport& cr, const Expectati
     for (size_t l = 0; l < L; ++l) {
         std::vector<double> unit(L);
         unit[l] = 1;
-        inv[l] = solve(J, unit);  // column l of J^-1
+        inv[l] = test::solve_linear(J, unit);  // column l of J^-1
     }
     std::vector<double> allowed(L), loop_allowance(L);
     for (size_t k = 0; k < L; ++k) {
