@@ -63,6 +63,8 @@ private:
 
 }  // namespace
 
+size_t utf8_char_length(unsigned char b) { return seq_len(b); }
+
 size_t char_count(std::string_view s) {
     size_t n = 0;
     for (size_t i = 0; i < s.size(); i += seq_len(static_cast<unsigned char>(s[i]))) ++n;

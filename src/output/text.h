@@ -9,6 +9,10 @@
 
 namespace pna {
 
+// Length in bytes of the UTF-8 character that starts with byte b (1 for a
+// stray byte).
+size_t utf8_char_length(unsigned char b);
+
 // Number of characters (code points) of a UTF-8 text.
 size_t char_count(std::string_view utf8);
 

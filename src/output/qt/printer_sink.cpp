@@ -24,14 +24,6 @@ namespace {
 
 QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-// Length in bytes of the UTF-8 character that starts with byte b.
-size_t utf8_length(unsigned char b) {
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
-    return 1;
-}
 
 QFont report_font() {
     QFont f(q(report_font_family()));
@@ -164,7 +156,7 @@ void PrinterSink::print_page() {
             double y = static_cast<double>(i - first) * kLinePitch + ascent;
             size_t column = 0;
             for (size_t p = 0; p < text.size();) {
-                size_t n = std::min(utf8_length(static_cast<unsigned char>(text[p])), text.size() - p);
+                size_t n = std::min(utf8_char_length(static_cast<unsigned char>(text[p])), text.size() - p);
                 std::string ch = text.substr(p, n);
                 if (ch != " ")
                     painter_->drawText(QPointF(static_cast<double>(column) * kColumnPoints, y), q(ch));
