@@ -108,9 +108,9 @@ Mask parse_mask(std::string_view mask) {
                 m.has_placeholders = true;
             }
         }
+        // Decimals up to the last "0" always show: a mask whose last decimal
+        // placeholder is "0" shows every decimal.
         m.decimals = k;
-        // A mask whose last decimal placeholder is "0" shows every decimal.
-        if (k > 0 && m.min_frac == k) m.min_frac = k;
     }
     return m;
 }
