@@ -1,0 +1,73 @@
+// The pinned runs: every bundled example and every data file fixture runs
+// through the command-line program, and its report file (byte for byte), its
+// terminal output and its exit status equal the reviewed references under
+// tests/golden/. A change that should not change output keeps them all; a
+// deliberate change shows its diff in the .actual files beside them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/cli_runner.h"
+#include "support/scripted_console.h"
+
+namespace pna {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PinnedRun {
+    std::string name;  // folder under tests/golden
+    fs::path data;     // the data file
+};
+
+std::vector<PinnedRun> pinned_runs() {
+    std::vector<PinnedRun> runs;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(PNA_EXAMPLES, ec))
+        if (e.is_directory() && fs::exists(e.path() / "PNA.DAT"))
+            runs.push_back({"example-" + e.path().filename().string(), e.path() / "PNA.DAT"});
+    const fs::path files[] = {fs::path(PNA_FIXTURES), fs::path(PNA_EXAMPLES) / ".." / "fuzz" / "regressions"};
+    for (const auto& folder : files)
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (e.is_regular_file() && e.path().extension() == ".dat")
+                runs.push_back({"file-" + e.path().stem().string(), e.path()});
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return runs;
+}
+
+// The times of day on the terminal change from run to run.
+std::string without_times(const std::string& text) {
+    static const std::regex time(R"([0-9]{2}:[0-9]{2}:[0-9]{2})");
+    return std::regex_replace(text, time, "hh:mm:ss");
+}
+
+class Pinned : public ::testing::TestWithParam<PinnedRun> {};
+
+TEST_P(Pinned, ReportTerminalAndStatusEqualTheReference) {
+    const PinnedRun& p = GetParam();
+    test::TempDir dir;
+    fs::copy_file(p.data, dir / "PNA.DAT");
+    const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
+    const fs::path ref = fs::path(PNA_GOLDEN) / p.name;
+    const std::string terminal = "status: " + r.how + "\n--- standard output ---\n" + without_times(r.out) +
+                                 "--- standard error ---\n" + without_times(r.err);
+    EXPECT_EQ(test::compare_golden(ref / "terminal.txt", terminal), "");
+    const fs::path report = dir / "出力結果.txt";
+    EXPECT_EQ(test::compare_golden(ref / "report.txt", fs::exists(report) ? test::read_bytes(report) : ""), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Pinned, ::testing::ValuesIn(pinned_runs()),
+                         [](const ::testing::TestParamInfo<PinnedRun>& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace pna
