@@ -61,7 +61,8 @@ void BM_BalancingPass(benchmark::State& state) {
         passes += d.correction_count;
     }
     state.counters["passes"] = d.correction_count;
-    state.counters["time_per_pass"] = benchmark::Counter(passes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_pass"] =
+        benchmark::Counter(passes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     label(state, l);
 }
 BENCHMARK(BM_BalancingPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,8 @@ using test::QuietConsole;
 
 void run_largest(benchmark::State& state, bool calculate) {
     test::TempDir dir;
-    std::ofstream(dir / "PNA.DAT", std::ios::binary) << test::data_file_text(test::largest_project());
+    std::ofstream(dir / "PNA.DAT", std::ios::binary)
+        << test::data_file_text(test::largest_project());
     for (auto _ : state) {
         QuietConsole console;
         Run run(console);
@@ -37,10 +38,14 @@ void run_largest(benchmark::State& state, bool calculate) {
     }
 }
 
-void BM_LargestNetworkWholeRun(benchmark::State& state) { run_largest(state, true); }
+void BM_LargestNetworkWholeRun(benchmark::State& state) {
+    run_largest(state, true);
+}
 BENCHMARK(BM_LargestNetworkWholeRun)->Unit(benchmark::kMillisecond);
 
-void BM_LargestNetworkReadingOnly(benchmark::State& state) { run_largest(state, false); }
+void BM_LargestNetworkReadingOnly(benchmark::State& state) {
+    run_largest(state, false);
+}
 BENCHMARK(BM_LargestNetworkReadingOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace {
 
 class YesConsole : public pna::Console {
-public:
+  public:
     void line_added(const pna::ProgressList&, const std::string& text) override { check(text); }
     int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
     void diagnostic(const std::string&) override {}
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     YesConsole console;
     console.input_lower.assign(reinterpret_cast<const char*>(data), size);
-    for (char& c : console.input_lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : console.input_lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     pna::Run run(console);
     run.d.data_path = data_path.string();
     run.out.workdir = dir;

@@ -16,9 +16,9 @@ std::string system_time_of_day();
 
 struct Run {
     explicit Run(Console& console) : out(console) {}
-    Sengen d;     // program-wide tables
-    Mesout out;   // progress list, report, dialogs
-    DataFile in;  // the one input channel
+    Sengen d;                                                 // program-wide tables
+    Mesout out;                                               // progress list, report, dialogs
+    DataFile in;                                              // the one input channel
     std::function<std::string()> clock = system_time_of_day;  // time of day
     // false: the run reads and echoes the whole data file, then goes straight
     // to the closing step without calculating (reader tests, the file check).

@@ -14,7 +14,7 @@
 namespace pna {
 
 class TableBoundError : public std::runtime_error {
-public:
+  public:
     TableBoundError(const std::string& table, long long index, long long bound);
     TableBoundError(const std::string& table, long long index1, long long index2, long long bound1,
                     long long bound2);
@@ -27,7 +27,7 @@ int ix(double value);
 
 template <class T>
 class Table {
-public:
+  public:
     explicit Table(const char* name) : name_(name) {}
 
     // Dimension the table to 0..hi, every entry reset (0 or empty text).
@@ -62,7 +62,7 @@ public:
     // a table bound passed rather than as a request for memory.
     static constexpr long long kMaxBound = 10'000'000;
 
-private:
+  private:
     const char* name_;
     int hi_ = -1;
     std::vector<T> v_;
@@ -70,7 +70,7 @@ private:
 
 template <class T>
 class Table2 {
-public:
+  public:
     explicit Table2(const char* name) : name_(name) {}
 
     void dim(long long hi1, long long hi2) {
@@ -101,7 +101,7 @@ public:
     bool exists() const { return hi1_ >= 0; }
     const char* name() const { return name_; }
 
-private:
+  private:
     const char* name_;
     int hi1_ = -1;
     int hi2_ = -1;

@@ -15,13 +15,19 @@ namespace pna {
 
 namespace {
 
-float as_mm(float metres) { return static_cast<float>(static_cast<double>(metres) * 1000.0); }
+float as_mm(float metres) {
+    return static_cast<float>(static_cast<double>(metres) * 1000.0);
+}
 
 // Whole metres of a section: lengths are cut section by section before they
 // are added, so 12.9 m counts 12 m.
-double whole_metres(float length) { return std::floor(static_cast<double>(length)); }
+double whole_metres(float length) {
+    return std::floor(static_cast<double>(length));
+}
 
-void add_to(float& cell, double value) { cell = static_cast<float>(static_cast<double>(cell) + value); }
+void add_to(float& cell, double value) {
+    cell = static_cast<float>(static_cast<double>(cell) + value);
+}
 
 // A section on the loops that no row of the unit-price table prices.
 struct Unpriced {
@@ -42,8 +48,9 @@ void list_unpriced(Run& run, const std::vector<Unpriced>& unpriced) {
     for (const Unpriced& u : unpriced) {
         const std::string& type = d.loop_type_name(u.loop, u.pos);
         out.put_progress("      区間" + fmt_right("####0", static_cast<int32_t>(u.section)) + "  " +
-                         pad_right(5, d.loop_from(u.loop, u.pos)) + " - " + pad_right(5, d.loop_to(u.loop, u.pos)) +
-                         "  口径" + fmt_right("####0.0", as_mm(d.loop_diam(u.loop, u.pos))) + " mm  管種 " +
+                         pad_right(5, d.loop_from(u.loop, u.pos)) + " - " +
+                         pad_right(5, d.loop_to(u.loop, u.pos)) + "  口径" +
+                         fmt_right("####0.0", as_mm(d.loop_diam(u.loop, u.pos))) + " mm  管種 " +
                          (type.empty() ? std::string("なし") : type));
     }
     out.put_blank_progress();
@@ -62,11 +69,13 @@ std::vector<Row> statement_rows(const Sengen& d) {
         for (int t = 0; t <= d.pipe_type_count; ++t)
             for (int k = 1; k <= d.size_count; ++k)
                 if (d.cost_length(t, k) > 0)
-                    rows.push_back({d.pipe_type_name(t), d.size_diam(k), d.cost_length(t, k), d.cost_price(t, k)});
+                    rows.push_back({d.pipe_type_name(t), d.size_diam(k), d.cost_length(t, k),
+                                    d.cost_price(t, k)});
     } else {
         for (int k = 1; k <= d.size_count; ++k)
             if (d.cost_length_untyped(k, 0) > 0)
-                rows.push_back({std::string(), d.size_diam(k), d.cost_length_untyped(k, 0), d.unit_price(k, 0)});
+                rows.push_back({std::string(), d.size_diam(k), d.cost_length_untyped(k, 0),
+                                d.unit_price(k, 0)});
     }
     return rows;
 }
@@ -81,22 +90,29 @@ void statement_to_report(Run& run) {
     const bool typed = d.pipe_type_count > 0;
     const std::string rule = blanks(28) + std::string(52, '*');
     for (int i = 0; i < 5; ++i) out.report_blank();
-    out.report_line("                                      ********* 概　算　工　事　費 **********    事業名  :  " + d.project_name);
+    out.report_line(
+        "                                      ********* 概　算　工　事　費 **********    事業名  "
+        ":  " +
+        d.project_name);
     out.report_blank();
     out.report_blank();
-    out.report_line("              工事費（概算金額）　\\ " + fmt_right("##,###,###,##0", d.cost_total));
+    out.report_line("              工事費（概算金額）　\\ " +
+                    fmt_right("##,###,###,##0", d.cost_total));
     out.report_blank();
     out.report_line("              ( 工 事 明 細 )  ");
     out.report_blank();
-    out.report_line("                       　 　 　管種    　呼び径   管路長      単価        金額 ");
+    out.report_line(
+        "                       　 　 　管種    　呼び径   管路長      単価        金額 ");
     out.report_line(rule);
-    out.report_line("                                          (mm) 　   (m)      (円/m)        (円)    ");
+    out.report_line(
+        "                                          (mm) 　   (m)      (円/m)        (円)    ");
     out.report_line(rule);
     out.report_blank();
     for (const Row& row : statement_rows(d)) {
         std::string line = typed ? blanks(32) + pad_right(6, row.type) + blanks(3) : blanks(41);
-        line += fmt_right("####0", row.diam) + blanks(3) + fmt_right("###,##0", row.length) + blanks(3) +
-                fmt_right("###,##0", row.price) + blanks(3) + fmt_right("##,###,##0", amount_of(row));
+        line += fmt_right("####0", row.diam) + blanks(3) + fmt_right("###,##0", row.length) +
+                blanks(3) + fmt_right("###,##0", row.price) + blanks(3) +
+                fmt_right("##,###,##0", amount_of(row));
         out.report_line(line);
     }
     out.confirm_continue();
@@ -108,10 +124,13 @@ void statement_to_progress(Run& run) {
     Mesout& out = run.out;
     const bool typed = d.pipe_type_count > 0;
     const std::string rule = blanks(17) + std::string(53, '*');
-    out.put_progress("                         ********* 概　算　工　事　費 **********    事業名  :  " + d.project_name);
+    out.put_progress(
+        "                         ********* 概　算　工　事　費 **********    事業名  :  " +
+        d.project_name);
     out.put_blank_progress();
     out.put_blank_progress();
-    out.put_progress("            工事費（概算金額）　\\ " + fmt_right("##,###,###,##0", d.cost_total));
+    out.put_progress("            工事費（概算金額）　\\ " +
+                     fmt_right("##,###,###,##0", d.cost_total));
     out.put_blank_progress();
     out.put_progress("             ( 工 事 明 細　)");
     out.put_blank_progress();
@@ -122,8 +141,8 @@ void statement_to_progress(Run& run) {
     out.put_blank_progress();
     for (const Row& row : statement_rows(d)) {
         std::string line = typed ? blanks(20) + pad_right(6, row.type) + blanks(3) : blanks(29);
-        line += fmt_right("####0", row.diam) + blanks(3) + fmt_right("###,##0", row.length) + blanks(3) +
-                fmt_right("###,##0", row.price) + blanks(3) +
+        line += fmt_right("####0", row.diam) + blanks(3) + fmt_right("###,##0", row.length) +
+                blanks(3) + fmt_right("###,##0", row.price) + blanks(3) +
                 fmt_right(typed ? "###,###,##0" : "##,###,##0", amount_of(row));
         out.put_progress(line);
     }
@@ -186,7 +205,8 @@ void compute_construction_cost(Run& run) {
             counted = true;
             break;
         }
-        if (!counted && !on_loops.empty()) unpriced.push_back({s, on_loops.front().first, on_loops.front().second});
+        if (!counted && !on_loops.empty())
+            unpriced.push_back({s, on_loops.front().first, on_loops.front().second});
     }
 
     for (int k = 1; k <= sizes; ++k) {
@@ -196,7 +216,8 @@ void compute_construction_cost(Run& run) {
                 add_to(d.cost_total, static_cast<double>(d.cost_price(t, k)) * d.cost_length(t, k));
             }
         } else {
-            add_to(d.cost_total, static_cast<double>(d.unit_price(k, 0)) * d.cost_length_untyped(k, 0));
+            add_to(d.cost_total,
+                   static_cast<double>(d.unit_price(k, 0)) * d.cost_length_untyped(k, 0));
         }
     }
     list_unpriced(run, unpriced);

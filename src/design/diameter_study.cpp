@@ -29,7 +29,9 @@ std::vector<std::vector<std::pair<int, int>>> entries_by_section(const Sengen& d
     return by;
 }
 
-int section_total(const Sengen& d) { return ix(d.section_count); }
+int section_total(const Sengen& d) {
+    return ix(d.section_count);
+}
 
 // Index of the last page (from 0) when a page lists per_page sections.
 int last_page(int n, int per_page) {
@@ -44,10 +46,13 @@ std::string progress_group(const Sengen& d, int s) {
 // A report group without the blanks in front of it.
 std::string report_group(const Sengen& d, int s) {
     return pad_right(5, d.study_from(s)) + blanks(2) + pad_right(5, d.study_to(s)) + blanks(1) +
-           fmt_right("####0", d.study_diameter(s)) + blanks(2) + fmt_right("###0.#0", d.study_head(s));
+           fmt_right("####0", d.study_diameter(s)) + blanks(2) +
+           fmt_right("###0.#0", d.study_head(s));
 }
 
-const std::string& case_title(const Sengen& d) { return d.case_name(d.case_no); }
+const std::string& case_title(const Sengen& d) {
+    return d.case_name(d.case_no);
+}
 
 void study_to_progress(Run& run) {
     Sengen& d = run.d;
@@ -61,7 +66,8 @@ void study_to_progress(Run& run) {
                 out.put_progress(" ");
                 out.put_progress("       --------------" + case_title(d) + "---------------");
                 out.put_blank_progress();
-                out.put_progress("   節   点   口径   水頭   節   点  　口径   水頭   節   点   口径   水頭");
+                out.put_progress(
+                    "   節   点   口径   水頭   節   点  　口径   水頭   節   点   口径   水頭");
             }
             d.page_rows += 1;
             out.clear_line_buf();
@@ -97,10 +103,15 @@ void study_to_report(Run& run) {
         for (int r = 1; r <= 34; ++r) {
             if (d.page_rows == 0) {
                 for (int i = 0; i < 5; ++i) out.report_blank();
-                out.report_line("                                      ********** 口　径　検　討　用 ********** 事業名 : " + d.project_name);
+                out.report_line(
+                    "                                      ********** 口　径　検　討　用 "
+                    "********** 事業名 : " +
+                    d.project_name);
                 out.report_line(blanks(90) + case_title(d));
                 out.report_line(rule);
-                out.report_line("       節    点      口径     水頭     節    点      口径     水頭     節    点      口径     水頭     節    点      口径     水頭");
+                out.report_line(
+                    "       節    点      口径     水頭     節    点      口径     水頭     節    "
+                    "点      口径     水頭     節    点      口径     水頭");
                 out.report_line(rule);
             }
             d.page_rows += 1;
@@ -108,7 +119,8 @@ void study_to_report(Run& run) {
             const int s = r + 136 * p;
             if (s <= n) {
                 out.line_buf = blanks(7) + report_group(d, s);
-                for (int g = 1; g <= 3 && s + 34 * g <= n; ++g) out.line_buf += blanks(5) + report_group(d, s + 34 * g);
+                for (int g = 1; g <= 3 && s + 34 * g <= n; ++g)
+                    out.line_buf += blanks(5) + report_group(d, s + 34 * g);
             }
             out.report_line(out.line_buf);
         }
@@ -147,7 +159,8 @@ void build_study_tables(Run& run) {
                 const auto [i, j] = on_loops.front();
                 d.study_from(s) = d.link_node(r);
                 d.study_to(s) = d.link_succ(r, m);
-                d.study_diameter(s) = static_cast<float>(static_cast<double>(d.loop_diam(i, j)) * 1000.0);
+                d.study_diameter(s) =
+                    static_cast<float>(static_cast<double>(d.loop_diam(i, j)) * 1000.0);
                 found = true;
             }
         }

@@ -34,8 +34,9 @@ void assign_node_attributes(Run& run) {
     Sengen& d = run.d;
     int L = d.loop_count;
     int S = ix(d.max_loop_secs);
-    for (Table2<float>* t : {&d.gh_start, &d.gh_end, &d.cum_loss_start, &d.cum_loss_end, &d.grade_start,
-                             &d.grade_end, &d.static_start, &d.static_end, &d.adjust_change})
+    for (Table2<float>* t :
+         {&d.gh_start, &d.gh_end, &d.cum_loss_start, &d.cum_loss_end, &d.grade_start, &d.grade_end,
+          &d.static_start, &d.static_end, &d.adjust_change})
         t->dim(L, S);
     for (int i = 1; i <= L; ++i) {
         int n = sec_count(d, i);
@@ -59,10 +60,12 @@ void walk_head_losses(Run& run) {
             int m, l;
             if (j == 1 && find_join(d, i, d.loop_from(i, 1), m, l)) {
                 d.cum_loss_start(i, 1) = d.cum_loss_end(m, l);
-                d.cum_loss_end(i, 1) = static_cast<float>(d.cum_loss_start(i, 1) + d.loop_head_loss(i, 1));
+                d.cum_loss_end(i, 1) =
+                    static_cast<float>(d.cum_loss_start(i, 1) + d.loop_head_loss(i, 1));
             } else {
                 d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
-                d.cum_loss_end(i, j) = static_cast<float>(d.cum_loss_start(i, j) + mm(d.loop_head_loss(i, j)));
+                d.cum_loss_end(i, j) =
+                    static_cast<float>(d.cum_loss_start(i, j) + mm(d.loop_head_loss(i, j)));
             }
             d.grade_start(i, j) = lwl - d.cum_loss_start(i, j);
             d.grade_end(i, j) = lwl - d.cum_loss_end(i, j);
@@ -94,7 +97,8 @@ void walk_static_levels(Run& run) {
                 arriving = d.static_end(m, l - 1);
             } else {
                 int b, k;
-                arriving = (m > 1 && find_join(d, m, d.loop_from(m, 1), b, k)) ? d.static_end(b, k) : hwl;
+                arriving =
+                    (m > 1 && find_join(d, m, d.loop_from(m, 1), b, k)) ? d.static_end(b, k) : hwl;
             }
             const bool flagged = devices && d.loop_valve_flag(m, l) == 1;
             int b, k;
@@ -140,15 +144,16 @@ void compute_velocities(Run& run) {
             } else {
                 g = 10.666 * std::pow(C, -1.85) * std::pow(D, -4.87) * std::pow(Q, 1.85);
                 d.sec_gradient(i, j) = static_cast<float>(g);
-                v = 0.35464 * C * std::pow(D, 0.63) * std::pow(std::fabs(d.sec_gradient(i, j)), 0.54);
+                v = 0.35464 * C * std::pow(D, 0.63) *
+                    std::pow(std::fabs(d.sec_gradient(i, j)), 0.54);
                 d.sec_velocity(i, j) = static_cast<float>(v);
             }
             if (!std::isfinite(d.sec_velocity(i, j)) || !std::isfinite(d.sec_gradient(i, j)))
-                throw std::runtime_error("管網 " + std::to_string(i) + " の区間 " + std::to_string(j) + " (" +
-                                         d.loop_from(i, j) + " - " + d.loop_to(i, j) +
-                                         ") の流速・動水勾配が計算できません (口径 " + plain_text(D) +
-                                         " m, 延長 " + plain_text(d.loop_length(i, j)) + " m, 係数 " +
-                                         plain_text(C) + ")");
+                throw std::runtime_error(
+                    "管網 " + std::to_string(i) + " の区間 " + std::to_string(j) + " (" +
+                    d.loop_from(i, j) + " - " + d.loop_to(i, j) +
+                    ") の流速・動水勾配が計算できません (口径 " + plain_text(D) + " m, 延長 " +
+                    plain_text(d.loop_length(i, j)) + " m, 係数 " + plain_text(C) + ")");
         }
     }
 }

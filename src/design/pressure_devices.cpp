@@ -149,8 +149,10 @@ void walk_adjusted_grades(Run& run) {
         if (d.open_route(i) != 1) continue;
         int n = sec_count(d, i);
         for (int j = 1; j <= n; ++j)
-            if (d.loop_dir(i, j) == 0 && d.loop_valve_flag(i, j) == 1 && is_adjust_node(d, d.loop_to(i, j)))
-                d.adjust_change(i, j) = std::fabs(d.grade_end(i, j) - std::fabs(d.adjust_at_end(i, j)));
+            if (d.loop_dir(i, j) == 0 && d.loop_valve_flag(i, j) == 1 &&
+                is_adjust_node(d, d.loop_to(i, j)))
+                d.adjust_change(i, j) =
+                    std::fabs(d.grade_end(i, j) - std::fabs(d.adjust_at_end(i, j)));
     }
 
     // Closed-loop devices: one signed change, kept from earlier cases when no
@@ -166,7 +168,8 @@ void walk_adjusted_grades(Run& run) {
             for (int j = 1; j <= n; ++j) {
                 if (d.loop_dir(i, j) != 0 || d.loop_valve_flag(i, j) != 1) continue;
                 const float head = d.adjust_head(first_set);
-                d.loop_adjust_change = head < 0 ? d.grade_end(i, j) + head : head - d.grade_end(i, j);
+                d.loop_adjust_change =
+                    head < 0 ? d.grade_end(i, j) + head : head - d.grade_end(i, j);
                 done = true;
                 break;
             }
@@ -238,8 +241,8 @@ void walk_adjusted_grades(Run& run) {
         for (int j = 1; j <= n; ++j) {
             d.adjust_change(i, j) = 0;
             if (d.loop_valve_flag(i, j) == 1)
-                d.adjust_change(i, j) =
-                    static_cast<float>(mm(std::fabs(static_cast<float>(d.grade_start(i, j) - d.grade_end(i, j)))));
+                d.adjust_change(i, j) = static_cast<float>(
+                    mm(std::fabs(static_cast<float>(d.grade_start(i, j) - d.grade_end(i, j)))));
         }
     }
 
@@ -274,20 +277,21 @@ void print_adjust_table(Run& run) {
         int n = sec_count(d, i);
         for (int j = 1; j <= n; ++j) {
             const Device dev = device_of(d, i, j);
-            const float gs = d.grade_start(i, j), ge = d.grade_end(i, j), ch = d.adjust_change(i, j);
+            const float gs = d.grade_start(i, j), ge = d.grade_end(i, j),
+                        ch = d.adjust_change(i, j);
             std::string row;
             if (dev.forward_pump)
-                row = "  " + pad_right(4, d.loop_to(i, j)) + "  ブ-スタ-ポンプ   " + fmt_right(mask, gs) +
-                      fmt_right(mask, ge) + fmt_right(mask, ch);
+                row = "  " + pad_right(4, d.loop_to(i, j)) + "  ブ-スタ-ポンプ   " +
+                      fmt_right(mask, gs) + fmt_right(mask, ge) + fmt_right(mask, ch);
             else if (dev.reversed_pump)
-                row = "  " + pad_right(4, d.loop_from(i, j)) + "  ブ-スタ-ポンプ   " + fmt_right(mask, ge) +
-                      fmt_right(mask, gs) + fmt_right(mask, ch);
+                row = "  " + pad_right(4, d.loop_from(i, j)) + "  ブ-スタ-ポンプ   " +
+                      fmt_right(mask, ge) + fmt_right(mask, gs) + fmt_right(mask, ch);
             else if (dev.reversed_valve)
-                row = "  " + pad_right(4, d.loop_from(i, j)) + "  減　圧　弁 　　  " + fmt_right(mask, ge) +
-                      fmt_right(mask, gs) + fmt_right(mask, -ch);
+                row = "  " + pad_right(4, d.loop_from(i, j)) + "  減　圧　弁 　　  " +
+                      fmt_right(mask, ge) + fmt_right(mask, gs) + fmt_right(mask, -ch);
             else if (dev.forward_valve)
-                row = "  " + pad_right(4, d.loop_to(i, j)) + "  減　圧　弁　　　 " + fmt_right(mask, gs) +
-                      fmt_right(mask, ge) + fmt_right(mask, -ch);
+                row = "  " + pad_right(4, d.loop_to(i, j)) + "  減　圧　弁　　　 " +
+                      fmt_right(mask, gs) + fmt_right(mask, ge) + fmt_right(mask, -ch);
             else
                 continue;
             out.put_progress(row);
@@ -309,8 +313,10 @@ void label_adjust_devices(Run& run) {
         for (int j = 1; j <= n; ++j) {
             const float s = d.adjust_at_start(i, j), e = d.adjust_at_end(i, j);
             if (s < 0 || e < 0) d.adjust_change(i, j) = -d.adjust_change(i, j);
-            if (d.loop_valve_flag(i, j) == 1 && (s > 0 || e > 0)) d.adjust_label(i, j) = "  ブ-スタ-ポンプ = ";
-            if (d.loop_valve_flag(i, j) == 1 && (s < 0 || e < 0)) d.adjust_label(i, j) = "  減圧弁 = ";
+            if (d.loop_valve_flag(i, j) == 1 && (s > 0 || e > 0))
+                d.adjust_label(i, j) = "  ブ-スタ-ポンプ = ";
+            if (d.loop_valve_flag(i, j) == 1 && (s < 0 || e < 0))
+                d.adjust_label(i, j) = "  減圧弁 = ";
         }
     }
 }

@@ -9,7 +9,9 @@
 namespace pna::walk {
 
 // Number of sections of loop i.
-inline int sec_count(const Sengen& d, int i) { return ix(d.loop_sec_count(i)); }
+inline int sec_count(const Sengen& d, int i) {
+    return ix(d.loop_sec_count(i));
+}
 
 // The first section (m, l) of the loops before loop i, loops and positions in
 // order, whose end node is the given node. False when there is none.
@@ -23,6 +25,8 @@ inline bool find_join(const Sengen& d, int i, const std::string& node, int& m, i
 }
 
 // Cumulative losses are carried in whole millimetres.
-inline double mm(double x) { return round_half_up(x, 3); }
+inline double mm(double x) {
+    return round_half_up(x, 3);
+}
 
 }  // namespace pna::walk

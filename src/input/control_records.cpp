@@ -38,14 +38,14 @@ void vemra_sub1(Run& run) {
     out.put_progress(
         "    種    種    イ    量    口    討    小    過    刷    書    エ    管　　果　　");
     out.put_blank_progress();
-    std::string v = "　　" + fmt_right("#0", d.project_kind) + "　" +
-                    fmt_right("###0", d.pipe_type_count) + fmt_right("#####0", d.size_count) +
-                    fmt_right("#####0", d.flow_mode) + fmt_right("#####0", d.diameter_mode) +
-                    fmt_right("#####0", d.sizing_min_diam) + fmt_right("#####0", d.min_diam) +
-                    "　　" + fmt_right("#0", d.progress_detail) + "　　" +
-                    fmt_right("#0", d.print_selection) + "　" + fmt_right("###0", d.statement_flag) +
-                    "　" + fmt_right("###0", d.check_flag) + "　" + fmt_right("###0", d.piping_code) +
-                    "　" + fmt_right("###0", static_cast<int32_t>(d.output_dest));
+    std::string v =
+        "　　" + fmt_right("#0", d.project_kind) + "　" + fmt_right("###0", d.pipe_type_count) +
+        fmt_right("#####0", d.size_count) + fmt_right("#####0", d.flow_mode) +
+        fmt_right("#####0", d.diameter_mode) + fmt_right("#####0", d.sizing_min_diam) +
+        fmt_right("#####0", d.min_diam) + "　　" + fmt_right("#0", d.progress_detail) + "　　" +
+        fmt_right("#0", d.print_selection) + "　" + fmt_right("###0", d.statement_flag) + "　" +
+        fmt_right("###0", d.check_flag) + "　" + fmt_right("###0", d.piping_code) + "　" +
+        fmt_right("###0", static_cast<int32_t>(d.output_dest));
     out.put_progress(v);
     out.put_blank_progress();
 }
@@ -68,10 +68,10 @@ void vemra_sub2(Run& run) {
     out.put_progress("    計    高    低    資    雑    減  ");
     out.put_progress("    算    水    水    料    給    圧  ");
     out.put_blank_progress();
-    out.put_progress(fmt_right("#0.##0", d.closure_tol) + "　" + fmt_right("###0", d.high_water_level) +
-                     "　" + fmt_right("###0", d.low_water_level) + "　" +
-                     fmt_right("###0", d.case_count) + "　" + fmt_right("###0", d.misc_kind_count) +
-                     "　" + fmt_right("###0", d.adjust_count));
+    out.put_progress(
+        fmt_right("#0.##0", d.closure_tol) + "　" + fmt_right("###0", d.high_water_level) + "　" +
+        fmt_right("###0", d.low_water_level) + "　" + fmt_right("###0", d.case_count) + "　" +
+        fmt_right("###0", d.misc_kind_count) + "　" + fmt_right("###0", d.adjust_count));
     out.put_blank_progress();
 }
 

@@ -40,7 +40,9 @@ void DataFile::close() {
     pos_ = 0;
 }
 
-bool DataFile::at_end() const { return !open_ || (pos_ >= text_.size() && !comma_at_end_); }
+bool DataFile::at_end() const {
+    return !open_ || (pos_ >= text_.size() && !comma_at_end_);
+}
 
 std::string DataFile::read_text() {
     if (!open_) throw DataError("データファイルが開かれていません");

@@ -16,12 +16,12 @@ namespace pna {
 
 // A failure while reading the data file; the driver adds the line and section.
 class DataError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class DataFile {
-public:
+  public:
     // Opens and decodes the whole file; throws DataError when it cannot be read.
     void open(const std::filesystem::path& path);
     // Reads decoded UTF-8 text directly (tests, tools).
@@ -51,7 +51,7 @@ public:
     // Parses a numeric field: the whole trimmed field must be a number.
     static bool parse_number(std::string_view field, double& value);
 
-private:
+  private:
     std::string text_;
     size_t pos_ = 0;
     int line_ = 1;        // line of pos_

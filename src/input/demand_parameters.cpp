@@ -29,7 +29,8 @@ void vemra_sub3(Run& run) {
     if (d.check_flag != 0) {
         out.put_progress("    給    最    時");
         out.put_progress("    水    大    比");
-        out.put_progress(fmt_right("#####0", d.unit_supply) + fmt_right("##0.#0", d.max_peak_ratio) +
+        out.put_progress(fmt_right("#####0", d.unit_supply) +
+                         fmt_right("##0.#0", d.max_peak_ratio) +
                          fmt_right("#####0", d.peak_table_rows));
         out.put_blank_progress();
     }
@@ -69,9 +70,9 @@ void vemra_sub4(Run& run) {
         out.put_progress("      散   管   副   土  ");
         out.put_progress("      水   水   水   壌  ");
         out.put_blank_progress();
-        out.put_progress(fmt_right("####0.#0", d.sprinkling_factor) + fmt_right("####0", d.pipe_water_flag) +
-                         "　" + fmt_right("##0", d.secondary_count) + "　" +
-                         fmt_right("##0", d.soil_count));
+        out.put_progress(
+            fmt_right("####0.#0", d.sprinkling_factor) + fmt_right("####0", d.pipe_water_flag) +
+            "　" + fmt_right("##0", d.secondary_count) + "　" + fmt_right("##0", d.soil_count));
         out.put_blank_progress();
         out.put_blank_progress();
     }
@@ -104,14 +105,16 @@ void vemra_sub4(Run& run) {
             for (int t = 1; t <= d.soil_count; ++t) out.line_buf += pad_right(7, d.soil_name(t));
             out.put_progress(out.line_buf);
             out.line_buf = "   代かき減水深  ";
-            for (int t = 1; t <= d.soil_count; ++t) out.line_buf += fmt_right("######0", d.puddling_depth(t));
+            for (int t = 1; t <= d.soil_count; ++t)
+                out.line_buf += fmt_right("######0", d.puddling_depth(t));
             out.put_progress(out.line_buf);
             out.line_buf = "   管理　減水深  ";
             for (int t = 1; t <= d.soil_count; ++t)
                 out.line_buf += fmt_right("######0", d.management_depth(t));
             out.put_progress(out.line_buf);
             out.line_buf = "   普通期減水深  ";
-            for (int t = 1; t <= d.soil_count; ++t) out.line_buf += fmt_right("######0", d.ordinary_depth(t));
+            for (int t = 1; t <= d.soil_count; ++t)
+                out.line_buf += fmt_right("######0", d.ordinary_depth(t));
             out.put_progress(out.line_buf);
             out.clear_line_buf();
         }
@@ -133,7 +136,8 @@ void vemra_sub4(Run& run) {
     out.put_blank_progress();
     for (int s = 1; s <= d.secondary_count; ++s) {
         std::string line = "    " + pad_right(6, d.secondary_node(s));
-        for (int c = 1; c <= d.case_count; ++c) line += fmt_right("####0.#0", d.secondary_flow(s, c));
+        for (int c = 1; c <= d.case_count; ++c)
+            line += fmt_right("####0.#0", d.secondary_flow(s, c));
         out.put_progress(line);
     }
 }

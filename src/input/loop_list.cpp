@@ -48,8 +48,9 @@ void vemra_sub10(Run& run) {
     // before "E") would shift every later loop onto the wrong nodes.
     for (int l = 1; l <= d.loop_count; ++l)
         if (d.loop_entry_count(l) == 0)
-            throw DataError("管網 " + std::to_string(l) +
-                            " に節点がありません (管網の区切りの空行が続いているか、E の直前にあります)");
+            throw DataError(
+                "管網 " + std::to_string(l) +
+                " に節点がありません (管網の区切りの空行が続いているか、E の直前にあります)");
 
     d.loop_sec_count.dim(d.loop_count);
     d.loop_id.dim(d.loop_count);
@@ -137,8 +138,7 @@ void vemra_sub10(Run& run) {
     for (int l = 1; l <= d.loop_count; ++l) {
         // A loop of a single node has no sections and counts as closed.
         const int last = ix(d.loop_sec_count(l));
-        d.open_route(l) =
-            last > 0 && d.loop_to(l, last) != d.loop_from(l, 1) ? 1.0f : 0.0f;
+        d.open_route(l) = last > 0 && d.loop_to(l, last) != d.loop_from(l, 1) ? 1.0f : 0.0f;
     }
 }
 

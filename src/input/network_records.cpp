@@ -28,9 +28,11 @@ void vemra_sub9(Run& run) {
 
         if (d.check_flag != 0) {
             if (d.echo_rows == 0) {
-                out.put_progress(with_types
-                    ? "   節点   --後続点---      ---口径----    ---距離----    ---管種----   入  出 "
-                    : "   節点   --後続点---      ---口径----    ---距離----     入  出 ");
+                out.put_progress(
+                    with_types
+                        ? "   節点   --後続点---      ---口径----    ---距離----    ---管種----   "
+                          "入  出 "
+                        : "   節点   --後続点---      ---口径----    ---距離----     入  出 ");
             }
             d.echo_rows += 1;
             std::string line = "   " + pad_right(5, d.link_node(i)) + "  ";

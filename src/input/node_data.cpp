@@ -47,8 +47,10 @@ void read_node_flows(Run& run, const std::string& heading) {
         if (d.check_flag != 1) continue;
         if (d.echo_rows == 0) out.put_progress(heading);
         d.echo_rows += 1;
-        std::string line = "     " + pad_right(5, d.node_name(i)) + fmt_right("####0.#0", d.node_gh(i));
-        for (int c = 1; c <= d.case_count; ++c) line += fmt_right("###0.#0", d.node_case_flow(i, c));
+        std::string line =
+            "     " + pad_right(5, d.node_name(i)) + fmt_right("####0.#0", d.node_gh(i));
+        for (int c = 1; c <= d.case_count; ++c)
+            line += fmt_right("###0.#0", d.node_case_flow(i, c));
         out.put_progress(line);
         end_echo_page(run);
     }
@@ -222,7 +224,8 @@ void vemra_sub12(Run& run) {
             for (int k = 1; k <= kinds; ++k) {
                 const double litres = static_cast<double>(d.misc_qty(i, k)) * d.misc_unit(k);
                 d.misc_supply(i, k) = static_cast<float>(std::floor(litres / 10 + 0.5) / 100);
-                d.node_misc(i) = static_cast<float>(static_cast<double>(d.node_misc(i)) + d.misc_supply(i, k));
+                d.node_misc(i) =
+                    static_cast<float>(static_cast<double>(d.node_misc(i)) + d.misc_supply(i, k));
             }
         }
     }
@@ -239,7 +242,8 @@ void vemra_sub12(Run& run) {
         if (d.check_flag == 0) return;
         out.put_progress("    節点  加減圧  ");
         for (int k = 1; k <= d.adjust_count; ++k)
-            out.put_progress("     " + pad_right(6, d.adjust_node(k)) + fmt_right("####0", d.adjust_head(k)));
+            out.put_progress("     " + pad_right(6, d.adjust_node(k)) +
+                             fmt_right("####0", d.adjust_head(k)));
     }
 
     out.put_blank_progress();

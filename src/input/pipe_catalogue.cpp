@@ -130,7 +130,8 @@ void vemra_sub8(Run& run) {
         for (int c = 1; c <= d.case_count; ++c) out.line_buf += fmt_right("#####0", d.prov_diam(c));
         out.put_progress(out.line_buf);
         out.line_buf = "   　仮勾配";
-        for (int c = 1; c <= d.case_count; ++c) out.line_buf += fmt_right("###0.0", d.prov_gradient(c));
+        for (int c = 1; c <= d.case_count; ++c)
+            out.line_buf += fmt_right("###0.0", d.prov_gradient(c));
         out.put_progress(out.line_buf);
         out.clear_line_buf();
         for (int i = 0; i < 3; ++i) out.put_blank_progress();

@@ -12,7 +12,7 @@ namespace pna {
 class ProgressList;
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
     // A line has been added to the progress list (the model already holds it).
     virtual void line_added(const ProgressList& list, const std::string& text) = 0;
@@ -26,11 +26,11 @@ public:
 };
 
 class ReportSink {
-public:
+  public:
     virtual ~ReportSink() = default;
     virtual void line(const std::string& utf8) = 0;  // one report line
-    virtual void new_page() = 0;                      // page eject (printer only)
-    virtual void close() = 0;                         // end of the report
+    virtual void new_page() = 0;                     // page eject (printer only)
+    virtual void close() = 0;                        // end of the report
     // Where the report goes, for the progress list and messages.
     virtual std::string where() const = 0;
 };

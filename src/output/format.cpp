@@ -21,9 +21,11 @@ struct Decimal {
 
 Decimal shortest(double value, bool single_precision) {
     char buf[64];
-    std::to_chars_result r = single_precision
-        ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value), std::chars_format::scientific)
-        : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::to_chars_result r =
+        single_precision
+            ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
+                            std::chars_format::scientific)
+            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     std::string s(buf, r.ptr);
     Decimal d;
     size_t i = 0;
@@ -119,14 +121,16 @@ std::string apply(const Mask& m, Decimal d) {
     round_to(d, m.decimals);
     std::string int_digits, frac_digits;
     for (int p = 0; p < d.point; ++p)
-        int_digits += p < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(p)] : '0';
+        int_digits +=
+            p < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(p)] : '0';
     for (int p = 0; p < m.decimals; ++p) {
         int idx = d.point + p;
         frac_digits += (idx >= 0 && idx < static_cast<int>(d.digits.size()))
                            ? d.digits[static_cast<size_t>(idx)]
                            : '0';
     }
-    while (static_cast<int>(int_digits.size()) < m.min_int) int_digits.insert(int_digits.begin(), '0');
+    while (static_cast<int>(int_digits.size()) < m.min_int)
+        int_digits.insert(int_digits.begin(), '0');
     while (static_cast<int>(frac_digits.size()) > m.min_frac && frac_digits.back() == '0')
         frac_digits.pop_back();
     if (m.group && int_digits.size() > 3) {
@@ -163,7 +167,8 @@ bool parse_number(std::string_view text, double& value) {
 }  // namespace
 
 std::string format_mask(std::string_view mask, double value, bool single_precision) {
-    if (!std::isfinite(value)) throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
+    if (!std::isfinite(value))
+        throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
     Mask m = parse_mask(mask);
     if (!m.has_placeholders) return plain_text(value);
     return apply(m, shortest(value, single_precision));
@@ -201,7 +206,8 @@ std::string pad_trim(int width, std::string_view text) {
 }
 
 std::string plain_text(double value) {
-    if (!std::isfinite(value)) throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
+    if (!std::isfinite(value))
+        throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
     if (value == 0) return "0";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6E", value);  // 7 significant digits

@@ -35,7 +35,9 @@ std::string pad_trim(int width, std::string_view text);
 std::string plain_text(double value);
 
 // n blanks.
-inline std::string blanks(long long n) { return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string(); }
+inline std::string blanks(long long n) {
+    return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string();
+}
 
 // Half-up rounding to k decimals: floor(x * 10^k + 0.5) / 10^k.
 double round_half_up(double x, int k);

@@ -18,7 +18,8 @@ void Mesout::report_open() {
         sink_ = std::make_unique<ReportFile>(workdir / kReportFileName);
         return;
     }
-    if (!printer_factory) throw std::runtime_error("プリンタへの出力はこの画面からは使用できません");
+    if (!printer_factory)
+        throw std::runtime_error("プリンタへの出力はこの画面からは使用できません");
     sink_ = printer_factory();
 }
 
@@ -75,7 +76,9 @@ void Mesout::confirm_continue() {
     }
 }
 
-void Mesout::notify_finish() { last_answer = ask("水理計算を終了します。", 0, "水理計算"); }
+void Mesout::notify_finish() {
+    last_answer = ask("水理計算を終了します。", 0, "水理計算");
+}
 
 void Mesout::error_exit(const std::string& diagnostic) {
     if (!diagnostic.empty()) console_.diagnostic(diagnostic);

@@ -27,7 +27,7 @@ struct RunEnd {
 using PrinterFactory = std::function<std::unique_ptr<ReportSink>()>;
 
 class Mesout {
-public:
+  public:
     explicit Mesout(Console& console) : console_(console) {}
 
     Console& console() { return console_; }
@@ -53,9 +53,9 @@ public:
     void notify_finish();
     [[noreturn]] void error_exit(const std::string& diagnostic);
 
-    std::string line_buf;            // shared line buffer
-    int16_t output_dest = 0;         // 1 = report file, other = printer
-    int report_opened = 0;           // 1 once report_open has run
+    std::string line_buf;     // shared line buffer
+    int16_t output_dest = 0;  // 1 = report file, other = printer
+    int report_opened = 0;    // 1 once report_open has run
     std::string dlg_message;
     int16_t dlg_kind = 0;
     std::string dlg_caption;
@@ -67,7 +67,7 @@ public:
     // Where the report went, once opened (file path or printer description).
     std::string report_where() const { return sink_ ? sink_->where() : std::string(); }
 
-private:
+  private:
     Console& console_;
     ProgressList progress_;
     std::unique_ptr<ReportSink> sink_;

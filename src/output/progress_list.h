@@ -8,7 +8,7 @@
 namespace pna {
 
 class ProgressList {
-public:
+  public:
     static constexpr int kCapacity = 80;
     static constexpr int kVisible = 24;
 
@@ -23,7 +23,7 @@ public:
     // Index (from 0) of the first line in view.
     int first_visible() const { return first_visible_; }
 
-private:
+  private:
     std::deque<std::string> lines_;
     int first_visible_ = 0;
 };

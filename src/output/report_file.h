@@ -11,7 +11,7 @@ namespace pna {
 inline const char* kReportFileName = "出力結果.txt";
 
 class ReportFile : public ReportSink {
-public:
+  public:
     // Creates the file anew (an existing file is replaced).
     explicit ReportFile(const std::filesystem::path& path);
     void line(const std::string& utf8) override;
@@ -19,7 +19,7 @@ public:
     void close() override;
     std::string where() const override { return path_.string(); }
 
-private:
+  private:
     std::filesystem::path path_;
     std::ofstream out_;
 };

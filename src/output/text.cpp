@@ -29,7 +29,7 @@ char32_t decode_at(std::string_view s, size_t i, size_t len) {
 }
 
 class Iconv {
-public:
+  public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("文字コード変換を準備できません: ") + from);
@@ -57,13 +57,15 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
 }  // namespace
 
-size_t utf8_char_length(unsigned char b) { return seq_len(b); }
+size_t utf8_char_length(unsigned char b) {
+    return seq_len(b);
+}
 
 size_t char_count(std::string_view s) {
     size_t n = 0;

@@ -12,7 +12,9 @@ namespace pna::prep {
 
 namespace {
 
-std::string num(double v) { return plain_text(static_cast<float>(v)); }
+std::string num(double v) {
+    return plain_text(static_cast<float>(v));
+}
 
 // A run of fields read under one section name: its header (up to and with the
 // "*") and its values.
@@ -25,7 +27,8 @@ struct Segment {
 std::vector<Segment> segments_of(const std::vector<FieldRec>& f) {
     std::vector<Segment> out;
     for (size_t i = 0; i < f.size(); ++i) {
-        if (out.empty() || out.back().section != f[i].section) out.push_back({f[i].section, {}, {}});
+        if (out.empty() || out.back().section != f[i].section)
+            out.push_back({f[i].section, {}, {}});
         Segment& s = out.back();
         bool in_header = s.header.empty() || f[s.header.back()].text != "*";
         if (in_header && s.values.empty())
@@ -41,8 +44,8 @@ std::vector<Segment> segments_of(const std::vector<FieldRec>& f) {
 int record_size(const std::string& section, const Sengen& d) {
     const bool with_types = !(d.project_kind == 1 && d.pipe_type_count == 0);
     static const std::map<std::string, int> fixed = {
-        {"制御レコード1", 13}, {"制御レコード2", 6}, {"給水量パラメータ", 3},
-        {"時間係数表", 2}, {"農水パラメータ", 4}, {"雑給水種別", 2}, {"加減圧節点", 2}};
+        {"制御レコード1", 13}, {"制御レコード2", 6}, {"給水量パラメータ", 3}, {"時間係数表", 2},
+        {"農水パラメータ", 4}, {"雑給水種別", 2},    {"加減圧節点", 2}};
     auto it = fixed.find(section);
     if (it != fixed.end()) return it->second;
     if (section == "管網データ") return with_types ? 15 : 12;
@@ -56,7 +59,7 @@ int record_size(const std::string& section, const Sengen& d) {
 }
 
 class Checker {
-public:
+  public:
     explicit Checker(const QuietRead& r) : r_(r), d_(r.run->d), f_(r.fields) {}
 
     std::vector<Problem> run() {
@@ -75,7 +78,7 @@ public:
         return p_;
     }
 
-private:
+  private:
     // A device on the first section of a later loop that begins at a node an
     // earlier loop reaches: the grade walk joins there and carries the earlier
     // loop's grade on, so the device changes neither the grade nor the losses,
@@ -98,7 +101,8 @@ private:
                         add(record_line("加減圧節点", k),
                             "加減圧節点 " + device + " は管網 " + std::to_string(l) +
                                 " の最初の区間にあり、その始点 " + from +
-                                " で前の管網の動水位を引き継ぐため、加減圧が動水位に反映されません。"
+                                " で前の管網の動水位を引き継ぐため、加減圧が動水位に反映されません"
+                                "。"
                                 "この装置へ入る区間を管網の 2 番目以降の区間にしてください");
                         break;
                     }
@@ -111,13 +115,14 @@ private:
     const Sengen& d_;
     const std::vector<FieldRec>& f_;
     std::vector<Problem> p_;
-    std::map<std::string, std::vector<size_t>> record_starts_;  // section -> first field of each record
+    std::map<std::string, std::vector<size_t>>
+        record_starts_;  // section -> first field of each record
 
     void add(int line, std::string text) { p_.push_back({line, std::move(text)}); }
 
     int fields_on_line(int line) const {
-        return static_cast<int>(std::count_if(f_.begin(), f_.end(),
-                                              [&](const FieldRec& x) { return x.line == line; }));
+        return static_cast<int>(
+            std::count_if(f_.begin(), f_.end(), [&](const FieldRec& x) { return x.line == line; }));
     }
 
     // Every record of a section should begin on a line of its own: a record
@@ -147,8 +152,9 @@ private:
             }
             for (auto& [line, c] : per_line)
                 if (c.first >= 2 && c.first == c.second)
-                    add(line, s.section + " の見出しに数値だけの行があります。"
-                              "前のセクションの値が多すぎるか、\"*\" の行が抜けています");
+                    add(line, s.section +
+                                  " の見出しに数値だけの行があります。"
+                                  "前のセクションの値が多すぎるか、\"*\" の行が抜けています");
 
             const int size = record_size(s.section, d_);
             if (size < 0 || s.values.empty()) continue;
@@ -162,9 +168,10 @@ private:
                 if (at == 0 || at >= f_.size() || f_[at].line != f_[at - 1].line) continue;
                 const int line = k > 0 ? f_[starts[k - 1]].line : f_[at].line;
                 if (size == 0)
-                    add(line, s.section + " は " + std::to_string(per) +
-                                  " 項目を読みますが、項目の終わりが行の終わりと合いません (この行は " +
-                                  std::to_string(fields_on_line(line)) + " 項目)");
+                    add(line,
+                        s.section + " は " + std::to_string(per) +
+                            " 項目を読みますが、項目の終わりが行の終わりと合いません (この行は " +
+                            std::to_string(fields_on_line(line)) + " 項目)");
                 else
                     add(line, s.section + " の 1 件は " + std::to_string(size) +
                                   " 項目ですが、この行は " + std::to_string(fields_on_line(line)) +
@@ -176,7 +183,8 @@ private:
 
     int record_line(const std::string& section, int i) const {
         auto it = record_starts_.find(section);
-        if (it == record_starts_.end() || i < 1 || static_cast<size_t>(i) > it->second.size()) return 0;
+        if (it == record_starts_.end() || i < 1 || static_cast<size_t>(i) > it->second.size())
+            return 0;
         return f_[it->second[i - 1]].line;
     }
     int net_line(int i) const { return record_line("管網データ", i); }
@@ -214,8 +222,9 @@ private:
             for (int j = 1; j <= 3; ++j)
                 if (d_.link_succ(i, j).empty() != (j > out)) slots_ok = false;
             if (!slots_ok)
-                add(net_line(i), "節点 " + d_.link_node(i) + " の出は " + num(d_.link_out_count(i)) +
-                                     " ですが、後続点は " + std::to_string(given) +
+                add(net_line(i), "節点 " + d_.link_node(i) + " の出は " +
+                                     num(d_.link_out_count(i)) + " ですが、後続点は " +
+                                     std::to_string(given) +
                                      " つ書かれています (後続点 1 から出の数までだけが使われます)");
             for (int j = 1; j <= std::min(out, 3); ++j) {
                 const std::string& s = d_.link_succ(i, j);
@@ -227,17 +236,22 @@ private:
                 }
                 in_actual[k] += 1;
                 if (d_.link_diam(i, j) <= 0)
-                    add(net_line(i), "管路 " + pipe_name(i, j) + " の口径が 0 です。この管路は計算に入りません");
+                    add(net_line(i),
+                        "管路 " + pipe_name(i, j) + " の口径が 0 です。この管路は計算に入りません");
                 auto key = std::minmax(d_.link_node(i), s);
                 if (++pairs[key] == 2)
-                    add(net_line(i), "節点 " + key.first + " と " + key.second +
-                                         " の間に管路が 2 本あります。区間は両端の節点名で決まるので、一方しか計算されません");
+                    add(net_line(i),
+                        "節点 " + key.first + " と " + key.second +
+                            " の間に管路が 2 "
+                            "本あります。区間は両端の節点名で決まるので、一方しか計算されません");
                 if (k < i)
-                    add(net_line(k), "節点 " + s + " の行が上流の節点 " + d_.link_node(i) + " の行 (" +
-                                         std::to_string(net_line(i)) +
-                                         " 行目) より前にあります。流量の積み上げに余分な繰り返しがかかります");
+                    add(net_line(k),
+                        "節点 " + s + " の行が上流の節点 " + d_.link_node(i) + " の行 (" +
+                            std::to_string(net_line(i)) +
+                            " 行目) より前にあります。流量の積み上げに余分な繰り返しがかかります");
                 if (d_.link_diam(i, j) > 1 && !priced(d_.link_diam(i, j)))
-                    add(net_line(i), "管路 " + pipe_name(i, j) + " の口径 " + num(d_.link_diam(i, j)) +
+                    add(net_line(i), "管路 " + pipe_name(i, j) + " の口径 " +
+                                         num(d_.link_diam(i, j)) +
                                          " mm は単価表にありません。工事費に入りません");
             }
         }
@@ -249,14 +263,16 @@ private:
             const int o = ix(d_.link_out_count(i)), a = ix(d_.link_in_count(i));
             if (i == 1) {
                 if (a != 0)
-                    add(net_line(i), "水源 (最初の節点) " + d_.link_node(i) + " に入る管路があります (入 = " +
-                                         std::to_string(a) + ")。水源からは流れ出るだけです");
+                    add(net_line(i), "水源 (最初の節点) " + d_.link_node(i) +
+                                         " に入る管路があります (入 = " + std::to_string(a) +
+                                         ")。水源からは流れ出るだけです");
                 continue;
             }
             if (!has_rule(o, a))
-                add(net_line(i), "節点 " + d_.link_node(i) + " の出 " + std::to_string(o) + "・入 " +
-                                     std::to_string(a) +
-                                     " の組合せには流量の積み上げ規則がありません。計算が終わりません");
+                add(net_line(i),
+                    "節点 " + d_.link_node(i) + " の出 " + std::to_string(o) + "・入 " +
+                        std::to_string(a) +
+                        " の組合せには流量の積み上げ規則がありません。計算が終わりません");
         }
         directed_cycle();
     }
@@ -298,11 +314,12 @@ private:
                 if (state[w] == 1) {
                     std::string ring = d_.link_node(w);
                     for (auto it = std::find_if(stack.begin(), stack.end(),
-                                                [w](const auto& e) { return e.first == w; }) + 1;
+                                                [w](const auto& e) { return e.first == w; }) +
+                                   1;
                          it != stack.end(); ++it)
                         ring += "→" + d_.link_node(it->first);
-                    add(net_line(w), "管路の向きが輪になっています (" + ring + "→" + d_.link_node(w) +
-                                         ")。流量の積み上げが水源に届きません");
+                    add(net_line(w), "管路の向きが輪になっています (" + ring + "→" +
+                                         d_.link_node(w) + ")。流量の積み上げが水源に届きません");
                     return;
                 }
                 if (state[w] == 0) {
@@ -344,7 +361,8 @@ private:
         const auto lines = loop_lines();
         auto line_at = [&](int l, int k) {
             return l < static_cast<int>(lines.size()) && k - 1 < static_cast<int>(lines[l].size())
-                       ? lines[l][k - 1] : 0;
+                       ? lines[l][k - 1]
+                       : 0;
         };
         const int n = nodes();
         std::map<std::pair<int, int>, std::vector<Use>> uses;  // pipe (record, slot) -> entries
@@ -355,11 +373,13 @@ private:
             if (secs > 0) {
                 const std::string& first = d_.loop_from(l, 1);
                 if (l == 1 && n >= 1 && first != d_.link_node(1))
-                    add(line_at(l, 1), "管網 1 が水源 (最初の節点) " + d_.link_node(1) + " でなく " + first +
-                                           " から始まっています。動水位は管網 1 の始点から求められます");
+                    add(line_at(l, 1),
+                        "管網 1 が水源 (最初の節点) " + d_.link_node(1) + " でなく " + first +
+                            " から始まっています。動水位は管網 1 の始点から求められます");
                 if (l > 1 && reached.count(first) == 0)
                     add(line_at(l, 1), kind + std::to_string(l) + " の始点 " + first +
-                                           " は、それより前の管網が通る節点ではありません。動水位がつながりません");
+                                           " は、それより前の管網が通る節点ではありません。動水位が"
+                                           "つながりません");
             }
             for (int k = 1; k <= secs; ++k) {
                 const std::string& from = d_.loop_from(l, k);
@@ -391,22 +411,27 @@ private:
                 const Use& later = list[u];
                 const int line = line_at(later.loop, later.pos);
                 if (later.loop == owner.loop)
-                    add(line, "管網 " + std::to_string(later.loop) + " が管路 " + name + " を 2 度通ります");
+                    add(line, "管網 " + std::to_string(later.loop) + " が管路 " + name +
+                                  " を 2 度通ります");
                 else if (later.dir == owner.dir)
-                    add(line, "管網 " + std::to_string(owner.loop) + " と " + std::to_string(later.loop) +
-                                  " が管路 " + name +
-                                  " を同じ向きに通ります。後の管網はこの管路の流量を前の管網の逆向きとして扱うので、結果が誤ります");
+                    add(line, "管網 " + std::to_string(owner.loop) + " と " +
+                                  std::to_string(later.loop) + " が管路 " + name +
+                                  " を同じ向きに通ります。後の管網はこの管路の流量を前の管網の逆向"
+                                  "きとして扱うので、結果が誤ります");
                 else if (d_.open_route(owner.loop) == 1 && d_.open_route(later.loop) == 0)
-                    add(line, "管路 " + name + " は開路 " + std::to_string(owner.loop) + " が先に通るため、閉合管網 " +
-                                  std::to_string(later.loop) + " の流量修正がこの管路に掛かりません。閉合管網を開路より前に書いてください");
+                    add(line, "管路 " + name + " は開路 " + std::to_string(owner.loop) +
+                                  " が先に通るため、閉合管網 " + std::to_string(later.loop) +
+                                  " の流量修正がこの管路に掛かりません。閉合管網を開路より前に書い"
+                                  "てください");
             }
         }
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= std::min(outs(i), 3); ++j)
                 if (!d_.link_succ(i, j).empty() && d_.link_diam(i, j) > 0 &&
                     index_of(d_.link_succ(i, j)) != 0 && uses.count({i, j}) == 0)
-                    add(net_line(i), "管路 " + pipe_name(i, j) +
-                                         " はどの管網・開路にも含まれていません。計算に加わりません");
+                    add(net_line(i),
+                        "管路 " + pipe_name(i, j) +
+                            " はどの管網・開路にも含まれていません。計算に加わりません");
     }
 
     // Node sections place their values by position: a name that differs from
@@ -420,8 +445,8 @@ private:
                 const std::string& want = d_.link_node(static_cast<int>(i) + 1);
                 if (x.text != want)
                     add(x.line, sec + " の " + std::to_string(i + 1) + " 件目の節点 " + x.text +
-                                    " は、管網データの " + std::to_string(i + 1) + " 番目の節点 " + want +
-                                    " と違います。値は順番で割り当てられます");
+                                    " は、管網データの " + std::to_string(i + 1) + " 番目の節点 " +
+                                    want + " と違います。値は順番で割り当てられます");
             }
         }
     }
@@ -433,7 +458,8 @@ private:
             if (d_.flow_mode != 0) {
                 for (int c = 1; c <= d_.case_count; ++c)
                     if (d_.node_case_flow(1, c) != 0) {
-                        what = "流量 " + num(d_.node_case_flow(1, c)) + " L/s (ケース " + std::to_string(c) + ")";
+                        what = "流量 " + num(d_.node_case_flow(1, c)) + " L/s (ケース " +
+                               std::to_string(c) + ")";
                         sec = "節点流量";
                         break;
                     }
@@ -442,7 +468,8 @@ private:
                 sec = "節点データ";
                 if (d_.project_kind == 2 && d_.node_present(1) > 0)
                     what = "面積 " + num(d_.node_present(1)) + " m2";
-                else if (d_.project_kind != 2 && (d_.node_present(1) != 0 || d_.node_future(1) != 0))
+                else if (d_.project_kind != 2 &&
+                         (d_.node_present(1) != 0 || d_.node_future(1) != 0))
                     what = "給水人口";
                 else if (d_.project_kind != 2 && d_.node_hydrant(1) != 0)
                     what = "消火栓水量";
@@ -452,22 +479,28 @@ private:
                 }
             }
             if (!what.empty())
-                add(record_line(sec, 1), "水源 " + d_.link_node(1) + " に需要 (" + what +
-                                             ") があります。水源の需要は流量の積み上げで水源に届かず、計算が終わりません");
+                add(record_line(sec, 1),
+                    "水源 " + d_.link_node(1) + " に需要 (" + what +
+                        ") "
+                        "があります。水源の需要は流量の積み上げで水源に届かず、計算が終わりません");
         }
         for (int k = 1; k <= d_.adjust_count; ++k)
             if (index_of(d_.adjust_node(k)) == 0)
-                add(record_line("加減圧節点", k), "加減圧節点 " + d_.adjust_node(k) + " は管網データにありません");
+                add(record_line("加減圧節点", k),
+                    "加減圧節点 " + d_.adjust_node(k) + " は管網データにありません");
         if (d_.project_kind == 2 && d_.flow_mode != 1)
             for (int k = 1; k <= d_.secondary_count; ++k)
                 if (index_of(d_.secondary_node(k)) == 0)
-                    add(record_line("副水源", k), "副水源の節点 " + d_.secondary_node(k) + " は管網データにありません");
+                    add(record_line("副水源", k),
+                        "副水源の節点 " + d_.secondary_node(k) + " は管網データにありません");
     }
 };
 
 }  // namespace
 
-std::vector<Problem> check_data(const QuietRead& r) { return Checker(r).run(); }
+std::vector<Problem> check_data(const QuietRead& r) {
+    return Checker(r).run();
+}
 
 std::vector<Problem> check_data_text(const std::string& utf8_text) {
     return check_data(read_quietly_text(utf8_text));

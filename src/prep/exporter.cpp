@@ -17,7 +17,8 @@ namespace {
 // INP labels hold no blanks or semicolons and at most 31 characters.
 std::string inp_label(const std::string& name, std::set<std::string>& used) {
     std::string s;
-    for (char c : name) s += (std::isspace(static_cast<unsigned char>(c)) || c == ';' || c == '"') ? '_' : c;
+    for (char c : name)
+        s += (std::isspace(static_cast<unsigned char>(c)) || c == ';' || c == '"') ? '_' : c;
     if (s.empty()) s = "N";
     if (s.size() > 31) s.resize(31);
     std::string out = s;
@@ -37,10 +38,12 @@ double pipe_c(const Sengen& d, float type_no, float diam_mm) {
     if (d.project_kind != 2) return 110;
     int t = 0;
     const int types = d.pipe_type_count;
-    if (type_no > 0 && ix(type_no) <= types && static_cast<float>(ix(type_no)) == type_no) t = ix(type_no);
+    if (type_no > 0 && ix(type_no) <= types && static_cast<float>(ix(type_no)) == type_no)
+        t = ix(type_no);
     const float m = static_cast<float>(static_cast<double>(diam_mm) / 1000.0);
     for (int k = 1; k <= types && t == 0; ++k)
-        if (static_cast<float>(d.type_dmin(k) / 1000.0) <= m && m < static_cast<float>(d.type_dmax(k) / 1000.0))
+        if (static_cast<float>(d.type_dmin(k) / 1000.0) <= m &&
+            m < static_cast<float>(d.type_dmax(k) / 1000.0))
             t = k;
     double c = t > 0 ? d.type_c(t) : (types > 0 ? d.type_c(1) : 0);
     if (t > 0 && d.pipe_type_name(t) == "PVC" && m >= 0.175f) c = 150;
@@ -56,7 +59,9 @@ Exported export_inp(const QuietRead& r) {
     const int n = ix(d.node_count);
     if (n < 1) throw std::runtime_error("管網データに節点がありません");
     net.title = d.project_name;
-    std::vector<std::string> comments = {"data file: " + d.data_path, "case 1: " + (d.case_count >= 1 ? d.case_name(1) : std::string())};
+    std::vector<std::string> comments = {
+        "data file: " + d.data_path,
+        "case 1: " + (d.case_count >= 1 ? d.case_name(1) : std::string())};
 
     std::set<std::string> used;
     std::map<std::string, std::string> label;  // node name -> INP label
@@ -65,7 +70,8 @@ Exported export_inp(const QuietRead& r) {
         if (label.count(d.link_node(i))) continue;
         labels[i] = inp_label(d.link_node(i), used);
         label[d.link_node(i)] = labels[i];
-        if (labels[i] != d.link_node(i)) comments.push_back("node " + d.link_node(i) + " is " + labels[i]);
+        if (labels[i] != d.link_node(i))
+            comments.push_back("node " + d.link_node(i) + " is " + labels[i]);
     }
 
     // Demands of case 1, L/s.
@@ -76,8 +82,10 @@ Exported export_inp(const QuietRead& r) {
         for (int i = 1; i <= n; ++i) {
             const int soil = ix(d.node_soil(i));
             if (soil >= 1 && soil <= d.soil_count && d.sprinkling_factor != 0)
-                demand[i] = std::floor(static_cast<double>(d.ordinary_depth(soil)) * d.node_present(i) / 86400.0 /
-                                           d.sprinkling_factor * 100 + 0.5) / 100;
+                demand[i] = std::floor(static_cast<double>(d.ordinary_depth(soil)) *
+                                           d.node_present(i) / 86400.0 / d.sprinkling_factor * 100 +
+                                       0.5) /
+                            100;
             if (d.misc_kind_count != 0)
                 demand[i] += std::floor(d.node_misc(i) / 86400.0 * 100000 + 0.5) / 100000 * 1000;
             for (int k = 1; k <= d.secondary_count; ++k)
@@ -86,12 +94,17 @@ Exported export_inp(const QuietRead& r) {
     } else {
         // Average day: population times unit supply plus miscellaneous supply.
         for (int i = 1; i <= n; ++i)
-            demand[i] = ((static_cast<double>(d.node_present(i)) + d.node_future(i)) * d.unit_supply / 1000.0 +
-                         d.node_misc(i)) / 86.4;
+            demand[i] = ((static_cast<double>(d.node_present(i)) + d.node_future(i)) *
+                             d.unit_supply / 1000.0 +
+                         d.node_misc(i)) /
+                        86.4;
         ex.not_exported.push_back(
-            "時間最大係数 (区間ごとに掛かる係数): 需要は一日平均 (人口 × 一人一日給水量 + 雑給水) です");
+            "時間最大係数 (区間ごとに掛かる係数): 需要は一日平均 (人口 × 一人一日給水量 + 雑給水) "
+            "です");
     }
-    if (demand[1] != 0) ex.not_exported.push_back("水源 " + d.link_node(1) + " の需要 (水源は RESERVOIR として書きました)");
+    if (demand[1] != 0)
+        ex.not_exported.push_back("水源 " + d.link_node(1) +
+                                  " の需要 (水源は RESERVOIR として書きました)");
 
     net.reservoirs.push_back({labels[1], d.low_water_level});
     for (int i = 2; i <= n; ++i)
@@ -101,7 +114,8 @@ Exported export_inp(const QuietRead& r) {
     std::map<std::string, int> arriving;  // node name -> pipes arriving
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= std::min(ix(d.link_out_count(i)), 3); ++j)
-            if (d.link_diam(i, j) > 0 && label.count(d.link_succ(i, j))) arriving[d.link_succ(i, j)] += 1;
+            if (d.link_diam(i, j) > 0 && label.count(d.link_succ(i, j)))
+                arriving[d.link_succ(i, j)] += 1;
     std::map<std::string, size_t> pipe_into;  // node name -> its one arriving pipe
     int pipe_no = 0;
     for (int i = 1; i <= n; ++i)
@@ -109,17 +123,20 @@ Exported export_inp(const QuietRead& r) {
             const std::string& s = d.link_succ(i, j);
             if (s.empty() || d.link_diam(i, j) <= 0) continue;
             if (!label.count(s)) {
-                ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s + " (後続点が節点にありません)");
+                ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s +
+                                          " (後続点が節点にありません)");
                 continue;
             }
             double diam = d.link_diam(i, j);
             if (diam == 1) {
                 if (d.sizing_flag == 1 && d.prov_diam(1) > 0) {
                     diam = d.prov_diam(1);
-                    ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s + " の口径決定 (仮口径 " +
-                                              plain_text(d.prov_diam(1)) + " mm で書きました)");
+                    ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s +
+                                              " の口径決定 (仮口径 " + plain_text(d.prov_diam(1)) +
+                                              " mm で書きました)");
                 } else {
-                    ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s + " (口径が決まっていません)");
+                    ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s +
+                                              " (口径が決まっていません)");
                     continue;
                 }
             }
@@ -131,8 +148,9 @@ Exported export_inp(const QuietRead& r) {
             p.diameter = diam;
             p.roughness = pipe_c(d, d.link_type(i, j), static_cast<float>(diam));
             if (d.project_kind != 2 && diam <= 55)
-                ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s +
-                                          " の損失水頭式 (55 mm 以下はウェストン公式、INP では H-W で書きました)");
+                ex.not_exported.push_back(
+                    "管路 " + d.link_node(i) + "-" + s +
+                    " の損失水頭式 (55 mm 以下はウェストン公式、INP では H-W で書きました)");
             if (arriving[s] == 1) pipe_into[s] = net.pipes.size();
             net.pipes.push_back(p);
         }
@@ -151,13 +169,15 @@ Exported export_inp(const QuietRead& r) {
             const std::string mid = inp_label(labels[at] + "_PRV", used);
             net.junctions.push_back({mid, d.node_gh(at), 0, 0});
             p.to = mid;
-            valves.push_back("V" + std::to_string(valves.size() + 1) + '\t' + mid + '\t' + labels[at] + '\t' +
-                             plain_text(static_cast<float>(p.diameter)) + "\tPRV\t" +
-                             plain_text(static_cast<float>(-head - d.node_gh(at))) + "\t0");
-            comments.push_back("reducing valve at " + node + ": PRV, grade " + plain_text(-head) + " m");
+            valves.push_back("V" + std::to_string(valves.size() + 1) + '\t' + mid + '\t' +
+                             labels[at] + '\t' + plain_text(static_cast<float>(p.diameter)) +
+                             "\tPRV\t" + plain_text(static_cast<float>(-head - d.node_gh(at))) +
+                             "\t0");
+            comments.push_back("reducing valve at " + node + ": PRV, grade " + plain_text(-head) +
+                               " m");
         } else {
-            ex.not_exported.push_back(std::string(head > 0 ? "ブースタポンプ" : "減圧弁") + " (節点 " + node +
-                                      ", 設定 " + plain_text(head) + " m)");
+            ex.not_exported.push_back(std::string(head > 0 ? "ブースタポンプ" : "減圧弁") +
+                                      " (節点 " + node + ", 設定 " + plain_text(head) + " m)");
         }
     }
 

@@ -4,14 +4,13 @@
 // follow the flow outward, and the loop list is the set of faces of a planar
 // embedding, all run the same way round, with open routes for the tree parts.
 #include <algorithm>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/boyer_myrvold_planar_test.hpp>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
-
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/boyer_myrvold_planar_test.hpp>
 
 #include "output/text.h"
 #include "prep/prep.h"
@@ -24,7 +23,7 @@ using Rotation = std::vector<std::vector<int>>;  // neighbours of each vertex in
 
 struct Graph {
     int n = 0;
-    std::vector<std::pair<int, int>> edges;          // vertex pairs
+    std::vector<std::pair<int, int>> edges;             // vertex pairs
     std::vector<std::vector<std::pair<int, int>>> adj;  // (neighbour, edge)
 };
 
@@ -87,9 +86,11 @@ std::vector<std::vector<int>> faces_of(const std::vector<int>& verts, const Rota
 }
 
 // The rotation of a block from a planarity test.
-bool computed_rotation(const std::vector<int>& verts, const std::vector<std::pair<int, int>>& bedges, Rotation& rot) {
+bool computed_rotation(const std::vector<int>& verts,
+                       const std::vector<std::pair<int, int>>& bedges, Rotation& rot) {
     using namespace boost;
-    using G = adjacency_list<vecS, vecS, undirectedS, property<vertex_index_t, int>, property<edge_index_t, int>>;
+    using G = adjacency_list<vecS, vecS, undirectedS, property<vertex_index_t, int>,
+                             property<edge_index_t, int>>;
     std::map<int, int> local;
     for (size_t i = 0; i < verts.size(); ++i) local[verts[i]] = static_cast<int>(i);
     G g(verts.size());
@@ -101,7 +102,8 @@ bool computed_rotation(const std::vector<int>& verts, const std::vector<std::pai
     using Storage = std::vector<std::vector<graph_traits<G>::edge_descriptor>>;
     Storage storage(num_vertices(g));
     auto emb = make_iterator_property_map(storage.begin(), get(vertex_index, g));
-    if (!boyer_myrvold_planarity_test(boyer_myrvold_params::graph = g, boyer_myrvold_params::embedding = emb))
+    if (!boyer_myrvold_planarity_test(boyer_myrvold_params::graph = g,
+                                      boyer_myrvold_params::embedding = emb))
         return false;
     for (size_t i = 0; i < verts.size(); ++i) {
         rot[verts[i]].clear();
@@ -160,7 +162,9 @@ std::string header_text(const std::string& s) {
 
 Imported import_inp(const InpNetwork& net, bool agricultural) {
     Imported im;
-    auto refuse = [](const std::string& why) { throw std::runtime_error("この INP 網はデータファイルにできません: " + why); };
+    auto refuse = [](const std::string& why) {
+        throw std::runtime_error("この INP 網はデータファイルにできません: " + why);
+    };
     auto list = [](const std::vector<std::string>& ids) {
         std::string s;
         for (size_t i = 0; i < ids.size() && i < 5; ++i) s += (i ? ", " : "") + ids[i];
@@ -170,7 +174,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     if (!net.valves.empty()) refuse("弁があります (" + list(net.valves) + ")");
     if (!net.tanks.empty()) refuse("水槽 (TANK) があります (" + list(net.tanks) + ")");
     if (net.reservoirs.size() != 1)
-        refuse("水源 (RESERVOIR) は一つでなければなりません (" + std::to_string(net.reservoirs.size()) + " あります)");
+        refuse("水源 (RESERVOIR) は一つでなければなりません (" +
+               std::to_string(net.reservoirs.size()) + " あります)");
 
     // Vertex 0 is the reservoir.
     Graph g;
@@ -180,8 +185,10 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     auto add_node = [&](const std::string& id, double e, double q) {
         if (index.count(id)) refuse("節点 " + id + " が 2 度あります");
         if (id == "E") refuse("節点名 E はデータファイルでは一覧の終わりの印です");
-        if (id.find_first_of(",\"") != std::string::npos) refuse("節点名 " + id + " にコンマか引用符があります");
-        if (cp932_to_utf8(utf8_to_cp932(id)) != id) refuse("節点名 " + id + " にシフト JIS で書けない文字があります");
+        if (id.find_first_of(",\"") != std::string::npos)
+            refuse("節点名 " + id + " にコンマか引用符があります");
+        if (cp932_to_utf8(utf8_to_cp932(id)) != id)
+            refuse("節点名 " + id + " にシフト JIS で書けない文字があります");
         index[id] = static_cast<int>(name.size());
         name.push_back(id);
         elev.push_back(e);
@@ -190,14 +197,16 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     add_node(net.reservoirs[0].first, net.reservoirs[0].second, 0);
     for (const auto& j : net.junctions) add_node(j.id, j.elevation, j.demand);
     g.n = static_cast<int>(name.size());
-    if (g.n > 399) refuse("節点が " + std::to_string(g.n) + " あります (データファイルは 399 節点まで)");
+    if (g.n > 399)
+        refuse("節点が " + std::to_string(g.n) + " あります (データファイルは 399 節点まで)");
     g.adj.resize(g.n);
 
     std::vector<const InpPipe*> pipe_of_edge;
     std::set<std::pair<int, int>> pairs;
     for (const auto& p : net.pipes) {
         if (!index.count(p.from) || !index.count(p.to))
-            refuse("管路 " + p.id + " の節点 " + (index.count(p.from) ? p.to : p.from) + " は接合点でも水源でもありません");
+            refuse("管路 " + p.id + " の節点 " + (index.count(p.from) ? p.to : p.from) +
+                   " は接合点でも水源でもありません");
         if (p.status == "CLOSED") refuse("管路 " + p.id + " が閉じています");
         if (p.status == "CV") refuse("管路 " + p.id + " に逆止弁があります");
         if (!(p.diameter > 0) || !(p.length > 0) || !(p.roughness > 0))
@@ -210,7 +219,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         g.adj[b].push_back({a, static_cast<int>(g.edges.size())});
         g.edges.push_back({a, b});
         pipe_of_edge.push_back(&p);
-        if (p.minor_loss != 0) im.warnings.push_back("管路 " + p.id + " の局部損失係数は使いません");
+        if (p.minor_loss != 0)
+            im.warnings.push_back("管路 " + p.id + " の局部損失係数は使いません");
     }
     for (const auto& note : net.notes) im.warnings.push_back(note);
     if (net.pipes.empty()) refuse("管路がありません");
@@ -236,14 +246,16 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         bool any = false;
         for (double q : demand) total += q, any |= q != 0;
         if (any && static_cast<float>(total / 1000.0 - 1e-5) <= 1e-4f)
-            im.warnings.push_back("需要の合計 " + fmt(total) +
-                                  " L/s が 0.11 L/s 以下なので、計算ではすべての管路の流量が 0 になります");
+            im.warnings.push_back(
+                "需要の合計 " + fmt(total) +
+                " L/s が 0.11 L/s 以下なので、計算ではすべての管路の流量が 0 になります");
     }
     if (g.adj[0].size() > 3) refuse("水源 " + name[0] + " から出る管路が 3 本を超えます");
     for (int v = 1; v < g.n; ++v)
         if (g.adj[v].size() > 4)
             refuse("接合点 " + name[v] + " に管路が " + std::to_string(g.adj[v].size()) +
-                   " 本あります。入る管路と出る管路の数の組合せで流量を積み上げられるのは 4 本までです");
+                   " 本あります。入る管路と出る管路の数の組合せで流量を積み上げられるのは 4 "
+                   "本までです");
 
     // Orientation: pipes run from the earlier node to the later one of an
     // order that starts at the source and in which every node follows one of
@@ -305,7 +317,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         }
         std::vector<int> verts(vs.begin(), vs.end());
         const int V = static_cast<int>(verts.size()), E = static_cast<int>(bedges.size());
-        bool drawn = std::all_of(verts.begin(), verts.end(), [&](int v) { return xy.count(name[v]) > 0; });
+        bool drawn =
+            std::all_of(verts.begin(), verts.end(), [&](int v) { return xy.count(name[v]) > 0; });
         std::vector<std::vector<int>> bf;
         int outer = -1;
         if (drawn) {
@@ -339,11 +352,13 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
                 }
             } else {
                 drawn = false;
-                im.warnings.push_back("座標では管路が交差しているので、管網は計算した平面配置から求めました");
+                im.warnings.push_back(
+                    "座標では管路が交差しているので、管網は計算した平面配置から求めました");
             }
         }
         if (!drawn) {
-            if (!computed_rotation(verts, bedges, rot)) refuse("管網が平面グラフではありません (管網を閉合管網に分けられません)");
+            if (!computed_rotation(verts, bedges, rot))
+                refuse("管網が平面グラフではありません (管網を閉合管網に分けられません)");
             bf = faces_of(verts, rot);
             if (static_cast<int>(bf.size()) != E - V + 2) refuse("平面配置の面を求められません");
             outer = 0;
@@ -366,7 +381,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
             if (face_done[k]) continue;
             int start = -1;
             for (size_t i = 0; i < faces[k].size(); ++i)
-                if (reached[faces[k][i]] && (start < 0 || rank[faces[k][i]] < rank[faces[k][start]]))
+                if (reached[faces[k][i]] &&
+                    (start < 0 || rank[faces[k][i]] < rank[faces[k][start]]))
                     start = static_cast<int>(i);
             if (start < 0) continue;
             std::vector<int> loop(faces[k].begin() + start, faces[k].end());
@@ -395,7 +411,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
                     if (bridge_done[m]) continue;
                     auto [c, d] = g.edges[bridges[m]];
                     if (d == end) std::swap(c, d);
-                    if (c != end || reached[d] || std::count(route.begin(), route.end(), d)) continue;
+                    if (c != end || reached[d] || std::count(route.begin(), route.end(), d))
+                        continue;
                     route.push_back(d);
                     bridge_done[m] = 1;
                     ++emitted;
@@ -423,11 +440,13 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         cval[e] = p.roughness;
         if (!agricultural && p.roughness != 110) {
             diam[e] = p.diameter * std::pow(p.roughness / 110.0, 1.85 / 4.87);
-            im.warnings.push_back("管路 " + p.id + ": C " + fmt(p.roughness) + " の口径 " + fmt(p.diameter) +
-                                  " mm を、C 110 で同じ損失水頭になる口径 " + diameter_text(diam[e]) + " mm にしました");
+            im.warnings.push_back("管路 " + p.id + ": C " + fmt(p.roughness) + " の口径 " +
+                                  fmt(p.diameter) + " mm を、C 110 で同じ損失水頭になる口径 " +
+                                  diameter_text(diam[e]) + " mm にしました");
         }
         if (!agricultural && std::stod(diameter_text(diam[e])) <= 55)
-            im.warnings.push_back("管路 " + p.id + " は口径 55 mm 以下なので、水道ではウェストン公式で計算されます");
+            im.warnings.push_back("管路 " + p.id +
+                                  " は口径 55 mm 以下なので、水道ではウェストン公式で計算されます");
         if (agricultural && std::find(type_cs.begin(), type_cs.end(), p.roughness) == type_cs.end())
             type_cs.push_back(p.roughness);
     }
@@ -438,18 +457,23 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     for (size_t e = 0; e < g.edges.size(); ++e)
         if (std::find(sizes.begin(), sizes.end(), diameter_text(diam[e])) == sizes.end())
             sizes.push_back(diameter_text(diam[e]));
-    std::sort(sizes.begin(), sizes.end(), [](const std::string& a, const std::string& b) { return std::stod(a) < std::stod(b); });
+    std::sort(sizes.begin(), sizes.end(), [](const std::string& a, const std::string& b) {
+        return std::stod(a) < std::stod(b);
+    });
 
     // The text.
     std::ostringstream o;
     const std::string title = net.title.empty() ? std::string("INP") : net.title;
     o << header_text(title) << " (INP から作成)\n";
-    o << "制御レコード1  業種,管種数,口径数,流量,管口,検討最小,最小口径,経過,印刷,調書,チェック,配管,結果\n*\n";
+    o << "制御レコード1  "
+         "業種,管種数,口径数,流量,管口,検討最小,最小口径,経過,印刷,調書,チェック,配管,結果\n*\n";
     o << (agricultural ? 2 : 1) << ',' << types << ',' << sizes.size() << ",1,1,0,0,0,3,0,0,0,1\n";
     o << "制御レコード2  計算精度(m),HWL(m),LWL(m),ケース数,雑給水種類,加減圧節点数\n*\n";
-    o << "0.001," << fmt(elev[0]) << ',' << fmt(elev[0]) << ',' << (agricultural ? 0 : 1) << ",0,0\n";
+    o << "0.001," << fmt(elev[0]) << ',' << fmt(elev[0]) << ',' << (agricultural ? 0 : 1)
+      << ",0,0\n";
     if (agricultural) o << "農水パラメータ  散水係数,管水,副水源数,土壌数\n*\n1,0,0,0\n";
-    o << "事業名,ケース名\n*\n" << as_field(title) << ',' << (agricultural ? "普通期" : "平常時") << '\n';
+    o << "事業名,ケース名\n*\n"
+      << as_field(title) << ',' << (agricultural ? "普通期" : "平常時") << '\n';
     if (agricultural) {
         auto row = [&](const char* head, auto value) {
             o << head << "\n*\n";
@@ -461,13 +485,15 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         row("管種の適用最小口径(mm)", [](int) { return std::string("0"); });
         row("管種の適用最大口径(mm)", [](int) { return std::string("100000"); });
     }
-    o << "単価表  口径(mm),管種なし" << (agricultural ? ",管種ごと" : "") << " (円/m, 単価は未設定)\n*\n";
+    o << "単価表  口径(mm),管種なし" << (agricultural ? ",管種ごと" : "")
+      << " (円/m, 単価は未設定)\n*\n";
     for (const auto& s : sizes) {
         o << s;
         for (int t = 0; t <= types; ++t) o << ",0";
         o << '\n';
     }
-    o << "管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m)," << (agricultural ? "管種1-3," : "") << "入,出\n*\n";
+    o << "管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m)," << (agricultural ? "管種1-3," : "")
+      << "入,出\n*\n";
     std::map<std::pair<int, int>, int> edge_of;
     for (size_t e = 0; e < g.edges.size(); ++e) {
         edge_of[g.edges[e]] = static_cast<int>(e);
@@ -477,19 +503,31 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         std::vector<int> succ;
         int in = 0;
         for (auto [w, e] : g.adj[v]) {
-            if (rank[w] > rank[v]) succ.push_back(w);
-            else ++in;
+            if (rank[w] > rank[v])
+                succ.push_back(w);
+            else
+                ++in;
         }
         std::sort(succ.begin(), succ.end(), [&](int a, int b) { return rank[a] < rank[b]; });
         o << name[v];
-        for (int j = 0; j < 3; ++j) o << ',' << (j < static_cast<int>(succ.size()) ? name[succ[j]] : "");
-        for (int j = 0; j < 3; ++j) o << ',' << (j < static_cast<int>(succ.size()) ? diameter_text(diam[edge_of[{v, succ[j]}]]) : "0");
-        for (int j = 0; j < 3; ++j) o << ',' << (j < static_cast<int>(succ.size()) ? fmt(pipe_of_edge[edge_of[{v, succ[j]}]]->length) : "0");
+        for (int j = 0; j < 3; ++j)
+            o << ',' << (j < static_cast<int>(succ.size()) ? name[succ[j]] : "");
+        for (int j = 0; j < 3; ++j)
+            o << ','
+              << (j < static_cast<int>(succ.size()) ? diameter_text(diam[edge_of[{v, succ[j]}]])
+                                                    : "0");
+        for (int j = 0; j < 3; ++j)
+            o << ','
+              << (j < static_cast<int>(succ.size())
+                      ? fmt(pipe_of_edge[edge_of[{v, succ[j]}]]->length)
+                      : "0");
         if (agricultural)
             for (int j = 0; j < 3; ++j) {
                 int t = 0;
                 if (j < static_cast<int>(succ.size()))
-                    t = 1 + static_cast<int>(std::find(type_cs.begin(), type_cs.end(), cval[edge_of[{v, succ[j]}]]) - type_cs.begin());
+                    t = 1 + static_cast<int>(std::find(type_cs.begin(), type_cs.end(),
+                                                       cval[edge_of[{v, succ[j]}]]) -
+                                             type_cs.begin());
                 o << ',' << t;
             }
         o << ',' << in << ',' << succ.size() << '\n';
@@ -509,8 +547,9 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     // What is written must pass the checker.
     const auto problems = check_data_text(im.data_text);
     if (!problems.empty())
-        throw std::runtime_error("作成したデータファイルに問題があります (" + std::to_string(problems.size()) +
-                                 " 件、最初: " + std::to_string(problems[0].line) + " 行目 " + problems[0].text + ")");
+        throw std::runtime_error(
+            "作成したデータファイルに問題があります (" + std::to_string(problems.size()) +
+            " 件、最初: " + std::to_string(problems[0].line) + " 行目 " + problems[0].text + ")");
     return im;
 }
 

@@ -39,7 +39,8 @@ Units units_of(const std::string& flow_units) {
         {"AFD", 14.276410157}, {"LPS", 1.0},          {"LPM", 1.0 / 60.0},   {"MLD", 1e6 / 86400.0},
         {"CMH", 1.0 / 3.6},    {"CMD", 1.0 / 86.4}};
     auto it = flows.find(flow_units);
-    if (it == flows.end()) throw std::runtime_error("INP の流量単位 " + flow_units + " は読めません");
+    if (it == flows.end())
+        throw std::runtime_error("INP の流量単位 " + flow_units + " は読めません");
     const bool us = flow_units == "CFS" || flow_units == "GPM" || flow_units == "MGD" ||
                     flow_units == "IMGD" || flow_units == "AFD";
     return {it->second, us ? 0.3048 : 1.0, us ? 25.4 : 1.0};
@@ -60,8 +61,8 @@ InpNetwork parse_inp(const std::string& text) {
     auto number = [&](const std::string& s, const char* what) {
         double v;
         if (!DataFile::parse_number(s, v) || !std::isfinite(v))
-            throw std::runtime_error("INP " + std::to_string(line_no) + " 行目: " + what + " \"" + s +
-                                     "\" が数値ではありません");
+            throw std::runtime_error("INP " + std::to_string(line_no) + " 行目: " + what + " \"" +
+                                     s + "\" が数値ではありません");
         return v;
     };
     while (std::getline(in, raw)) {
@@ -78,10 +79,15 @@ InpNetwork parse_inp(const std::string& text) {
         if (section == "[TITLE]") {
             if (net.title.empty()) net.title = body.substr(body.find_first_not_of(" \t"));
         } else if (section == "[JUNCTIONS]") {
-            if (t.size() < 2) throw std::runtime_error("INP " + std::to_string(line_no) + " 行目: 節点の標高がありません");
-            net.junctions.push_back({t[0], number(t[1], "標高"), t.size() > 2 ? number(t[2], "需要") : 0.0, line_no});
+            if (t.size() < 2)
+                throw std::runtime_error("INP " + std::to_string(line_no) +
+                                         " 行目: 節点の標高がありません");
+            net.junctions.push_back(
+                {t[0], number(t[1], "標高"), t.size() > 2 ? number(t[2], "需要") : 0.0, line_no});
         } else if (section == "[RESERVOIRS]") {
-            if (t.size() < 2) throw std::runtime_error("INP " + std::to_string(line_no) + " 行目: 水位がありません");
+            if (t.size() < 2)
+                throw std::runtime_error("INP " + std::to_string(line_no) +
+                                         " 行目: 水位がありません");
             net.reservoirs.push_back({t[0], number(t[1], "水位")});
         } else if (section == "[TANKS]") {
             net.tanks.push_back(t[0]);
@@ -90,7 +96,9 @@ InpNetwork parse_inp(const std::string& text) {
         } else if (section == "[VALVES]") {
             net.valves.push_back(t[0]);
         } else if (section == "[PIPES]") {
-            if (t.size() < 6) throw std::runtime_error("INP " + std::to_string(line_no) + " 行目: 管路の項目が足りません");
+            if (t.size() < 6)
+                throw std::runtime_error("INP " + std::to_string(line_no) +
+                                         " 行目: 管路の項目が足りません");
             InpPipe p;
             p.id = t[0];
             p.from = t[1];
@@ -114,7 +122,8 @@ InpNetwork parse_inp(const std::string& text) {
         } else if (section == "[STATUS]") {
             if (t.size() >= 2) status[t[0]] = upper(t[1]);
         } else if (section == "[COORDINATES]") {
-            if (t.size() >= 3) net.coordinates.emplace_back(t[0], number(t[1], "X 座標"), number(t[2], "Y 座標"));
+            if (t.size() >= 3)
+                net.coordinates.emplace_back(t[0], number(t[1], "X 座標"), number(t[2], "Y 座標"));
         } else if (section == "[OPTIONS]") {
             const std::string key = upper(t[0]);
             if (key == "UNITS" && t.size() > 1) flow_units = upper(t[1]);
@@ -124,8 +133,9 @@ InpNetwork parse_inp(const std::string& text) {
         }
     }
     if (headloss != "H-W")
-        throw std::runtime_error("INP の損失水頭式が " + headloss +
-                                 " です。粗度をヘーゼン・ウィリアムスの C として読めるのは H-W だけです");
+        throw std::runtime_error(
+            "INP の損失水頭式が " + headloss +
+            " です。粗度をヘーゼン・ウィリアムスの C として読めるのは H-W だけです");
     const Units u = units_of(flow_units);
     for (auto& j : net.junctions) {
         auto it = demand_sections.find(j.id);
@@ -155,13 +165,14 @@ std::string write_inp(const InpNetwork& net, const std::vector<std::string>& hea
     };
     for (const std::string& c : header_comments) o << "; " << c << '\n';
     o << "[TITLE]\n" << net.title << "\n\n[JUNCTIONS]\n;ID\tElev\tDemand\n";
-    for (const auto& j : net.junctions) o << j.id << '\t' << f(j.elevation) << '\t' << f(j.demand) << '\n';
+    for (const auto& j : net.junctions)
+        o << j.id << '\t' << f(j.elevation) << '\t' << f(j.demand) << '\n';
     o << "\n[RESERVOIRS]\n;ID\tHead\n";
     for (const auto& r : net.reservoirs) o << r.first << '\t' << f(r.second) << '\n';
     o << "\n[PIPES]\n;ID\tNode1\tNode2\tLength\tDiameter\tRoughness\tMinorLoss\tStatus\n";
     for (const auto& p : net.pipes)
-        o << p.id << '\t' << p.from << '\t' << p.to << '\t' << f(p.length) << '\t' << f(p.diameter) << '\t'
-          << f(p.roughness) << "\t0\tOpen\n";
+        o << p.id << '\t' << p.from << '\t' << p.to << '\t' << f(p.length) << '\t' << f(p.diameter)
+          << '\t' << f(p.roughness) << "\t0\tOpen\n";
     if (!valve_lines.empty()) {
         o << "\n[VALVES]\n;ID\tNode1\tNode2\tDiameter\tType\tSetting\tMinorLoss\n";
         for (const auto& v : valve_lines) o << v << '\n';

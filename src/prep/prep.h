@@ -60,11 +60,11 @@ struct InpJunction {
 };
 struct InpPipe {
     std::string id, from, to;
-    double length = 0;    // m
-    double diameter = 0;  // mm
+    double length = 0;     // m
+    double diameter = 0;   // mm
     double roughness = 0;  // Hazen-Williams C
     double minor_loss = 0;
-    std::string status;   // OPEN, CLOSED, CV or empty
+    std::string status;  // OPEN, CLOSED, CV or empty
     int line = 0;
 };
 struct InpNetwork {

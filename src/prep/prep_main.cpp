@@ -86,8 +86,10 @@ int prep_main(int argc, char** argv) {
     }
     if (command == "--check" && (!output.empty() || agricultural))
         return usage_error("--check は -o と --agricultural をとりません");
-    if (command != "--check" && output.empty()) return usage_error(command + " には -o 出力ファイルが必要です");
-    if (command == "--export-inp" && agricultural) return usage_error("--agricultural は --import-inp だけのものです");
+    if (command != "--check" && output.empty())
+        return usage_error(command + " には -o 出力ファイルが必要です");
+    if (command == "--export-inp" && agricultural)
+        return usage_error("--agricultural は --import-inp だけのものです");
 
     try {
         if (command == "--check") {
@@ -117,12 +119,14 @@ int prep_main(int argc, char** argv) {
         }
         QuietRead r = read_quietly_file(input);
         if (!r.complete) {
-            std::cerr << "pna: " << input << (r.error_line > 0 ? ":" + std::to_string(r.error_line) : "")
-                      << ": " << r.error << " (--check で確かめてください)\n";
+            std::cerr << "pna: " << input
+                      << (r.error_line > 0 ? ":" + std::to_string(r.error_line) : "") << ": "
+                      << r.error << " (--check で確かめてください)\n";
             return 1;
         }
         Exported ex = export_inp(r);
-        for (const std::string& w : ex.not_exported) std::cerr << "pna: 書き出していません: " << w << '\n';
+        for (const std::string& w : ex.not_exported)
+            std::cerr << "pna: 書き出していません: " << w << '\n';
         write_file(output, ex.inp_text);
         std::cout << output << " を書きました\n";
         return 0;

@@ -11,7 +11,7 @@ namespace pna::prep {
 namespace {
 
 class QuietConsole : public Console {
-public:
+  public:
     void line_added(const ProgressList&, const std::string&) override {}
     int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
     void diagnostic(const std::string&) override {}

@@ -19,9 +19,14 @@ constexpr int kEntriesPerPage = 2 * kRowsPerPage;
 // their heads.
 constexpr int kAreaBlockWidth = 31;
 
-const char* const kTitle = "                                    ********* 日 数 別 給 水 量 一 覧 表 ********** 事業名 : ";
-const char* const kHeads = "        節点     面積    土壌    水深   給水量   雑給水    合計            節点     面積    土壌    水深   給水量   雑給水    合計";
-const char* const kUnits = "                  m2              mm    L/sec    L/sec    L/sec                      m2              mm    L/sec    L/sec    L/sec";
+const char* const kTitle =
+    "                                    ********* 日 数 別 給 水 量 一 覧 表 ********** 事業名 : ";
+const char* const kHeads =
+    "        節点     面積    土壌    水深   給水量   雑給水    合計            節点     面積    "
+    "土壌    水深   給水量   雑給水    合計";
+const char* const kUnits =
+    "                  m2              mm    L/sec    L/sec    L/sec                      m2       "
+    "       mm    L/sec    L/sec    L/sec";
 
 struct DaysRow {
     std::string node;   // node name
@@ -87,13 +92,13 @@ std::string misc_and_total(const DaysRow& r) {
 // The left half shows the area block for a node with an area; the right half
 // for a node with a supply.
 std::string left_half(const DaysRow& r) {
-    return blanks(9) + pad_right(5, r.node) + (r.area > 0 ? area_block(r) : blanks(kAreaBlockWidth)) +
-           misc_and_total(r);
+    return blanks(9) + pad_right(5, r.node) +
+           (r.area > 0 ? area_block(r) : blanks(kAreaBlockWidth)) + misc_and_total(r);
 }
 
 std::string right_half(const DaysRow& r) {
-    return blanks(13) + pad_right(5, r.node) + (r.supply > 0 ? area_block(r) : blanks(kAreaBlockWidth)) +
-           misc_and_total(r);
+    return blanks(13) + pad_right(5, r.node) +
+           (r.supply > 0 ? area_block(r) : blanks(kAreaBlockWidth)) + misc_and_total(r);
 }
 
 void write_heading(Run& run) {
@@ -112,7 +117,8 @@ void write_heading(Run& run) {
 
 void write_days_table(Run& run) {
     Sengen& d = run.d;
-    if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind != 2 || d.flow_mode == 1) return;
+    if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind != 2 || d.flow_mode == 1)
+        return;
 
     d.page_rows = 0;
     d.days_row_count = 0;
@@ -132,7 +138,8 @@ void write_days_table(Run& run) {
                 continue;
             }
             std::string line = left_half(rows[static_cast<size_t>(e - 1)]);
-            if (e + kRowsPerPage <= n) line += right_half(rows[static_cast<size_t>(e + kRowsPerPage - 1)]);
+            if (e + kRowsPerPage <= n)
+                line += right_half(rows[static_cast<size_t>(e + kRowsPerPage - 1)]);
             run.out.report_line(line);
         }
         if (d.page_rows == kRowsPerPage) {

@@ -11,25 +11,31 @@ namespace {
 
 constexpr float kEntriesPerPage = 30;
 
-bool is_small_pipe(const Sengen& d, int i, int j) { return d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f; }
+bool is_small_pipe(const Sengen& d, int i, int j) {
+    return d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f;
+}
 
 void write_table_heading(Run& run, bool node_table) {
     Mesout& out = run.out;
     const Sengen& d = run.d;
     for (int k = 0; k < 5; ++k) out.report_blank();
-    out.report_line("                                      ********* 水　理　計　算　書 **********    事業名  :  " +
-                    d.project_name);
+    out.report_line(
+        "                                      ********* 水　理　計　算　書 **********    事業名  "
+        ":  " +
+        d.project_name);
     out.report_line(blanks(94) + d.case_name(d.case_no));
     out.report_tab_line(10, node_table ? " ［節 点 デ - タ］ " : " ［管 路 デ - タ］ ");
     out.report_blank();
     const std::string rule = node_table ? std::string(55, '*') + " " : std::string(94, '*');
-    out.report_tab_line(10, node_table ? "節点名     動水頭      地盤高     有効水頭      静水圧  "
-                                       : "始点     終点     呼び径     流速係数    管路長     流量       流速      "
-                                         "動水勾配    損失水頭 ");
+    out.report_tab_line(
+        10, node_table ? "節点名     動水頭      地盤高     有効水頭      静水圧  "
+                       : "始点     終点     呼び径     流速係数    管路長     流量       流速      "
+                         "動水勾配    損失水頭 ");
     out.report_tab_line(10, rule);
-    out.report_tab_line(10, node_table ? "              (m)         (m)         (m)          (m)  "
-                                       : "                    (mm)      (C)        (m)       (L/s)       "
-                                         "(m/s)      (0/00)         (m)  ");
+    out.report_tab_line(10, node_table
+                                ? "              (m)         (m)         (m)          (m)  "
+                                : "                    (mm)      (C)        (m)       (L/s)       "
+                                  "(m/s)      (0/00)         (m)  ");
     out.report_tab_line(10, rule);
     out.report_blank();
 }
@@ -60,7 +66,8 @@ void write_node_table(Run& run) {
         bool found = false;
         std::string name;
         float grade = 0, ground = 0, effective = 0, static_head = 0;
-        if (n == 1 && d.loop_count >= 1 && d.loop_sec_count(1) >= 1 && d.node_name(1) == d.loop_from(1, 1)) {
+        if (n == 1 && d.loop_count >= 1 && d.loop_sec_count(1) >= 1 &&
+            d.node_name(1) == d.loop_from(1, 1)) {
             // The source: its grade and static level at the start of loop 1.
             found = true;
             name = d.loop_from(1, 1);
@@ -84,7 +91,8 @@ void write_node_table(Run& run) {
             }
         }
         if (found)
-            run.out.report_tab_line(10, pad_right(5, name) + blanks(3) + fmt_right("####0.##0", grade) + blanks(3) +
+            run.out.report_tab_line(10, pad_right(5, name) + blanks(3) +
+                                            fmt_right("####0.##0", grade) + blanks(3) +
                                             fmt_right("####0.##0", ground) + blanks(3) +
                                             fmt_right("####0.##0", effective) + blanks(3) +
                                             fmt_right("#####0.##0", static_head));
@@ -108,9 +116,10 @@ void write_pipe_table(Run& run) {
                 const std::string c =
                     is_small_pipe(d, i, j) ? blanks(6) : fmt_right("#####0", d.loop_c(i, j));
                 run.out.report_tab_line(
-                    10, pad_right(6, d.loop_from(i, j)) + blanks(3) + pad_right(6, d.loop_to(i, j)) + blanks(3) +
-                            fmt_right("##,##0", d.loop_diam(i, j) * 1000.0f) + blanks(3) + c + blanks(3) +
-                            fmt_right("####,##0", d.loop_length(i, j)) + blanks(3) +
+                    10, pad_right(6, d.loop_from(i, j)) + blanks(3) +
+                            pad_right(6, d.loop_to(i, j)) + blanks(3) +
+                            fmt_right("##,##0", d.loop_diam(i, j) * 1000.0f) + blanks(3) + c +
+                            blanks(3) + fmt_right("####,##0", d.loop_length(i, j)) + blanks(3) +
                             fmt_right("####0.##0", d.loop_flow(i, j) * 1000.0) + blanks(3) +
                             fmt_right("####0.##0", d.sec_velocity(i, j)) + blanks(3) +
                             fmt_right("####0.##0", d.sec_gradient(i, j) * 1000.0f) + blanks(3) +

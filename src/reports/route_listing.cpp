@@ -24,26 +24,35 @@ void write_heading(Run& run, const Layout& lay) {
     Mesout& out = run.out;
     d.route_page += 1;
     for (int k = 0; k < 5; ++k) out.report_blank();
-    out.report_line_tab("                                       ********* 水　理　計　算　書 ********** 事業名 : " +
-                            d.project_name,
-                        128, "P" + plain_text(d.route_page));
+    out.report_line_tab(
+        "                                       ********* 水　理　計　算　書 ********** 事業名 : " +
+            d.project_name,
+        128, "P" + plain_text(d.route_page));
     out.report_line(blanks(90) + d.case_name(d.case_no));
     out.report_blank();
     if (lay.typed) {
         const std::string rule = blanks(6) + std::string(125, '*');
-        out.report_line("      節点番号    管種   口径  延長  係数     流 量   流 速    勾 配    損 失  逓加損失     "
-                        "動水位     地盤高    静水頭   有効水頭");
+        out.report_line(
+            "      節点番号    管種   口径  延長  係数     流 量   流 速    勾 配    損 失  "
+            "逓加損失     "
+            "動水位     地盤高    静水頭   有効水頭");
         out.report_line(rule);
-        out.report_line("      NO - NO            (mm)   (m)   (C)     (L/s)   (m/s)   (0/00)      (m)      (m)         "
-                        "(m)        (m)       (m)       (m)");
+        out.report_line(
+            "      NO - NO            (mm)   (m)   (C)     (L/s)   (m/s)   (0/00)      (m)      "
+            "(m)         "
+            "(m)        (m)       (m)       (m)");
         out.report_line(rule);
     } else {
         const std::string rule = blanks(6) + std::string(126, '*');
-        out.report_line("      節点番号      口径   延長   係数     流 量    流 速     勾 配     損 失   逓加損失     "
-                        "動水位     地盤高    静水頭   有効水頭");
+        out.report_line(
+            "      節点番号      口径   延長   係数     流 量    流 速     勾 配     損 失   "
+            "逓加損失     "
+            "動水位     地盤高    静水頭   有効水頭");
         out.report_line(rule);
-        out.report_line("      NO - NO       (mm)    (m)    (C)     (L/s)    (m/s)    (0/00)       (m)       (m)         "
-                        "(m)        (m)       (m)       (m)");
+        out.report_line(
+            "      NO - NO       (mm)    (m)    (C)     (L/s)    (m/s)    (0/00)       (m)       "
+            "(m)         "
+            "(m)        (m)       (m)       (m)");
         out.report_line(rule);
     }
     out.report_blank();
@@ -52,7 +61,8 @@ void write_heading(Run& run, const Layout& lay) {
 void write_node_line(Run& run, const Layout& lay, float grade, float ground, float static_level) {
     const float static_head = static_level - ground;
     const float effective = grade - ground;
-    run.out.report_tab_line(lay.node_col, blanks(lay.typed ? 4 : 9) + fmt_right("####0.##0", grade) + blanks(2) +
+    run.out.report_tab_line(lay.node_col, blanks(lay.typed ? 4 : 9) +
+                                              fmt_right("####0.##0", grade) + blanks(2) +
                                               fmt_right("####0.##0", ground) + blanks(2) +
                                               fmt_right("###0.##0", static_head) + blanks(2) +
                                               fmt_right("###0.##0", effective));
@@ -67,23 +77,27 @@ std::string pipe_line(const Sengen& d, const Layout& lay, int i, int j) {
     const std::string nodes = pad_right(5, d.loop_from(i, j)) + pad_right(5, d.loop_to(i, j));
     if (lay.typed) {
         const char* m = small ? "#,##0" : "####0";
-        return "  " + nodes + blanks(2) + pad_right(5, d.loop_type_name(i, j)) + " " + fmt_right(m, diam_mm) + " " +
-               fmt_right(m, length) + " " + (small ? blanks(5) : fmt_right("####0", d.loop_c(i, j))) + " " +
-               fmt_right("####0.##0", flow) + " " + fmt_right("##0.##0", d.sec_velocity(i, j)) + " " +
-               fmt_right("###0.##0", gradient) + " " + fmt_right("###0.##0", d.loop_head_loss(i, j)) + " " +
+        return "  " + nodes + blanks(2) + pad_right(5, d.loop_type_name(i, j)) + " " +
+               fmt_right(m, diam_mm) + " " + fmt_right(m, length) + " " +
+               (small ? blanks(5) : fmt_right("####0", d.loop_c(i, j))) + " " +
+               fmt_right("####0.##0", flow) + " " + fmt_right("##0.##0", d.sec_velocity(i, j)) +
+               " " + fmt_right("###0.##0", gradient) + " " +
+               fmt_right("###0.##0", d.loop_head_loss(i, j)) + " " +
                fmt_right("###0.##0", d.cum_loss_end(i, j));
     }
     const char* m = small ? "##,##0" : "#####0";
     return " " + nodes + blanks(2) + fmt_right(m, diam_mm) + " " + fmt_right(m, length) + " " +
-           (small ? blanks(6) : fmt_right("#####0", d.loop_c(i, j))) + " " + fmt_right("####0.##0", flow) +
-           blanks(2) + fmt_right("##0.##0", d.sec_velocity(i, j)) + blanks(2) + fmt_right("###0.##0", gradient) +
-           blanks(2) + fmt_right("###0.##0", d.loop_head_loss(i, j)) + blanks(2) +
+           (small ? blanks(6) : fmt_right("#####0", d.loop_c(i, j))) + " " +
+           fmt_right("####0.##0", flow) + blanks(2) + fmt_right("##0.##0", d.sec_velocity(i, j)) +
+           blanks(2) + fmt_right("###0.##0", gradient) + blanks(2) +
+           fmt_right("###0.##0", d.loop_head_loss(i, j)) + blanks(2) +
            fmt_right("###0.##0", d.cum_loss_end(i, j));
 }
 
 std::string device_line(const Sengen& d, const Layout& lay, int i, int j) {
-    return (lay.typed ? "  " : " ") + pad_right(5, d.loop_from(i, j)) + pad_right(5, d.loop_to(i, j)) +
-           blanks(lay.typed ? 6 : 5) + d.adjust_label(i, j) + plain_text(d.adjust_change(i, j)) + " m ";
+    return (lay.typed ? "  " : " ") + pad_right(5, d.loop_from(i, j)) +
+           pad_right(5, d.loop_to(i, j)) + blanks(lay.typed ? 6 : 5) + d.adjust_label(i, j) +
+           plain_text(d.adjust_change(i, j)) + " m ";
 }
 
 }  // namespace
@@ -104,20 +118,22 @@ void write_route_listing(Run& run) {
         for (int k = 1; k <= n; ++k) {
             if ((L == 1 && k == 1) || d.report_rows == 0) write_heading(run, lay);
             if (k == 1) {
-                out.report_tab_line(lay.body_col,
-                                    (lay.typed ? "  管網 = NO" : " 管網 = NO") + plain_text(d.loop_id(L)));
+                out.report_tab_line(lay.body_col, (lay.typed ? "  管網 = NO" : " 管網 = NO") +
+                                                      plain_text(d.loop_id(L)));
                 d.report_rows += 1;
             }
             // A route that goes on over a page break repeats its current start
             // node under the new heading.
             if (k == 1 || d.report_rows == 0)
-                write_node_line(run, lay, d.grade_start(L, k), d.gh_start(L, k), d.static_start(L, k));
-            out.report_tab_line(lay.body_col,
-                                d.loop_valve_flag(L, k) == 1 ? device_line(d, lay, L, k) : pipe_line(d, lay, L, k));
+                write_node_line(run, lay, d.grade_start(L, k), d.gh_start(L, k),
+                                d.static_start(L, k));
+            out.report_tab_line(lay.body_col, d.loop_valve_flag(L, k) == 1
+                                                  ? device_line(d, lay, L, k)
+                                                  : pipe_line(d, lay, L, k));
             // A closed loop ends at its starting grade.
             const bool closes = d.open_route(L) == 0 && k == n;
-            write_node_line(run, lay, closes ? d.grade_start(L, 1) : d.grade_end(L, k), d.gh_end(L, k),
-                            d.static_end(L, k));
+            write_node_line(run, lay, closes ? d.grade_start(L, 1) : d.grade_end(L, k),
+                            d.gh_end(L, k), d.static_end(L, k));
             // One count per position; a route ending on the 15th count ends the page.
             if (k == n && d.report_rows == 14) d.report_rows += 1;
             d.report_rows += 1;

@@ -20,12 +20,17 @@ constexpr int kRowsPerPage = 34;
 // m3/day to L/s: 1 m3/day = 1000 L / 86400 s.
 constexpr double kDayToLitrePerSec = 86.4;
 
-const char* const kTitle = "                                      ********* 給　水　量　調　書 *********** 事業名 : ";
+const char* const kTitle =
+    "                                      ********* 給　水　量　調　書 *********** 事業名 : ";
 const char* const kUnitTitle = "     1) 単　位　水　量       ";
 const char* const kDesignTitle = "     2) 設　計　給　水　量　(最大値)";
 const char* const kSectionTitle = "     3) 区　間　別　給　水　量　";
-const char* const kSectionHeads = "     始点    終点      給水人口       日最大     時間比       給水量      消火栓      雑水量           合       計 ";
-const char* const kSectionUnits = "                           (人)       (m3/D)                  (m3/D)      (m3/D)      (m3/D)        (m3/D)      (l/sec) ";
+const char* const kSectionHeads =
+    "     始点    終点      給水人口       日最大     時間比       給水量      消火栓      雑水量  "
+    "         合       計 ";
+const char* const kSectionUnits =
+    "                           (人)       (m3/D)                  (m3/D)      (m3/D)      (m3/D)  "
+    "      (m3/D)      (l/sec) ";
 
 struct Totals {
     float hydrant = 0;  // m3/day, fire hydrants of the case
@@ -63,7 +68,8 @@ void write_unit_supplies(Run& run, int kinds) {
     out.report_line(line);
     if (kinds > 0) out.report_blank();
 
-    line = "   " + fmt_right("###,##0", d.unit_supply) + "  " + fmt_right("########0", d.statement_hydrant);
+    line = "   " + fmt_right("###,##0", d.unit_supply) + "  " +
+           fmt_right("########0", d.statement_hydrant);
     for (int m = 1; m <= c1; ++m) line += "  " + fmt_right("####,##0", d.misc_unit(m));
     out.report_tab_line(3, line);
     if (kinds == 0) out.report_blank();
@@ -78,7 +84,8 @@ void write_unit_supplies(Run& run, int kinds) {
         out.report_tab_line(5, line);
         out.report_blank();
         line.clear();
-        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "  " + fmt_right("####,##0", d.misc_unit(m));
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m)
+            line += "  " + fmt_right("####,##0", d.misc_unit(m));
         out.report_tab_line(4, line);
     }
 }
@@ -88,7 +95,8 @@ void write_design_supply(Run& run, int kinds) {
     Mesout& out = run.out;
     const int nodes = ix(d.node_count);
     const int c2 = std::min(kinds, kTable2Kinds);
-    const double grand = static_cast<double>(d.total_supply) + d.statement_hydrant + d.statement_misc;
+    const double grand =
+        static_cast<double>(d.total_supply) + d.statement_hydrant + d.statement_misc;
 
     for (int i = 0; i < 3; ++i) out.report_blank();
     out.report_line(kDesignTitle);
@@ -110,9 +118,12 @@ void write_design_supply(Run& run, int kinds) {
     std::string people = blanks(6) + fmt_right("#,##0", d.total_present) + "  " +
                          fmt_right("#,##0", d.total_future) + "  " +
                          fmt_right("###,##0", d.total_population) + blanks(23);
-    for (int m = 1; m <= c2; ++m) people += "  " + fmt_right("####,##0", d.misc_count_cum(nodes, m));
-    std::string supply = fmt_right("#,##0.##0", d.total_supply) + "  " + fmt_right("####,##0", d.statement_hydrant) + "  ";
-    for (int m = 1; m <= c2; ++m) supply += "  " + fmt_right("#,##0.#0", d.misc_supply_cum(nodes, m));
+    for (int m = 1; m <= c2; ++m)
+        people += "  " + fmt_right("####,##0", d.misc_count_cum(nodes, m));
+    std::string supply = fmt_right("#,##0.##0", d.total_supply) + "  " +
+                         fmt_right("####,##0", d.statement_hydrant) + "  ";
+    for (int m = 1; m <= c2; ++m)
+        supply += "  " + fmt_right("#,##0.#0", d.misc_supply_cum(nodes, m));
     if (kinds > 0 && kinds <= kTable2Kinds) supply += "  ";
     if (kinds <= kTable2Kinds) supply += fmt_right("####,##0.##0", grand);
 
@@ -156,16 +167,18 @@ std::string section_row(const Sengen& d, int n, int j) {
     const float ratio = d.out_peak_ratio(n, j);
     const float fire = d.out_fire_supply(n, j);
     const float misc = d.out_misc_supply(n, j);
-    const double daily_max = static_cast<double>(population) * d.unit_supply / 1000.0;    // m3/day
-    const double supply = std::floor(daily_max * ratio * 100.0 + 0.5) / 100.0;            // m3/day, to 0.01
-    const double total = supply + fire + misc;                                             // m3/day
+    const double daily_max = static_cast<double>(population) * d.unit_supply / 1000.0;  // m3/day
+    const double supply = std::floor(daily_max * ratio * 100.0 + 0.5) / 100.0;  // m3/day, to 0.01
+    const double total = supply + fire + misc;                                  // m3/day
 
-    std::string row = " " + pad_right(5, d.link_node(n)) + "   " + pad_right(5, d.link_succ(n, j)) + "   " +
-                      fmt_right("###,##0.#0", population) + "   " + fmt_right("###,##0.#0", daily_max) + "   " +
-                      fmt_right("#,##0.#0", ratio) + "   " + fmt_right("###,##0.#0", supply);
+    std::string row = " " + pad_right(5, d.link_node(n)) + "   " + pad_right(5, d.link_succ(n, j)) +
+                      "   " + fmt_right("###,##0.#0", population) + "   " +
+                      fmt_right("###,##0.#0", daily_max) + "   " + fmt_right("#,##0.#0", ratio) +
+                      "   " + fmt_right("###,##0.#0", supply);
     row += fire == 0 ? blanks(11) : "   " + fmt_right("#,##0.#0", fire);
     row += misc == 0 ? blanks(14) : "   " + fmt_right("###,##0.#0", misc) + " ";
-    row += "   " + fmt_right("###,##0.#0", total) + "   " + fmt_right("##,##0.##0", total / kDayToLitrePerSec);
+    row += "   " + fmt_right("###,##0.#0", total) + "   " +
+           fmt_right("##,##0.##0", total / kDayToLitrePerSec);
     return row;
 }
 
@@ -216,7 +229,8 @@ void write_section_supplies(Run& run) {
 
 void write_supply_statement(Run& run) {
     Sengen& d = run.d;
-    if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind == 2 || d.flow_mode == 1) return;
+    if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind == 2 || d.flow_mode == 1)
+        return;
     const int kinds = std::max(d.misc_kind_count, 0);
 
     Totals t = case_totals(d, ix(d.node_count), kinds);

@@ -15,11 +15,14 @@ namespace {
 // Flow of a depth p (mm/day) over the node's area, divided by the sprinkling
 // factor and rounded half up to 0.01 L/s, in m3/s.
 double depth_flow(const Sengen& d, int n, float depth, const char* what) {
-    const double v = std::floor(static_cast<double>(depth) * d.node_present(n) / 86400.0 / d.sprinkling_factor * 100.0 + 0.5) /
+    const double v = std::floor(static_cast<double>(depth) * d.node_present(n) / 86400.0 /
+                                    d.sprinkling_factor * 100.0 +
+                                0.5) /
                      100000.0;
     if (!std::isfinite(v))
-        throw std::runtime_error("節点 " + d.node_name(n) + " の" + what + "の水量が計算できません (面積 " +
-                                 plain_text(d.node_present(n)) + " m2、散水係数 " + plain_text(d.sprinkling_factor) + ")");
+        throw std::runtime_error("節点 " + d.node_name(n) + " の" + what +
+                                 "の水量が計算できません (面積 " + plain_text(d.node_present(n)) +
+                                 " m2、散水係数 " + plain_text(d.sprinkling_factor) + ")");
     return v;
 }
 
@@ -41,17 +44,20 @@ void vemra_sub5320(Run& run) {
     if (d.flow_mode == 1) {
         // 2. Given flows, L/s to m3/s.
         for (int n = 1; n <= N; ++n)
-            d.node_demand(n) = static_cast<float>(static_cast<double>(d.node_case_flow(n, c)) / 1000.0);
+            d.node_demand(n) =
+                static_cast<float>(static_cast<double>(d.node_case_flow(n, c)) / 1000.0);
     } else {
         // 3. Period demands by soil.
         for (int n = 1; n <= N; ++n) {
             for (int t = 1; t <= d.soil_count; ++t) {
                 if (d.node_soil(n) != static_cast<float>(t)) continue;
                 if (c == 1) {
-                    d.node_demand(n) = static_cast<float>(depth_flow(d, n, d.ordinary_depth(t), "普通期減水深"));
+                    d.node_demand(n) =
+                        static_cast<float>(depth_flow(d, n, d.ordinary_depth(t), "普通期減水深"));
                     d.ordinary_demand(n) = d.node_demand(n);
                 } else if (d.pipe_water_flag != 1 || static_cast<float>(c) > d.node_days(n)) {
-                    d.node_demand(n) = static_cast<float>(depth_flow(d, n, d.management_depth(t), "管理減水深"));
+                    d.node_demand(n) =
+                        static_cast<float>(depth_flow(d, n, d.management_depth(t), "管理減水深"));
                     d.management_demand(n) = d.node_demand(n);
                 }
             }
@@ -60,8 +66,10 @@ void vemra_sub5320(Run& run) {
         if (c >= 2) {
             for (int n = 1; n <= N; ++n) {
                 for (int t = 1; t <= d.soil_count; ++t) {
-                    if (d.node_days(n) == static_cast<float>(c) && d.node_soil(n) == static_cast<float>(t)) {
-                        d.node_demand(n) = static_cast<float>(depth_flow(d, n, d.puddling_depth(t), "代かき減水深"));
+                    if (d.node_days(n) == static_cast<float>(c) &&
+                        d.node_soil(n) == static_cast<float>(t)) {
+                        d.node_demand(n) = static_cast<float>(
+                            depth_flow(d, n, d.puddling_depth(t), "代かき減水深"));
                         d.puddling_demand(n) = d.node_demand(n);
                     }
                 }
@@ -72,7 +80,9 @@ void vemra_sub5320(Run& run) {
     // 5. Miscellaneous supply, m3/day to m3/s rounded half up to 1e-5.
     if (d.misc_kind_count != 0) {
         for (int n = 1; n <= N; ++n) {
-            const double m = std::floor(static_cast<double>(d.node_misc(n)) / 86400.0 * 100000.0 + 0.5) / 100000.0;
+            const double m =
+                std::floor(static_cast<double>(d.node_misc(n)) / 86400.0 * 100000.0 + 0.5) /
+                100000.0;
             d.node_demand(n) = static_cast<float>(d.node_demand(n) + m);
             d.misc_demand(n) = m;
         }
@@ -84,7 +94,8 @@ void vemra_sub5320(Run& run) {
         if (d.secondary_count != 0) {
             for (int k = 1; k <= d.secondary_count; ++k)
                 if (d.secondary_node(k) == d.node_name(n))
-                    d.node_demand(n) = static_cast<float>(-static_cast<double>(d.secondary_flow(k, c)) / 1000.0);
+                    d.node_demand(n) =
+                        static_cast<float>(-static_cast<double>(d.secondary_flow(k, c)) / 1000.0);
         }
         if (d.node_demand(n) == 0) d.node_demand(n) = 1e-12f;
     }

@@ -40,8 +40,9 @@ void discard_case_arrays(Sengen& d) {
     d.loop_gradient.discard();
     d.sec_velocity.discard();
     d.sec_gradient.discard();
-    for (auto* t : {&d.gh_start, &d.gh_end, &d.cum_loss_start, &d.cum_loss_end, &d.grade_start, &d.grade_end,
-                    &d.static_start, &d.static_end, &d.adjust_at_start, &d.adjust_at_end, &d.adjust_change})
+    for (auto* t :
+         {&d.gh_start, &d.gh_end, &d.cum_loss_start, &d.cum_loss_end, &d.grade_start, &d.grade_end,
+          &d.static_start, &d.static_end, &d.adjust_at_start, &d.adjust_at_end, &d.adjust_change})
         t->discard();
     d.adjust_label.discard();
     if (d.case_no == 1) {
@@ -55,9 +56,10 @@ void discard_case_arrays(Sengen& d) {
         d.ordinary_demand.discard();
         d.misc_demand.discard();
     } else {
-        for (auto* t : {&d.in_peak_ratio, &d.out_peak_ratio, &d.in_population, &d.out_population, &d.in_normal_supply,
-                        &d.in_fire_supply, &d.out_fire_supply, &d.in_misc_supply, &d.out_misc_supply,
-                        &d.misc_count_cum, &d.misc_supply_cum})
+        for (auto* t :
+             {&d.in_peak_ratio, &d.out_peak_ratio, &d.in_population, &d.out_population,
+              &d.in_normal_supply, &d.in_fire_supply, &d.out_fire_supply, &d.in_misc_supply,
+              &d.out_misc_supply, &d.misc_count_cum, &d.misc_supply_cum})
             t->discard();
     }
 }

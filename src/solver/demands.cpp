@@ -55,8 +55,9 @@ void supply_demands(Run& run) {
     const int M = d.misc_kind_count;
 
     // 1.
-    for (auto* t : {&d.in_peak_ratio, &d.out_peak_ratio, &d.in_population, &d.out_population, &d.in_normal_supply,
-                    &d.in_fire_supply, &d.out_fire_supply, &d.in_misc_supply, &d.out_misc_supply})
+    for (auto* t : {&d.in_peak_ratio, &d.out_peak_ratio, &d.in_population, &d.out_population,
+                    &d.in_normal_supply, &d.in_fire_supply, &d.out_fire_supply, &d.in_misc_supply,
+                    &d.out_misc_supply})
         t->dim(N, 3);
     d.misc_count_cum.dim(N, M);
     d.misc_supply_cum.dim(N, M);
@@ -64,7 +65,8 @@ void supply_demands(Run& run) {
     // 2. - 3. Given flows in m3/s, or the persons of every node.
     d.accumulation_unit = 1;
     accumulate(run, [&](int n) {
-        if (d.flow_mode == 1) return static_cast<float>(static_cast<double>(d.node_case_flow(n, d.case_no)) / 1000.0);
+        if (d.flow_mode == 1)
+            return static_cast<float>(static_cast<double>(d.node_case_flow(n, d.case_no)) / 1000.0);
         return static_cast<float>(static_cast<double>(d.node_present(n)) + d.node_future(n));
     });
     // 4.
@@ -102,7 +104,8 @@ void supply_demands(Run& run) {
     for_arriving(d, [&](int n, int m) {
         d.in_population(n, m) = d.in_flow(n, m);
         d.in_flow(n, m) = static_cast<float>(
-            std::floor(static_cast<double>(d.in_population(n, m)) * d.unit_supply / 1000.0 * d.in_peak_ratio(n, m) * 100.0 +
+            std::floor(static_cast<double>(d.in_population(n, m)) * d.unit_supply / 1000.0 *
+                           d.in_peak_ratio(n, m) * 100.0 +
                        0.5) /
             100.0);
     });
@@ -121,14 +124,17 @@ void supply_demands(Run& run) {
     // 8. Supply of the source and of the nodes with a negative population.
     d.source_supply = 0;
     const int outs1 = N >= 1 ? slot_count(d, d.link_out_count(1), 1, "出る管路") : 0;
-    for (int s = 1; s <= outs1; ++s) d.source_supply = static_cast<float>(static_cast<double>(d.source_supply) + d.out_flow(1, s));
+    for (int s = 1; s <= outs1; ++s)
+        d.source_supply =
+            static_cast<float>(static_cast<double>(d.source_supply) + d.out_flow(1, s));
     d.negative_node_supply = 0;
     for_arriving(d, [&](int n, int m) {
         if (d.node_present(n) < 0)
-            d.negative_node_supply =
-                static_cast<float>(static_cast<double>(d.negative_node_supply) + std::fabs(d.in_flow(n, m)));
+            d.negative_node_supply = static_cast<float>(
+                static_cast<double>(d.negative_node_supply) + std::fabs(d.in_flow(n, m)));
     });
-    d.total_supply = static_cast<float>(static_cast<double>(d.source_supply) + d.negative_node_supply);
+    d.total_supply =
+        static_cast<float>(static_cast<double>(d.source_supply) + d.negative_node_supply);
 
     // 9.
     for_arriving(d, [&](int n, int m) {
@@ -141,7 +147,8 @@ void supply_demands(Run& run) {
     // negative population.
     if (d.case_no >= 2) {
         accumulate(run, [&](int n) {
-            if (d.node_present(n) < 0 || d.node_days(n) == static_cast<float>(d.case_no)) return d.node_hydrant(n);
+            if (d.node_present(n) < 0 || d.node_days(n) == static_cast<float>(d.case_no))
+                return d.node_hydrant(n);
             return 0.0f;
         });
         for_arriving(d, [&](int n, int m) { d.in_fire_supply(n, m) = d.in_flow(n, m); });
@@ -164,8 +171,10 @@ void supply_demands(Run& run) {
 
     // 13. Starting flows in m3/s, to 1e-6.
     for_arriving(d, [&](int n, int m) {
-        const double day = static_cast<double>(d.in_normal_supply(n, m)) + d.in_fire_supply(n, m) + d.in_misc_supply(n, m);
-        d.in_flow(n, m) = static_cast<float>(std::floor(day / 86400.0 * 1000000.0 + 0.5) / 1000000.0);
+        const double day = static_cast<double>(d.in_normal_supply(n, m)) + d.in_fire_supply(n, m) +
+                           d.in_misc_supply(n, m);
+        d.in_flow(n, m) =
+            static_cast<float>(std::floor(day / 86400.0 * 1000000.0 + 0.5) / 1000000.0);
     });
 
     // 14.
@@ -182,15 +191,19 @@ void vemra_sub5100(Run& run) {
         if (M != 0) {
             for (int k = 1; k <= M; ++k) {
                 if (d.misc_qty(n, k) < 0) d.misc_qty(n, k) = 1e-5f;
-                d.misc_count_cum(n, k) =
-                    static_cast<float>(static_cast<double>(d.misc_count_cum(n - 1, k)) + d.misc_qty(n, k));
+                d.misc_count_cum(n, k) = static_cast<float>(
+                    static_cast<double>(d.misc_count_cum(n - 1, k)) + d.misc_qty(n, k));
                 if (d.misc_supply(n, k) < 0) d.misc_supply(n, k) = 1e-5f;
-                d.misc_supply_cum(n, k) =
-                    static_cast<float>(static_cast<double>(d.misc_supply_cum(n - 1, k)) + d.misc_supply(n, k));
+                d.misc_supply_cum(n, k) = static_cast<float>(
+                    static_cast<double>(d.misc_supply_cum(n - 1, k)) + d.misc_supply(n, k));
             }
         }
-        if (d.node_present(n) > 0) d.total_present = static_cast<float>(static_cast<double>(d.total_present) + d.node_present(n));
-        if (d.node_future(n) > 0) d.total_future = static_cast<float>(static_cast<double>(d.total_future) + d.node_future(n));
+        if (d.node_present(n) > 0)
+            d.total_present =
+                static_cast<float>(static_cast<double>(d.total_present) + d.node_present(n));
+        if (d.node_future(n) > 0)
+            d.total_future =
+                static_cast<float>(static_cast<double>(d.total_future) + d.node_future(n));
     }
     d.total_population = static_cast<float>(static_cast<double>(d.total_present) + d.total_future);
 }

@@ -16,9 +16,13 @@ namespace {
 
 // A diameter in metres as the record's millimetres, rounded to a 32-bit float
 // so that 0.001 m reads exactly 1 and 0.04 m exactly 40.
-float as_mm(float metres) { return static_cast<float>(static_cast<double>(metres) * 1000.0); }
+float as_mm(float metres) {
+    return static_cast<float>(static_cast<double>(metres) * 1000.0);
+}
 
-int sections_of(const Sengen& d, int l) { return ix(d.loop_sec_count(l)); }
+int sections_of(const Sengen& d, int l) {
+    return ix(d.loop_sec_count(l));
+}
 
 std::string case_label(const Sengen& d) {
     std::string label = "ケース " + std::to_string(d.case_no);
@@ -51,10 +55,12 @@ void set_provisional_diameters(Run& run) {
             if (mm > 10.0f) continue;  // a given pipe
             if (!(prov_mm > 0.0f))
                 throw std::runtime_error(case_label(d) + " の仮口径が " + plain_text(prov_mm) +
-                                         " mm のため口径を決定できません (" + section_label(d, l, k) + ")");
+                                         " mm のため口径を決定できません (" +
+                                         section_label(d, l, k) + ")");
             if (!(prov_grad > 0.0f))
-                throw std::runtime_error(case_label(d) + " の仮動水勾配が " + plain_text(prov_grad) +
-                                         " のため口径を決定できません (" + section_label(d, l, k) + ")");
+                throw std::runtime_error(case_label(d) + " の仮動水勾配が " +
+                                         plain_text(prov_grad) + " のため口径を決定できません (" +
+                                         section_label(d, l, k) + ")");
             if (d.loop_sec_no(l, k) == 0.0f)
                 throw std::runtime_error(section_label(d, l, k) + " には接続管路が有りません");
             if (d.loop_length(l, k) == 0.0f)
@@ -88,9 +94,10 @@ void size_from_gradients(Run& run) {
             if (as_mm(d.loop_diam_input(l, k)) > 10.0f) {
                 d.loop_diam(l, k) = d.loop_diam_input(l, k);
             } else {
-                d.loop_gradient(l, k) =
-                    static_cast<float>(d.loop_head_loss(l, k) / static_cast<double>(d.loop_length(l, k)));
-                const double ratio = std::fabs(static_cast<double>(d.loop_gradient(l, k))) / prov_grad;
+                d.loop_gradient(l, k) = static_cast<float>(
+                    d.loop_head_loss(l, k) / static_cast<double>(d.loop_length(l, k)));
+                const double ratio =
+                    std::fabs(static_cast<double>(d.loop_gradient(l, k))) / prov_grad;
                 float diam = static_cast<float>(prov_m * std::pow(ratio, 0.205));
                 if (d.sizing_min_diam > diam) diam = d.sizing_min_diam;
                 if (d.min_diam != 0.0f) {
@@ -109,7 +116,8 @@ void size_from_gradients(Run& run) {
             // balancing, without naming the section that caused it.
             const float sized = d.loop_diam(l, k);
             if (!std::isfinite(sized) || !(sized > 0.0f))
-                throw std::runtime_error(section_label(d, l, k) + " の口径が求まりません (動水勾配 " +
+                throw std::runtime_error(section_label(d, l, k) +
+                                         " の口径が求まりません (動水勾配 " +
                                          plain_text(d.loop_gradient(l, k)) + ")");
         }
     }

@@ -56,30 +56,38 @@ inline void store(float& dst, double value, bool& changed) {
 // Whether the pipe counts of a node (出, 入) have a row in the rule table.
 bool has_rule(int outs, int ins) {
     switch (outs) {
-        case 0: return ins >= 1 && ins <= 3;
-        case 1: return ins >= 1 && ins <= 3;
-        case 2: return ins == 1 || ins == 2;
-        case 3: return ins == 1;
-        default: return false;
+        case 0:
+            return ins >= 1 && ins <= 3;
+        case 1:
+            return ins >= 1 && ins <= 3;
+        case 2:
+            return ins == 1 || ins == 2;
+        case 3:
+            return ins == 1;
+        default:
+            return false;
     }
 }
 
 std::string progress_line(const Sengen& d, int n) {
     std::string s = "計算回数 =" + fmt_right("##0", d.sweep_count) + "    TOTAL Q =";
     if (d.flow_mode == 1) {
-        s += fmt_right("#####0.#0", d.total_demand * 1000) + "    節点 " + pad_right(6, d.node_name(n)) +
-             "の流出量 = " + fmt_right("######0.#0", static_cast<float>(d.node_through_flow(n) * 1000.0));
+        s += fmt_right("#####0.#0", d.total_demand * 1000) + "    節点 " +
+             pad_right(6, d.node_name(n)) + "の流出量 = " +
+             fmt_right("######0.#0", static_cast<float>(d.node_through_flow(n) * 1000.0));
     } else if (d.accumulation_unit == 1) {
-        s += fmt_right("#####0.0", d.total_demand) + "    節点 " + pad_right(6, d.node_name(n)) + "の人員 =   " +
-             fmt_right("####0.0", d.node_through_flow(n));
+        s += fmt_right("#####0.0", d.total_demand) + "    節点 " + pad_right(6, d.node_name(n)) +
+             "の人員 =   " + fmt_right("####0.0", d.node_through_flow(n));
     } else {
-        s += fmt_right("#####0.#0", d.total_demand) + "    節点 " + pad_right(6, d.node_name(n)) + "の流出量 = " +
-             fmt_right("####0.#0", d.node_through_flow(n));
+        s += fmt_right("#####0.#0", d.total_demand) + "    節点 " + pad_right(6, d.node_name(n)) +
+             "の流出量 = " + fmt_right("####0.#0", d.node_through_flow(n));
     }
     return s;
 }
 
-std::string node_text(const Sengen& d, int n) { return "節点 " + d.node_name(n) + " (" + std::to_string(n) + " 番目)"; }
+std::string node_text(const Sengen& d, int n) {
+    return "節点 " + d.node_name(n) + " (" + std::to_string(n) + " 番目)";
+}
 
 }  // namespace
 
@@ -94,7 +102,8 @@ void vemra_sub5690(Run& run) {
     for (int n = 1; n <= N; ++n) {
         outs[static_cast<size_t>(n)] = slot_count(d, d.link_out_count(n), n, "出る管路");
         ins[static_cast<size_t>(n)] = slot_count(d, d.link_in_count(n), n, "入る管路");
-        for (int s = 1; s <= outs[static_cast<size_t>(n)]; ++s) leaving[d.out_sec_no(n, s)].push_back({n, s});
+        for (int s = 1; s <= outs[static_cast<size_t>(n)]; ++s)
+            leaving[d.out_sec_no(n, s)].push_back({n, s});
     }
     // A node whose counts are exactly a row of the table (counts held as reals).
     auto rule_counts = [&](int n) {
@@ -164,10 +173,12 @@ void vemra_sub5690(Run& run) {
             for (int m = 1; m <= i; ++m) {
                 auto it = leaving.find(d.in_sec_no(n, m));
                 if (it == leaving.end()) continue;
-                for (const Slot& p : it->second) store(d.out_flow(p.node, p.slot), d.in_flow(n, m), changed);
+                for (const Slot& p : it->second)
+                    store(d.out_flow(p.node, p.slot), d.in_flow(n, m), changed);
             }
             store(d.node_through_flow(n),
-                  static_cast<double>(d.out_flow(n, 1)) + d.out_flow(n, 2) + d.out_flow(n, 3), changed);
+                  static_cast<double>(d.out_flow(n, 1)) + d.out_flow(n, 2) + d.out_flow(n, 3),
+                  changed);
             if (n == N) d.sweep_count += 1;
             if (d.progress_detail != 0) run.out.put_progress(progress_line(d, n));
         }
@@ -184,8 +195,9 @@ void vemra_sub5690(Run& run) {
         for (int n = 2; n <= N; ++n) {
             if (ruled[static_cast<size_t>(n)]) continue;
             if (!rule_counts(n))
-                throw std::runtime_error(node_text(d, n) + " の管路数 (出 " + plain_text(d.link_out_count(n)) +
-                                         ", 入 " + plain_text(d.link_in_count(n)) +
+                throw std::runtime_error(node_text(d, n) + " の管路数 (出 " +
+                                         plain_text(d.link_out_count(n)) + ", 入 " +
+                                         plain_text(d.link_in_count(n)) +
                                          ") には流量の配分規則がないため、流量を累加できません");
         }
         for (int n = 2; n <= N; ++n) {
@@ -201,22 +213,27 @@ void vemra_sub5690(Run& run) {
                 carried += std::fabs(d.in_flow(n, m));
                 if (d.in_flow(n, m) != 0 && leaving.find(d.in_sec_no(n, m)) == leaving.end())
                     throw std::runtime_error(node_text(d, n) + " に到着する " + std::to_string(m) +
-                                             " 番目の管路 (区間番号 " + plain_text(d.in_sec_no(n, m)) +
-                                             ") はどの節点からも出ていないため、流量 " + plain_text(d.in_flow(n, m)) +
-                                             " を水源へ送れません");
+                                             " 番目の管路 (区間番号 " +
+                                             plain_text(d.in_sec_no(n, m)) +
+                                             ") はどの節点からも出ていないため、流量 " +
+                                             plain_text(d.in_flow(n, m)) + " を水源へ送れません");
             }
         }
         if (std::fabs(d.node_demand(1)) > 1e-5f)
-            throw std::runtime_error("水源の " + node_text(d, 1) + " に需要 " + plain_text(d.node_demand(1)) +
+            throw std::runtime_error("水源の " + node_text(d, 1) + " に需要 " +
+                                     plain_text(d.node_demand(1)) +
                                      " があるため、流量を累加できません (水源には送られません)");
-        const double shortfall = static_cast<double>(static_cast<float>(d.total_demand - 1e-5)) - d.node_through_flow(1);
+        const double shortfall =
+            static_cast<double>(static_cast<float>(d.total_demand - 1e-5)) - d.node_through_flow(1);
         // Each stored sum is within half a unit in the last place (2^-24 of its
         // size) of its exact value; four such roundings per arriving flow bound
         // what the 32-bit sums can lose against the 64-bit total.
         const double rounding = std::ldexp(carried + std::fabs(d.node_through_flow(1)), -22);
         if (shortfall > rounding)
-            throw std::runtime_error("水源の " + node_text(d, 1) + " に届く流量 " + plain_text(d.node_through_flow(1)) +
-                                     " が需要の合計 " + plain_text(d.total_demand) + " に足りないため、流量を累加できません");
+            throw std::runtime_error("水源の " + node_text(d, 1) + " に届く流量 " +
+                                     plain_text(d.node_through_flow(1)) + " が需要の合計 " +
+                                     plain_text(d.total_demand) +
+                                     " に足りないため、流量を累加できません");
         break;
     }
 }

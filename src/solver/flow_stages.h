@@ -12,20 +12,20 @@ struct Run;
 struct Sengen;
 
 // ---- demands and the flow accumulation ------------------------------------
-void vemra_sub5230(Run& run);   // zero the section flows of every node
-void vemra_sub5300(Run& run);   // total demand to 0, then the accumulation
-void vemra_sub5690(Run& run);   // the flow accumulation towards the source
-void vemra_sub5100(Run& run);   // case totals of the water-supply demand step
-void vemra_sub5320(Run& run);   // agricultural demand of the current case
-void supply_demands(Run& run);  // water-supply demand step of the current case
+void vemra_sub5230(Run& run);     // zero the section flows of every node
+void vemra_sub5300(Run& run);     // total demand to 0, then the accumulation
+void vemra_sub5690(Run& run);     // the flow accumulation towards the source
+void vemra_sub5100(Run& run);     // case totals of the water-supply demand step
+void vemra_sub5320(Run& run);     // agricultural demand of the current case
+void supply_demands(Run& run);    // water-supply demand step of the current case
 void apply_zero_floor(Run& run);  // a node demand of exactly 0 becomes 1e-12
 
 // ---- balancing -------------------------------------------------------------
-void set_up_loop_flows(Run& run);  // signed loop flows and default C from the section flows
-void assign_pipe_types(Run& run);  // pipe type names and C of every loop section
-void vemra_sub11920(Run& run);     // reset of the case totals
+void set_up_loop_flows(Run& run);    // signed loop flows and default C from the section flows
+void assign_pipe_types(Run& run);    // pipe type names and C of every loop section
+void vemra_sub11920(Run& run);       // reset of the case totals
 void create_case_arrays(Sengen& d);  // per-case arrays, zeroed
-void set_valve_flags(Sengen& d);   // sections leading into a pressure-adjustment node
+void set_valve_flags(Sengen& d);     // sections leading into a pressure-adjustment node
 // The flows of one case: fresh per-case arrays, valve flags, demands, flow
 // set-up, sizing (sizing pass) and pipe types, and the final balancing.
 void solve_case_flows(Run& run);
@@ -44,7 +44,7 @@ int slot_count(const Sengen& d, float count, int node, const char* what);
 // Built once per case from loop_sec_no; both lookups keep every tie-break of a
 // scan over all loops.
 class SectionLinks {
-public:
+  public:
     explicit SectionLinks(const Sengen& d);
     struct Entry {
         int loop = 0;  // 0 = none
@@ -53,8 +53,10 @@ public:
     const Entry& earlier(int l, int k) const { return earlier_[index(l, k)]; }
     const Entry& later(int l, int k) const { return later_[index(l, k)]; }
 
-private:
-    size_t index(int l, int k) const { return static_cast<size_t>(l) * stride_ + static_cast<size_t>(k); }
+  private:
+    size_t index(int l, int k) const {
+        return static_cast<size_t>(l) * stride_ + static_cast<size_t>(k);
+    }
     size_t stride_ = 0;
     std::vector<Entry> earlier_;
     std::vector<Entry> later_;

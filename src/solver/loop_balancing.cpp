@@ -17,8 +17,8 @@ namespace pna {
 namespace {
 
 std::string section_text(const Sengen& d, int l, int k) {
-    return "管網 " + plain_text(d.loop_id(l)) + " の区間 " + std::to_string(k) + " (" + d.loop_from(l, k) +
-           " - " + d.loop_to(l, k) + ")";
+    return "管網 " + plain_text(d.loop_id(l)) + " の区間 " + std::to_string(k) + " (" +
+           d.loop_from(l, k) + " - " + d.loop_to(l, k) + ")";
 }
 
 }  // namespace
@@ -58,7 +58,8 @@ void set_up_loop_flows(Run& run) {
         const int ins = slot_count(d, d.link_in_count(n), n, "入る管路");
         for (int m = 1; m <= ins; ++m) {
             auto it = first_leaving.find(d.in_sec_no(n, m));
-            if (it != first_leaving.end()) d.out_flow(it->second.first, it->second.second) = d.in_flow(n, m);
+            if (it != first_leaving.end())
+                d.out_flow(it->second.first, it->second.second) = d.in_flow(n, m);
         }
     }
 
@@ -159,8 +160,9 @@ void vemra_sub6760(Run& run) {
             // A loop section that no pipe of the network records joins (already
             // reported by the entry check) has no diameter to compute with.
             if (d.loop_sec_no(l, k) == 0 && !(D > 0))
-                throw std::runtime_error(section_text(d, l, k) +
-                                         " を結ぶ管路が管網データにないため、損失水頭を計算できません");
+                throw std::runtime_error(
+                    section_text(d, l, k) +
+                    " を結ぶ管路が管網データにないため、損失水頭を計算できません");
             s.len = d.loop_length(l, k);
             s.weston = d.project_kind == 1 && D <= 0.055f;
             if (s.weston) {
@@ -173,8 +175,9 @@ void vemra_sub6760(Run& run) {
             } else {
                 s.hw_coef = 10.666 * std::pow(static_cast<double>(C), -1.85) * std::pow(dd, -4.87);
                 if (!std::isfinite(s.hw_coef))
-                    throw std::runtime_error(section_text(d, l, k) + " の管径 " + plain_text(D) + " m、C 値 " +
-                                             plain_text(C) + " では損失水頭を計算できません");
+                    throw std::runtime_error(section_text(d, l, k) + " の管径 " + plain_text(D) +
+                                             " m、C 値 " + plain_text(C) +
+                                             " では損失水頭を計算できません");
             }
         }
     }
@@ -198,13 +201,15 @@ void vemra_sub6760(Run& run) {
             const double vd = v;
             // At rest the friction term vanishes with V^2; the formula's
             // 1/sqrt(V) alone would divide by zero.
-            h = vd == 0 ? 0.0 : (0.0126 + s.weston_a / std::sqrt(vd)) * s.len_over_d * (vd * vd) / 19.6;
+            h = vd == 0 ? 0.0
+                        : (0.0126 + s.weston_a / std::sqrt(vd)) * s.len_over_d * (vd * vd) / 19.6;
         } else {
             h = s.hw_coef * std::pow(aq, 1.85) * s.len;
         }
         if (!std::isfinite(h))
-            throw std::runtime_error(section_text(d, s.l, s.k) + " の損失水頭が計算できません (流量 " +
-                                     plain_text(q) + " m3/s)");
+            throw std::runtime_error(section_text(d, s.l, s.k) +
+                                     " の損失水頭が計算できません (流量 " + plain_text(q) +
+                                     " m3/s)");
         return q < 0 ? -h : h;
     };
 
@@ -222,16 +227,19 @@ void vemra_sub6760(Run& run) {
                 } else {
                     *s.h = head_loss(s);
                 }
-                h_running[static_cast<size_t>(s.k)] = static_cast<float>(*s.h + h_running[static_cast<size_t>(s.k - 1)]);
+                h_running[static_cast<size_t>(s.k)] =
+                    static_cast<float>(*s.h + h_running[static_cast<size_t>(s.k - 1)]);
             }
             if (!secs.empty()) {
                 const float last = h_running[secs.size()];
-                w.closure[static_cast<size_t>(l)] = closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
+                w.closure[static_cast<size_t>(l)] =
+                    closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
                 w.h_total[static_cast<size_t>(l)] = last;
             }
             if (d.progress_detail != 0)
-                run.out.put_progress("修正回数  = " + plain_text(d.correction_count) + "  管網番号 = " +
-                                     plain_text(d.loop_id(l)) + "  計算精度  (Σh) = ｜" +
+                run.out.put_progress("修正回数  = " + plain_text(d.correction_count) +
+                                     "  管網番号 = " + plain_text(d.loop_id(l)) +
+                                     "  計算精度  (Σh) = ｜" +
                                      plain_text(w.closure[static_cast<size_t>(l)]) + "｜");
         }
         // 4. Corrections.
@@ -251,8 +259,9 @@ void vemra_sub6760(Run& run) {
                 const float sum = running == 0 ? 1e-15f : running;  // loop_sum_h_over_q
                 const float corr = static_cast<float>(-1.0 * h_total / (1.85 * sum) / 1000.0);
                 if (!std::isfinite(corr))
-                    throw std::runtime_error("管網 " + plain_text(d.loop_id(l)) + " の流量補正量が計算できません (Σh = " +
-                                             plain_text(h_total) + ")");
+                    throw std::runtime_error(
+                        "管網 " + plain_text(d.loop_id(l)) +
+                        " の流量補正量が計算できません (Σh = " + plain_text(h_total) + ")");
                 w.correction[static_cast<size_t>(l)] = corr;
             }
         }
@@ -265,7 +274,8 @@ void vemra_sub6760(Run& run) {
                 if (s.owner_l != 0) {
                     q = -*s.owner_q;
                 } else if (s.later_l != 0) {
-                    q = q + corr - static_cast<double>(w.correction[static_cast<size_t>(s.later_l)]);
+                    q = q + corr -
+                        static_cast<double>(w.correction[static_cast<size_t>(s.later_l)]);
                 } else {
                     q = q + corr;
                 }
@@ -278,15 +288,18 @@ void vemra_sub6760(Run& run) {
         while (w.closure[static_cast<size_t>(i)] > d.closure_tol) {
             // A loop without sections keeps its starting closure error.
             if (loops[static_cast<size_t>(i)].empty())
-                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " に区間がないため、閉合誤差 " +
-                                         plain_text(w.closure[static_cast<size_t>(i)]) + " m が計算精度 " +
-                                         plain_text(d.closure_tol) + " m 以下になりません");
+                throw std::runtime_error(
+                    "管網 " + plain_text(d.loop_id(i)) + " に区間がないため、閉合誤差 " +
+                    plain_text(w.closure[static_cast<size_t>(i)]) + " m が計算精度 " +
+                    plain_text(d.closure_tol) + " m 以下になりません");
             if (d.open_route(i) != 0 && w.closure[static_cast<size_t>(i)] == 9e-5f)
-                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
+                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) +
+                                         " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
                                          plain_text(d.closure_tol) + " m 以下になりません");
             if (passes >= kMaxBalancingPasses)
                 throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " が " +
-                                         std::to_string(kMaxBalancingPasses) + " 回の修正で収束しません (閉合誤差 " +
+                                         std::to_string(kMaxBalancingPasses) +
+                                         " 回の修正で収束しません (閉合誤差 " +
                                          plain_text(w.closure[static_cast<size_t>(i)]) + " m)");
             pass();
         }

@@ -19,9 +19,11 @@ namespace pna {
 int slot_count(const Sengen& d, float count, int node, const char* what) {
     if (!(count >= 1)) return 0;
     if (count >= 4) {
-        std::string name = node >= 0 && node <= d.node_name.hi() ? d.node_name(node) : std::string();
-        throw std::runtime_error("節点 " + name + " (" + std::to_string(node) + " 番目) の" + what + "の数 " +
-                                 plain_text(count) + " が 1 節点の管路数 3 を超えています");
+        std::string name =
+            node >= 0 && node <= d.node_name.hi() ? d.node_name(node) : std::string();
+        throw std::runtime_error("節点 " + name + " (" + std::to_string(node) + " 番目) の" + what +
+                                 "の数 " + plain_text(count) +
+                                 " が 1 節点の管路数 3 を超えています");
     }
     return static_cast<int>(std::floor(count));
 }
@@ -134,7 +136,8 @@ void vemra_sub13(Run& run) {
             auto it = last_slot.find(d.loop_sec_no(l, k));
             if (it != last_slot.end()) {
                 const Slot& p = it->second;
-                d.loop_diam_input(l, k) = static_cast<float>(static_cast<double>(d.link_diam(p.rec, p.slot)) / 1000.0);
+                d.loop_diam_input(l, k) =
+                    static_cast<float>(static_cast<double>(d.link_diam(p.rec, p.slot)) / 1000.0);
                 d.loop_length(l, k) = d.link_length(p.rec, p.slot);
                 d.loop_type_no(l, k) = d.link_type(p.rec, p.slot);
             }
@@ -153,7 +156,8 @@ void vemra_sub13(Run& run) {
         if (it == arriving.end()) continue;
         if (it->second.size() > 3)
             throw std::runtime_error("節点 " + d.link_node(a) + " に到着する管路が " +
-                                     std::to_string(it->second.size()) + " 本あります (1 節点に 3 本まで)");
+                                     std::to_string(it->second.size()) +
+                                     " 本あります (1 節点に 3 本まで)");
         int m = 0;
         for (const Slot& p : it->second) d.in_sec_no(a, ++m) = d.out_sec_no(p.rec, p.slot);
     }

@@ -46,7 +46,8 @@ void assign_pipe_types(Run& run) {
                 }
             }
             // Agricultural PVC pipes of 175 mm and more.
-            if (d.project_kind == 2 && d.loop_type_name(l, k) == "PVC" && diam >= 0.175f) d.loop_c(l, k) = 150;
+            if (d.project_kind == 2 && d.loop_type_name(l, k) == "PVC" && diam >= 0.175f)
+                d.loop_c(l, k) = 150;
         }
     }
 }

@@ -30,7 +30,8 @@ struct CliOutcome {
 CliOutcome run_cli(const std::string& text) {
     TempDir dir;
     std::ofstream(dir / "PNA.DAT", std::ios::binary) << text;
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" PNA_CLI "' --yes PNA.DAT >out.txt 2>err.txt";
+    const std::string cmd =
+        "cd '" + dir.path().string() + "' && '" PNA_CLI "' --yes PNA.DAT >out.txt 2>err.txt";
     const int rc = std::system(cmd.c_str());
     CliOutcome o;
     o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -115,15 +116,20 @@ std::vector<BadInput> catalogue() {
             r.out_count = 2;
             p.records[static_cast<size_t>(20 * 10 + c + 1)].in_count += 1;
         }
-        v.push_back({"501 sections in the diameter study", data_file_text(p), {"study_from", "501"}});
+        v.push_back(
+            {"501 sections in the diameter study", data_file_text(p), {"study_from", "501"}});
     }
     {
         Project p = grid_sizing();
         p.records[1].length[0] = 0;
-        v.push_back({"a section to size of length 0", data_file_text(p), {"管網 2 の区間 3 - 2 は管路長が 0"}});
+        v.push_back({"a section to size of length 0",
+                     data_file_text(p),
+                     {"管網 2 の区間 3 - 2 は管路長が 0"}});
         p = grid_sizing();
         p.prov_gradient = {0};
-        v.push_back({"a provisional gradient of 0", data_file_text(p), {"の仮動水勾配が 0 のため口径を決定できません"}});
+        v.push_back({"a provisional gradient of 0",
+                     data_file_text(p),
+                     {"の仮動水勾配が 0 のため口径を決定できません"}});
     }
     v.push_back({"21 cases with sizing data",
                  join_sections(build_sections({.kind = 1, .dmode = 0, .cases = 21})),
@@ -153,21 +159,28 @@ std::vector<BadInput> catalogue() {
             n.case_flow = {1};
             p.nodes.push_back(n);
         }
-        v.push_back({"four pipes arriving at a node", data_file_text(p), {"節点 X に到着する管路が 4 本あります"}});
+        v.push_back({"four pipes arriving at a node",
+                     data_file_text(p),
+                     {"節点 X に到着する管路が 4 本あります"}});
     }
     {
         // The pipe 5-6 of the records is given with diameter 0, which means no
         // pipe: loop 2 runs over a section without one.
         Project p = small_grid();
         p.records[4].diam[0] = 0;
-        v.push_back({"zero diameter on a loop section", data_file_text(p),
+        v.push_back({"zero diameter on a loop section",
+                     data_file_text(p),
                      {"管網 2 の区間 2 (5 - 6)", "損失水頭を計算できません"}});
     }
-    v.push_back({"zero C on a loop section", data_file_text(agricultural_grid(0)), {"管網 1 の区間 1", "C 値 0"}});
+    v.push_back({"zero C on a loop section",
+                 data_file_text(agricultural_grid(0)),
+                 {"管網 1 の区間 1", "C 値 0"}});
     {
         Project p = small_grid();
         p.closure_tol = 0;
-        v.push_back({"a loop that never closes", data_file_text(p), {"管網 1 が 50000 回の修正で収束しません"}});
+        v.push_back({"a loop that never closes",
+                     data_file_text(p),
+                     {"管網 1 が 50000 回の修正で収束しません"}});
     }
     {
         // The loop list runs to the end of the file without its "E".
@@ -190,7 +203,8 @@ TEST(BadInput, EveryFaultEndsThroughTheErrorExitWithItsCauseAndPlace) {
         SCOPED_TRACE(c.what);
         const RunResult r = run_data(c.text);
         ASSERT_EQ(r.reason, RunEnd::Reason::Error) << r.diagnostic;
-        for (const auto& part : c.diagnostic) EXPECT_NE(r.diagnostic.find(part), std::string::npos) << r.diagnostic;
+        for (const auto& part : c.diagnostic)
+            EXPECT_NE(r.diagnostic.find(part), std::string::npos) << r.diagnostic;
         EXPECT_EQ(r.dialogs.back().message, "エラーが起こったため水理計算を終了します。");
         // Every fault here lies in the reading or in the first case computed,
         // before any report line: the report file exists and is empty.
@@ -208,15 +222,22 @@ TEST(BadInput, EveryFaultEndsThroughTheErrorExitWithItsCauseAndPlace) {
 // A file cut in any section: exit status 1 and an empty report (the report is
 // opened after control record 1; a cut there leaves none).
 TEST(BadInput, TruncatedSectionsEndWithStatus1AndNoReportLines) {
-    for (const FileShape& shape : {FileShape{.kind = 1, .types = 2, .flow = 2, .dmode = 0, .misc = 1, .adjust = 1},
-                                   FileShape{.kind = 2, .types = 2, .flow = 2, .dmode = 0, .misc = 1, .adjust = 1,
-                                             .secondary = 1}}) {
+    for (const FileShape& shape :
+         {FileShape{.kind = 1, .types = 2, .flow = 2, .dmode = 0, .misc = 1, .adjust = 1},
+          FileShape{.kind = 2,
+          .types = 2,
+          .flow = 2,
+          .dmode = 0,
+          .misc = 1,
+          .adjust = 1,
+          .secondary = 1}}) {
         const auto sections = build_sections(shape);
         for (size_t i = 0; i < sections.size(); ++i) {
             SCOPED_TRACE(sections[i].name);
             const CliOutcome o = run_cli(join_sections(sections, i, sections[i].body.size() / 2));
             EXPECT_EQ(o.status, 1);
-            EXPECT_NE(o.stderr_text.find("(" + sections[i].name + ")"), std::string::npos) << o.stderr_text;
+            EXPECT_NE(o.stderr_text.find("(" + sections[i].name + ")"), std::string::npos)
+                << o.stderr_text;
             EXPECT_EQ(o.report_exists, i > 0);
             EXPECT_EQ(o.report, "");
         }
@@ -285,7 +306,8 @@ TEST(BadInput, AcceptedOddInputsRunWithoutACrash) {
         p.loops.push_back({"1", "5"});
         const RunResult r = run_data(data_file_text(p));
         bool reported = false;
-        for (const auto& l : r.lines) reported = reported || l.find("の接続管路は有りません") != std::string::npos;
+        for (const auto& l : r.lines)
+            reported = reported || l.find("の接続管路は有りません") != std::string::npos;
         EXPECT_TRUE(reported);
         EXPECT_EQ(r.reason, RunEnd::Reason::Error);
         EXPECT_NE(r.diagnostic.find("管網 5 の区間 1 (1 - 5)"), std::string::npos) << r.diagnostic;

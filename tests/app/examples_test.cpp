@@ -2,7 +2,6 @@
 // program, so the examples the user guide points to keep working.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -51,10 +50,11 @@ TEST_P(Example, RunsToANormalEndAndWritesTheReportFile) {
     fs::copy_file(fs::path(PNA_EXAMPLES) / GetParam() / "PNA.DAT", dir / "PNA.DAT");
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
     EXPECT_EQ(r.status, 0) << "examples/" << GetParam() << "/PNA.DAT: " << r.how
-                           << "\n--- stderr ---\n" << r.err
-                           << "\n--- last lines of stdout ---" << tail(r.out, 30);
+                           << "\n--- stderr ---\n"
+                           << r.err << "\n--- last lines of stdout ---" << tail(r.out, 30);
     // The examples write their report to the file, never to a printer.
-    EXPECT_TRUE(fs::exists(dir / "出力結果.txt")) << "examples/" << GetParam() << " wrote no report file";
+    EXPECT_TRUE(fs::exists(dir / "出力結果.txt"))
+        << "examples/" << GetParam() << " wrote no report file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, Example, ::testing::ValuesIn(example_names()),

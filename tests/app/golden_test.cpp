@@ -31,12 +31,14 @@ std::vector<PinnedRun> pinned_runs() {
     for (const auto& e : fs::directory_iterator(PNA_EXAMPLES, ec))
         if (e.is_directory() && fs::exists(e.path() / "PNA.DAT"))
             runs.push_back({"example-" + e.path().filename().string(), e.path() / "PNA.DAT"});
-    const fs::path files[] = {fs::path(PNA_FIXTURES), fs::path(PNA_EXAMPLES) / ".." / "fuzz" / "regressions"};
+    const fs::path files[] = {fs::path(PNA_FIXTURES),
+                              fs::path(PNA_EXAMPLES) / ".." / "fuzz" / "regressions"};
     for (const auto& folder : files)
         for (const auto& e : fs::directory_iterator(folder, ec))
             if (e.is_regular_file() && e.path().extension() == ".dat")
                 runs.push_back({"file-" + e.path().stem().string(), e.path()});
-    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::sort(runs.begin(), runs.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
     return runs;
 }
 
@@ -54,11 +56,14 @@ TEST_P(Pinned, ReportTerminalAndStatusEqualTheReference) {
     fs::copy_file(p.data, dir / "PNA.DAT");
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
     const fs::path ref = fs::path(PNA_GOLDEN) / p.name;
-    const std::string terminal = "status: " + r.how + "\n--- standard output ---\n" + without_times(r.out) +
-                                 "--- standard error ---\n" + without_times(r.err);
+    const std::string terminal = "status: " + r.how + "\n--- standard output ---\n" +
+                                 without_times(r.out) + "--- standard error ---\n" +
+                                 without_times(r.err);
     EXPECT_EQ(test::compare_golden(ref / "terminal.txt", terminal), "");
     const fs::path report = dir / "出力結果.txt";
-    EXPECT_EQ(test::compare_golden(ref / "report.txt", fs::exists(report) ? test::read_bytes(report) : ""), "");
+    EXPECT_EQ(test::compare_golden(ref / "report.txt",
+                                   fs::exists(report) ? test::read_bytes(report) : ""),
+              "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Pinned, ::testing::ValuesIn(pinned_runs()),

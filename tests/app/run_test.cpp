@@ -32,7 +32,8 @@ std::string control(const std::string& rec1, const std::string& rec2, const std:
 }
 
 TEST(Run, ControlRecordsAndNamesEchoedThenClosingStep) {
-    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,1,AB,1", "0.001,50,45,1,0,0", "RIVERSIDE,NORMAL"));
+    auto r =
+        run_data(control("1,0,2,1,1,0,0,0,1,0,1,AB,1", "0.001,50,45,1,0,0", "RIVERSIDE,NORMAL"));
     ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     std::vector<std::string> expected = {
         "",
@@ -102,7 +103,8 @@ TEST(Run, NoAfterTheReportOpenedLeavesAnEmptyReport) {
 }
 
 TEST(Run, TruncatedFileNamesLineAndSection) {
-    auto r = run_data(std::string(kHeaderWithCommas) + "1,0,2,1,1,0,0,0,1,0,0,0,1\r\nhead\r\n*\r\n0.001,50\r\n");
+    auto r = run_data(std::string(kHeaderWithCommas) +
+                      "1,0,2,1,1,0,0,0,1,0,0,0,1\r\nhead\r\n*\r\n0.001,50\r\n");
     EXPECT_EQ(r.reason, RunEnd::Reason::Error);
     EXPECT_NE(r.diagnostic.find("7 行目"), std::string::npos) << r.diagnostic;
     EXPECT_NE(r.diagnostic.find("制御レコード2"), std::string::npos) << r.diagnostic;
@@ -123,8 +125,8 @@ TEST(Run, PrinterWithoutPrinterSinkIsAnErrorNotACrash) {
 // The command line: exit status and answers.
 int cli(const std::string& args, const std::string& input = "") {
     test::TempDir dir;
-    std::string cmd = "cd '" + dir.path().string() + "' && printf '" + input + "' | '" PNA_CLI "' " +
-                      args + " >out.txt 2>err.txt";
+    std::string cmd = "cd '" + dir.path().string() + "' && printf '" + input +
+                      "' | '" PNA_CLI "' " + args + " >out.txt 2>err.txt";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

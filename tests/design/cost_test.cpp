@@ -16,7 +16,9 @@ namespace {
 using test::ScriptedConsole;
 using test::TempDir;
 
-std::string sp(int n) { return std::string(static_cast<size_t>(n), ' '); }
+std::string sp(int n) {
+    return std::string(static_cast<size_t>(n), ' ');
+}
 
 // Sizes 75, 100 and 150 mm. With types: type 0 (none), DCIP and VP; VP of
 // 75 mm costs 0. Sections:
@@ -66,7 +68,9 @@ struct CostRun {
         print_construction_cost(run);
         run.out.report_close();
     }
-    std::vector<std::string> report() const { return test::report_lines(test::read_bytes(dir / kReportFileName)); }
+    std::vector<std::string> report() const {
+        return test::report_lines(test::read_bytes(dir / kReportFileName));
+    }
 };
 
 TEST(ConstructionCost, QuantitiesAndTotal) {
@@ -126,9 +130,15 @@ TEST(ConstructionCost, ReportStatementWithTypes) {
     const auto r = c.report();
     const std::string rule = sp(28) + std::string(52, '*');
     const std::vector<std::string> expected = {
-        "", "", "", "", "",
-        "                                      ********* 概　算　工　事　費 **********    事業名  :  東地区",
-        "", "",
+        "",
+        "",
+        "",
+        "",
+        "",
+        "                                      ********* 概　算　工　事　費 **********    事業名  "
+        ":  東地区",
+        "",
+        "",
         "              工事費（概算金額）　\\ " + sp(7) + "810,000",
         "",
         "              ( 工 事 明 細 )  ",
@@ -155,7 +165,8 @@ TEST(ConstructionCost, ProgressStatementWithTypes) {
     const std::string rule = sp(17) + std::string(53, '*');
     const std::vector<std::string> expected = {
         "                         ********* 概　算　工　事　費 **********    事業名  :  東地区",
-        "", "",
+        "",
+        "",
         "            工事費（概算金額）　\\ " + sp(7) + "810,000",
         "",
         "             ( 工 事 明 細　)",
@@ -169,7 +180,9 @@ TEST(ConstructionCost, ProgressStatementWithTypes) {
         sp(20) + "DCIP       150        24    15,000       360,000",
         sp(20) + "VP          75        40         0             0",
         sp(20) + "VP         100        50     6,000       300,000",
-        "", "", "<?>",
+        "",
+        "",
+        "<?>",
     };
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), expected);
 }

@@ -21,8 +21,8 @@ struct GradeFixture : ::testing::Test {
         test::set_loops(d, {{"S A B", 1}, {"S C B", 1}, {"B D E", 1}, {"X Y", 1}});
         d.low_water_level = 50;
         d.high_water_level = 60;
-        d.loop_head_loss(1, 1) = 1.2344;   // R = 1.234
-        d.loop_head_loss(1, 2) = 0.5006;   // R = floor(500.6 + 0.5) / 1000 = 0.501
+        d.loop_head_loss(1, 1) = 1.2344;  // R = 1.234
+        d.loop_head_loss(1, 2) = 0.5006;  // R = floor(500.6 + 0.5) / 1000 = 0.501
         d.loop_head_loss(2, 1) = 2.0;
         d.loop_head_loss(2, 2) = -0.3;     // against the loop's direction
         d.loop_head_loss(3, 1) = 0.12345;  // joined: added unrounded
@@ -42,7 +42,10 @@ TEST_F(GradeFixture, GradeWalkJoinsTheFirstEarlierSectionAndRoundsElsewhere) {
     EXPECT_FLOAT_EQ(d.gh_end(2, 1), 14);
     EXPECT_FLOAT_EQ(d.gh_end(4, 1), 0);
 
-    struct Row { int i, j; float cls, cle, gs, ge; };
+    struct Row {
+        int i, j;
+        float cls, cle, gs, ge;
+    };
     const Row rows[] = {
         {1, 1, 0, 1.234f, 50, 48.766f},            // 50 - 1.234
         {1, 2, 1.234f, 1.735f, 48.766f, 48.265f},  // 1.234 + 0.501
@@ -98,11 +101,13 @@ TEST(StaticLevels, ValveJoinAtAnyPositionAndPumpOnAJoinedLoop) {
     assign_node_attributes(run);
     set_adjust_settings(run);
     walk_static_levels(run);
-    struct Row { int i, j; float ss, se; };
+    struct Row {
+        int i, j;
+        float ss, se;
+    };
     const Row rows[] = {
         {1, 1, 70, 70}, {1, 2, 70, 40},  // below the valve: the magnitude of its setting
-        {1, 3, 40, 40},
-        {2, 1, 70, 70},                  // A: from (1,1)
+        {1, 3, 40, 40}, {2, 1, 70, 70},  // A: from (1,1)
         {2, 2, 70, 70},                  // Q: carried along route 2
         {2, 3, 40, 40},                  // B is (1,3)'s end: the earlier loop's level, not 70
         {3, 1, 40, 40},                  // pump: carries the level arriving from (1,3)
@@ -174,7 +179,8 @@ TEST(Velocities, UncomputableSectionEndsTheRunNamingIt) {
             compute_velocities(run);
             ADD_FAILURE() << "no error for kind " << c.kind;
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("管網 1 の区間 2 (A - B)"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("管網 1 の区間 2 (A - B)"), std::string::npos)
+                << e.what();
         }
     }
 }

@@ -41,9 +41,10 @@ inline void set_loops(Sengen& d, const std::vector<LoopSpec>& loops) {
     d.loop_sec_count.dim(L);
     d.loop_id.dim(L);
     d.open_route.dim(L);
-    for (Table2<std::string>* t : {&d.loop_from, &d.loop_to, &d.loop_type_name, &d.adjust_label}) t->dim(L, S);
-    for (Table2<float>* t : {&d.loop_dir, &d.loop_sec_no, &d.loop_valve_flag, &d.loop_c, &d.loop_diam,
-                             &d.loop_length, &d.sec_velocity, &d.sec_gradient})
+    for (Table2<std::string>* t : {&d.loop_from, &d.loop_to, &d.loop_type_name, &d.adjust_label})
+        t->dim(L, S);
+    for (Table2<float>* t : {&d.loop_dir, &d.loop_sec_no, &d.loop_valve_flag, &d.loop_c,
+                             &d.loop_diam, &d.loop_length, &d.sec_velocity, &d.sec_gradient})
         t->dim(L, S);
     d.loop_head_loss.dim(L, S);
     d.loop_flow.dim(L, S);
@@ -89,14 +90,15 @@ inline void set_adjust(Sengen& d, const std::vector<std::pair<std::string, float
 
 // A printer stand-in: every report line, and "\f" for each page eject.
 class RecordingSink : public ReportSink {
-public:
-    explicit RecordingSink(std::shared_ptr<std::vector<std::string>> lines) : lines_(std::move(lines)) {}
+  public:
+    explicit RecordingSink(std::shared_ptr<std::vector<std::string>> lines)
+        : lines_(std::move(lines)) {}
     void line(const std::string& utf8) override { lines_->push_back(utf8); }
     void new_page() override { lines_->push_back("\f"); }
     void close() override {}
     std::string where() const override { return "recorder"; }
 
-private:
+  private:
     std::shared_ptr<std::vector<std::string>> lines_;
 };
 

@@ -88,9 +88,11 @@ TEST(RouteDevices, PumpAndValveBringTheGradeToTheirSetting) {
         d.case_no = 1;
         d.project_kind = 2;  // typed layout: the device line starts at column 5
         write_route_listing(rr.run);
-        const std::string expected = std::string(4, ' ') + "  A    P    " + std::string(6, ' ') +
-                                     (c.setting > 0 ? "  ブ-スタ-ポンプ = 33 m " : "  減圧弁 = -22 m ");
-        EXPECT_NE(std::find(rr.report->begin(), rr.report->end(), expected), rr.report->end()) << expected;
+        const std::string expected =
+            std::string(4, ' ') + "  A    P    " + std::string(6, ' ') +
+            (c.setting > 0 ? "  ブ-スタ-ポンプ = 33 m " : "  減圧弁 = -22 m ");
+        EXPECT_NE(std::find(rr.report->begin(), rr.report->end(), expected), rr.report->end())
+            << expected;
     }
 }
 

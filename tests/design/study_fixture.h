@@ -41,9 +41,9 @@ inline void set_loops(Sengen& d, const std::vector<LoopSec>& secs) {
     d.loop_id.dim(loops);
     d.open_route.dim(loops);
     for (auto* t : {&d.loop_from, &d.loop_to, &d.loop_type_name}) t->dim(loops, width);
-    for (auto* t : {&d.loop_dir, &d.loop_sec_no, &d.loop_diam_input, &d.loop_diam, &d.loop_length, &d.loop_type_no,
-                    &d.loop_diam_max, &d.loop_gradient, &d.loop_c, &d.grade_start, &d.grade_end, &d.gh_start,
-                    &d.gh_end})
+    for (auto* t : {&d.loop_dir, &d.loop_sec_no, &d.loop_diam_input, &d.loop_diam, &d.loop_length,
+                    &d.loop_type_no, &d.loop_diam_max, &d.loop_gradient, &d.loop_c, &d.grade_start,
+                    &d.grade_end, &d.gh_start, &d.gh_end})
         t->dim(loops, width);
     d.loop_head_loss.dim(loops, width);
     d.loop_flow.dim(loops, width);

@@ -21,15 +21,18 @@ TEST(StudyTables, NodesDiameterAndHeadOfEverySection) {
     pna::Run run(console);
     Sengen& d = run.d;
     // Sections: 1 A-B, 2 A-C, 3 B-C, 4 B-D (on no loop).
-    test::set_records(d, {{"A", {{"B", 1}, {"C", 2}}}, {"B", {{"C", 3}, {"D", 4}}}, {"C", {}}, {"D", {}}});
+    test::set_records(
+        d, {{"A", {{"B", 1}, {"C", 2}}}, {"B", {{"C", 3}, {"D", 4}}}, {"C", {}}, {"D", {}}});
     // Loop 1 runs A-B-C-A, section 2 against its data direction (C to A); the
     // open route 2 runs section 1 again.
-    test::set_loops(d, {{1, 1, 1, "A", "B", 150}, {1, 2, 3, "B", "C", 100}, {1, 3, 2, "C", "A", 125},
+    test::set_loops(d, {{1, 1, 1, "A", "B", 150},
+                        {1, 2, 3, "B", "C", 100},
+                        {1, 3, 2, "C", "A", 125},
                         {2, 1, 1, "A", "B", 200}});
     d.section_count = 4;
-    d.grade_end(1, 1) = 95, d.gh_end(1, 1) = 60;  // B seen from loop 1: 35 m
-    d.grade_end(2, 1) = 94, d.gh_end(2, 1) = 60;  // B seen from route 2: 34 m
-    d.grade_end(1, 2) = 92, d.gh_end(1, 2) = 50;  // C at the end of B-C: 42 m
+    d.grade_end(1, 1) = 95, d.gh_end(1, 1) = 60;      // B seen from loop 1: 35 m
+    d.grade_end(2, 1) = 94, d.gh_end(2, 1) = 60;      // B seen from route 2: 34 m
+    d.grade_end(1, 2) = 92, d.gh_end(1, 2) = 50;      // C at the end of B-C: 42 m
     d.grade_start(1, 3) = 91, d.gh_start(1, 3) = 50;  // C at the start of C-A: 41 m
     d.grade_end(1, 3) = 99, d.gh_end(1, 3) = 70;      // A: not a downstream node
     build_study_tables(run);
@@ -98,21 +101,26 @@ struct StudyRun {
         print_diameter_study(run);
         run.out.report_close();
     }
-    std::vector<std::string> report() const { return test::report_lines(test::read_bytes(dir / kReportFileName)); }
+    std::vector<std::string> report() const {
+        return test::report_lines(test::read_bytes(dir / kReportFileName));
+    }
 };
 
 // The section numbers a row shows, in order.
 std::vector<int> sections_in(const std::string& row) {
     std::vector<int> found;
     static const std::regex node("N([0-9]+)");
-    for (auto it = std::sregex_iterator(row.begin(), row.end(), node); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(row.begin(), row.end(), node); it != std::sregex_iterator();
+         ++it)
         found.push_back(std::stoi((*it)[1].str()));
     return found;
 }
 
-const std::string kProgressHeading = "   節   点   口径   水頭   節   点  　口径   水頭   節   点   口径   水頭";
+const std::string kProgressHeading =
+    "   節   点   口径   水頭   節   点  　口径   水頭   節   点   口径   水頭";
 const std::string kReportHeading =
-    "       節    点      口径     水頭     節    点      口径     水頭     節    点      口径     水頭     節    点"
+    "       節    点      口径     水頭     節    点      口径     水頭     節    点      口径     "
+    "水頭     節    点"
     "      口径     水頭";
 
 // Expected progress page: the heading, then for each row the sections it shows.
@@ -137,7 +145,8 @@ void expect_report_page(const std::vector<std::string>& lines, int n) {
     ASSERT_EQ(lines.size(), 45u);  // 5 blanks, 5 heading lines, 34 rows, 1 blank
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[i], "");
     EXPECT_EQ(lines[5],
-              "                                      ********** 口　径　検　討　用 ********** 事業名 : 東地区");
+              "                                      ********** 口　径　検　討　用 ********** "
+              "事業名 : 東地区");
     EXPECT_EQ(lines[6], std::string(90, ' ') + "火1");
     EXPECT_EQ(lines[7], "      " + std::string(125, '*'));
     EXPECT_EQ(lines[8], kReportHeading);

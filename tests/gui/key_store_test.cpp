@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-
 #include <filesystem>
 #include <fstream>
 
@@ -34,28 +33,31 @@ TEST(GetKeyValue, StringAndNumberValues) {
         std::string text;
     } cases[] = {
         {kMsinfo, "PATH", true, "/opt/info/bin/sysinfo"},
-        {"software\\microsoft\\shared tools\\msinfo", "path", true, "/opt/info/bin/sysinfo"},  // any case
+        {"software\\microsoft\\shared tools\\msinfo", "path", true,
+         "/opt/info/bin/sysinfo"},  // any case
         {kMsinfo, "Empty", true, ""},
         // Bytes 00 01 00 00, last byte first as two hex digits each: "00000100" = 256
         // (one digit per byte would give "0010" = 16).
         {kMsinfo, "Level", true, "256"},
         {kMsinfo, "Big", true, "4294967295"},  // FFFFFFFF, an unsigned 32-bit number
         {kMsinfo, "Small", true, "7"},
-        {kMsinfo, "Bad", false, ""},     // more than 32 bits: never stored
+        {kMsinfo, "Bad", false, ""},  // more than 32 bits: never stored
         {kMsinfo, "Missing", false, ""},
         {kLocation, "MSINFO", false, ""},
-        {"Other", "PATH", false, ""},    // a key of the other root
+        {"Other", "PATH", false, ""},  // a key of the other root
     };
     for (const Case& c : cases) {
         std::string text = "stale";
-        EXPECT_EQ(GetKeyValue(store, KeyRoot::LocalMachine, c.key, c.value, text), c.found) << c.value;
+        EXPECT_EQ(GetKeyValue(store, KeyRoot::LocalMachine, c.key, c.value, text), c.found)
+            << c.value;
         EXPECT_EQ(text, c.text) << c.value;
     }
 }
 
 TEST(GetKeyValue, TerminatorAndReadBuffer) {
     KeyStore store;
-    store.set_string(KeyRoot::LocalMachine, "K", "fits", std::string(1023, 'a'));  // 1023 + NUL = 1024 bytes
+    store.set_string(KeyRoot::LocalMachine, "K", "fits",
+                     std::string(1023, 'a'));  // 1023 + NUL = 1024 bytes
     store.set_string(KeyRoot::LocalMachine, "K", "long", std::string(1024, 'a'));
     // A string stored without its terminator keeps its last character.
     store.set_raw(KeyRoot::LocalMachine, "K", "raw", {KeyStore::Type::String, "abc"});
@@ -72,7 +74,8 @@ TEST(GetKeyValue, TerminatorAndReadBuffer) {
 std::string make_program(const test::TempDir& dir, const std::string& name, bool executable) {
     auto p = dir / name;
     std::ofstream(p) << "#!/bin/sh\n";
-    std::filesystem::permissions(p, executable ? std::filesystem::perms::owner_all : std::filesystem::perms::owner_read);
+    std::filesystem::permissions(
+        p, executable ? std::filesystem::perms::owner_all : std::filesystem::perms::owner_read);
     return p.string();
 }
 
@@ -109,7 +112,9 @@ TEST(StartSysInfo, TriesTheKeysThenThePathAndStartsOnlyExecutables) {
     EXPECT_EQ(started.size(), 4u);
 
     // A program that fails to start is no success either.
-    EXPECT_TRUE(start_sys_info(KeyStore{}, [](const QString&) { return false; }, search).isEmpty());
+    EXPECT_TRUE(start_sys_info(
+                    KeyStore{}, [](const QString&) { return false; }, search)
+                    .isEmpty());
 }
 
 TEST(KeyStore, LoadsTheSettingsFile) {
@@ -119,8 +124,8 @@ TEST(KeyStore, LoadsTheSettingsFile) {
     std::string text;
     EXPECT_TRUE(GetKeyValue(store, KeyRoot::LocalMachine, "A\\B", "X", text));
     EXPECT_EQ(text, "y");
-    EXPECT_FALSE(GetKeyValue(KeyStore::load(QString::fromStdString((dir / "none").string())), KeyRoot::LocalMachine,
-                             "A\\B", "X", text));
+    EXPECT_FALSE(GetKeyValue(KeyStore::load(QString::fromStdString((dir / "none").string())),
+                             KeyRoot::LocalMachine, "A\\B", "X", text));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-
 #include <cstdio>
 
 #include "app/gui/mesoutfrm.h"
@@ -36,12 +35,15 @@ int main(int argc, char** argv) {
         if (!saved) {
             // The screen where the window is, with the dialog over it.
             QRect r = window.frameGeometry();
-            saved = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(out);
+            saved = QGuiApplication::primaryScreen()
+                        ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                        .save(out);
         }
         box->Button1->click();
     });
     answerer.start();
     QTimer::singleShot(500, &window, [&] { window.emenu_start->trigger(); });
-    QObject::connect(&window, &pna::gui::Mesoutfrm::runEnded, &app, [&](int) { QCoreApplication::exit(saved ? 0 : 1); });
+    QObject::connect(&window, &pna::gui::Mesoutfrm::runEnded, &app,
+                     [&](int) { QCoreApplication::exit(saved ? 0 : 1); });
     return QApplication::exec();
 }

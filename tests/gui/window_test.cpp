@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -26,7 +25,9 @@
 namespace pna::gui {
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // Entries of a menu: the text, "-" for a separator, with "(hidden)" and
 // "(disabled)" marks (a separator is never triggered: no "(disabled)").
@@ -48,13 +49,15 @@ TEST(Window, CaptionLabelAndMenus) {
     EXPECT_EQ(w.data_path(), "PNA.DAT");
     // No minimise, maximise or close box: closed only through the menu.
     Qt::WindowFlags f = w.windowFlags();
-    EXPECT_FALSE(f & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(f & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                      Qt::WindowMaximizeButtonHint));
 
     std::vector<std::string> bar;
     for (const QAction* a : w.menuBar()->actions()) bar.push_back(a->text().toStdString());
     EXPECT_EQ(bar, (std::vector<std::string>{"ファイル", "実行", "ヘルプ"}));
-    EXPECT_EQ(entries(w.fmenu), (std::vector<std::string>{"ファイルを開く", "-", "プリンタ設定 (hidden) (disabled)",
-                                                          "- (hidden)", "管路網終了"}));
+    EXPECT_EQ(entries(w.fmenu),
+              (std::vector<std::string>{"ファイルを開く", "-", "プリンタ設定 (hidden) (disabled)",
+                                        "- (hidden)", "管路網終了"}));
     EXPECT_EQ(entries(w.emenu), (std::vector<std::string>{"計算開始"}));
     EXPECT_EQ(entries(w.hmenu), (std::vector<std::string>{"-", "バージョン情報"}));
 }
@@ -122,7 +125,8 @@ TEST(Window, FileOpenOffersTheFiltersAndCancelChangesNothing) {
         d->reject();
     });
     w.fmenu_open->trigger();
-    EXPECT_EQ(filters, (QStringList{u("データ ファイル (*.dat)"), u("すべてのファイル (*.*)"), u("テキスト ファイル (*.txt)")}));
+    EXPECT_EQ(filters, (QStringList{u("データ ファイル (*.dat)"), u("すべてのファイル (*.*)"),
+                                    u("テキスト ファイル (*.txt)")}));
     EXPECT_EQ(selected, filters.value(0));
     EXPECT_EQ(w.Label1->text(), u("実行状況"));
     EXPECT_EQ(w.data_path(), "PNA.DAT");
@@ -185,7 +189,9 @@ CliTranscript cli_run(const std::string& folder) {
     return t;
 }
 
-std::string without_times(const std::string& s) { return std::regex_replace(s, std::regex(R"(\d\d:\d\d:\d\d)"), "HH:MM:SS"); }
+std::string without_times(const std::string& s) {
+    return std::regex_replace(s, std::regex(R"(\d\d:\d\d:\d\d)"), "HH:MM:SS");
+}
 
 TEST(Window, RunFromTheMenuShowsTheProgressOfTheCommandLine) {
     test::TempDir gui_dir, cli_dir;
@@ -215,7 +221,8 @@ TEST(Window, RunFromTheMenuShowsTheProgressOfTheCommandLine) {
         QModelIndex newest = m.index(m.rowCount() - 1);
         last_line_at_dialog.push_back(m.data(newest, Qt::DisplayRole).toString().toStdString());
         // The lines written before the question are on screen behind it.
-        newest_in_view = newest_in_view && w.linelst->viewport()->rect().contains(w.linelst->visualRect(newest));
+        newest_in_view =
+            newest_in_view && w.linelst->viewport()->rect().contains(w.linelst->visualRect(newest));
         box->Button1->click();
     });
     answerer.start();
@@ -235,7 +242,8 @@ TEST(Window, RunFromTheMenuShowsTheProgressOfTheCommandLine) {
     for (const std::string& l : cli.lines) {
         if (l.size() > 2 && l.front() == '<' && l.back() == '>') {
             ASSERT_LT(dialog_no, last_line_at_dialog.size());
-            EXPECT_EQ(without_times(last_line_at_dialog[dialog_no]), without_times(progress.empty() ? "" : progress.back()))
+            EXPECT_EQ(without_times(last_line_at_dialog[dialog_no]),
+                      without_times(progress.empty() ? "" : progress.back()))
                 << "dialog " << dialog_no;
             ++dialog_no;
         } else {
@@ -247,7 +255,8 @@ TEST(Window, RunFromTheMenuShowsTheProgressOfTheCommandLine) {
     ASSERT_EQ(n, static_cast<int>(std::min<size_t>(80, progress.size())));
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(without_times(m.data(m.index(i), Qt::DisplayRole).toString().toStdString()),
-                  without_times(progress[progress.size() - static_cast<size_t>(n) + static_cast<size_t>(i)]))
+                  without_times(
+                      progress[progress.size() - static_cast<size_t>(n) + static_cast<size_t>(i)]))
             << "line " << i;
     // The newest 24 lines are in view, the newest at the bottom.
     int top = w.linelst->indexAt(QPoint(2, 2)).row();
@@ -269,7 +278,9 @@ TEST(Window, RunEndsWithTheStatusOfItsEnd) {
     };
     for (Case& c : cases) {
         test::TempDir dir;
-        if (c.data_file) std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", dir / "PNA.DAT");
+        if (c.data_file)
+            std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT",
+                                       dir / "PNA.DAT");
         QString previous = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(dir.path().string()));
         Mesoutfrm w;
@@ -295,7 +306,8 @@ TEST(Window, RunEndsWithTheStatusOfItsEnd) {
         EXPECT_EQ(dialogs, c.dialogs);
         EXPECT_FALSE(std::filesystem::exists(dir / "出力結果.txt"));
         if (c.status == 1) {
-            EXPECT_TRUE(w.last_diagnostic().contains(QStringLiteral("PNA.DAT"))) << w.last_diagnostic().toStdString();
+            EXPECT_TRUE(w.last_diagnostic().contains(QStringLiteral("PNA.DAT")))
+                << w.last_diagnostic().toStdString();
         }
     }
 }

@@ -25,8 +25,8 @@ std::vector<Section> build_sections(const FileShape& s) {
         v.push_back({std::move(name), {std::move(title), "*"}, std::move(body)});
     };
     add("制御レコード1", "control record 1, kind types sizes flow diameter ...",
-        {std::to_string(s.kind) + "," + std::to_string(s.types) + ",2," + std::to_string(s.flow) + "," +
-         std::to_string(s.dmode) + ",50,0,0,3,1," + std::to_string(s.check) + ",0,1"});
+        {std::to_string(s.kind) + "," + std::to_string(s.types) + ",2," + std::to_string(s.flow) +
+         "," + std::to_string(s.dmode) + ",50,0,0,3,1," + std::to_string(s.check) + ",0,1"});
     add("制御レコード2", "control record 2",
         {"0.001,50,45," + std::to_string(s.cases) + "," + std::to_string(s.misc) + "," +
          std::to_string(s.adjust)});
@@ -45,7 +45,8 @@ std::vector<Section> build_sections(const FileShape& s) {
         }
         if (s.secondary > 0) {
             std::vector<std::string> body;
-            for (int k = 1; k <= s.secondary; ++k) body.push_back("2," + list(cases - 1, "1.5") + ",3.5");
+            for (int k = 1; k <= s.secondary; ++k)
+                body.push_back("2," + list(cases - 1, "1.5") + ",3.5");
             add("副水源", "secondary sources", body);
         }
     }
@@ -94,7 +95,8 @@ std::vector<Section> build_sections(const FileShape& s) {
     }
     if (s.flow != 0) {
         add("節点流量", "node flows",
-            {"1,30," + list(cases, "0"), "2,25," + list(cases, "1.5"), "3,21.5," + list(cases - 1, "1") + ",0.9"});
+            {"1,30," + list(cases, "0"), "2,25," + list(cases, "1.5"),
+             "3,21.5," + list(cases - 1, "1") + ",0.9"});
     }
     if (s.flow != 1 && s.misc > 0) {
         std::vector<std::string> kinds;
@@ -138,7 +140,8 @@ std::vector<std::string> lines_before_closing(const std::vector<std::string>& li
             end = i - 4;
             break;
         }
-    return std::vector<std::string>(lines.begin() + static_cast<long>(first), lines.begin() + static_cast<long>(end));
+    return std::vector<std::string>(lines.begin() + static_cast<long>(first),
+                                    lines.begin() + static_cast<long>(end));
 }
 
 }  // namespace pna::test

@@ -13,15 +13,15 @@
 namespace pna::test {
 
 struct FileShape {
-    int kind = 1;        // project_kind
-    int types = 0;       // pipe_type_count
-    int flow = 0;        // flow_mode
-    int dmode = 1;       // diameter_mode
-    int misc = 0;        // misc_kind_count
-    int adjust = 0;      // adjust_count (0 or 1)
-    int secondary = 0;   // secondary_count (agricultural)
-    int check = 0;       // check_flag
-    int cases = 2;       // case_count as written in control record 2
+    int kind = 1;       // project_kind
+    int types = 0;      // pipe_type_count
+    int flow = 0;       // flow_mode
+    int dmode = 1;      // diameter_mode
+    int misc = 0;       // misc_kind_count
+    int adjust = 0;     // adjust_count (0 or 1)
+    int secondary = 0;  // secondary_count (agricultural)
+    int check = 0;      // check_flag
+    int cases = 2;      // case_count as written in control record 2
 };
 
 // One section: the name the readers give it in diagnostics, its header lines

@@ -19,7 +19,10 @@ struct EntryCheck {
         d.check_flag = check_flag;
         d.case_count = 1;
         dimension_tables(run);
-        const char* rec[][4] = {{"1", "2", "3", ""}, {"2", "4", "", ""}, {"3", "4", "", "5"}, {"4", "", "", ""},
+        const char* rec[][4] = {{"1", "2", "3", ""},
+                                {"2", "4", "", ""},
+                                {"3", "4", "", "5"},
+                                {"4", "", "", ""},
                                 {"5", "", "", ""}};
         const float outs[] = {2, 1, 2, 0, 0};
         for (int i = 1; i <= 5; ++i) {
@@ -46,7 +49,8 @@ TEST(LoopList, ClosedLoopWrittenAgainstTheRecordsIsSupported) {
     EXPECT_EQ(d.loop_to(1, 3), "3");
     EXPECT_EQ(d.open_route(1), 0.0f);
     EXPECT_EQ(d.node_name(5), "5");
-    EXPECT_EQ(t.console.lines, (std::vector<std::string>{"   節点の記入は正常でした ", "", "", "<?>"}));
+    EXPECT_EQ(t.console.lines,
+              (std::vector<std::string>{"   節点の記入は正常でした ", "", "", "<?>"}));
 }
 
 TEST(LoopList, LoopsSeparatedByAnEmptyLineEachStartAtTheirOwnNode) {

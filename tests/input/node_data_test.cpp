@@ -46,7 +46,8 @@ TEST(NodeData, NodeFlowEchoHeadsEveryCase) {
         {2, "    節点     ＧＨ  普通期    1日    2日"},
     };
     for (const auto& c : cases) {
-        int cases_written = c.kind == 1 ? 3 : 2;  // the agricultural reader adds the ordinary period
+        int cases_written =
+            c.kind == 1 ? 3 : 2;  // the agricultural reader adds the ordinary period
         auto r = test::read_data(test::join_sections(
             test::build_sections({.kind = c.kind, .flow = 1, .check = 1, .cases = cases_written})));
         ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;

@@ -31,10 +31,13 @@ const PresenceCase kPresence[] = {
     {"agricultural without pipe types: type sections with headers only", {.kind = 2, .types = 0}},
     {"agricultural, given flows: no soil sections", {.kind = 2, .types = 1, .flow = 1, .misc = 1}},
     {"agricultural, given flows with a secondary source", {.kind = 2, .flow = 1, .secondary = 2}},
-    {"agricultural, flow mode 3 with sizing", {.kind = 2, .types = 1, .flow = 3, .dmode = 0, .adjust = 1}},
+    {"agricultural, flow mode 3 with sizing",
+     {.kind = 2, .types = 1, .flow = 3, .dmode = 0, .adjust = 1}},
 };
 
-void PrintTo(const PresenceCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PresenceCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SectionPresence : public ::testing::TestWithParam<PresenceCase> {};
 
@@ -132,8 +135,9 @@ TEST(Truncation, EverySectionNamesItselfAndTheLine) {
             auto r = test::read_data(text);
             SCOPED_TRACE(sections[i].name);
             EXPECT_EQ(r.reason, RunEnd::Reason::Error);
-            EXPECT_NE(r.diagnostic.find(" " + std::to_string(lines) + " 行目 (" + sections[i].name + ")"),
-                      std::string::npos)
+            EXPECT_NE(
+                r.diagnostic.find(" " + std::to_string(lines) + " 行目 (" + sections[i].name + ")"),
+                std::string::npos)
                 << r.diagnostic;
         }
     }

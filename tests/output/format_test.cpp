@@ -16,39 +16,39 @@ struct MaskCase {
 
 TEST(FmtRight, MaskLanguage) {
     const MaskCase cases[] = {
-        {"###0", 12345, false, "2345"},         // longer than the mask: leftmost cut
+        {"###0", 12345, false, "2345"},  // longer than the mask: leftmost cut
         {"###0", 5, false, "   5"},
-        {"#0.##0", 1.5, false, " 1.500"},       // last decimal placeholder 0: all shown
+        {"#0.##0", 1.5, false, " 1.500"},          // last decimal placeholder 0: all shown
         {"####,##0", 1234567, false, ",234,567"},  // "1,234,567" cut to 8
         {"####,##0", 1234, false, "   1,234"},
         {"##,###,###,##0", 1234567890, false, " 1,234,567,890"},
-        {"##0,##0", 250, false, "  0,250"},     // the "0" before the comma always shows
+        {"##0,##0", 250, false, "  0,250"},  // the "0" before the comma always shows
         {"##0.#0", 1.5, false, "  1.50"},
         {"###0", 0, false, "   0"},
         {"#0.##0", 0, false, " 0.000"},
         {"###0", -42, false, " -42"},
         {"####0.##0", -1.2345, false, "   -1.235"},  // half away from zero
         {"##0.##0", 2.675, true, "  2.675"},
-        {"#0.#0", 2.675f, true, " 2.68"},        // float 2.675 shows 2.68, not 2.67
+        {"#0.#0", 2.675f, true, " 2.68"},  // float 2.675 shows 2.68, not 2.67
         {"#0.#0", 2.665, false, " 2.67"},
         {"###0", 2.5, false, "   3"},
         {"###0", -2.5, false, "  -3"},
         {"####0.0", 0.05, false, "    0.1"},
         {"###0.##0", -0.0004, false, "   0.000"},  // a value that rounds to 0 has no sign
         {"####0.#0", 99.995, false, "  100.00"},   // carry into a new digit
-        {"0", 10, false, "0"},                    // case numbers above 9 keep their last digit
+        {"0", 10, false, "0"},                     // case numbers above 9 keep their last digit
         {"######0", 1e7, true, "0000000"},
     };
     for (const auto& c : cases) {
-        std::string got = c.single ? fmt_right(c.mask, static_cast<float>(c.value))
-                                   : fmt_right(c.mask, c.value);
+        std::string got =
+            c.single ? fmt_right(c.mask, static_cast<float>(c.value)) : fmt_right(c.mask, c.value);
         EXPECT_EQ(got, c.expected) << "mask " << c.mask << " value " << c.value;
     }
 }
 
 TEST(FmtRight, IntegersAndText) {
     EXPECT_EQ(fmt_right("#####0", int32_t{-7}), "    -7");
-    EXPECT_EQ(fmt_right("###0", std::string_view("AB")), "  AB");     // text placed unchanged
+    EXPECT_EQ(fmt_right("###0", std::string_view("AB")), "  AB");      // text placed unchanged
     EXPECT_EQ(fmt_right("###0", std::string_view("ABCDEF")), "CDEF");  // last 4 characters
     EXPECT_EQ(fmt_right("###0", std::string_view("12.6")), "  13");    // a numeric text is a number
     EXPECT_EQ(fmt_right("###0", std::string_view("管路配管")), "管路配管");
@@ -78,8 +78,8 @@ TEST(PlainText, SevenSignificantDigits) {
 }
 
 TEST(RoundHalfUp, Points) {
-    EXPECT_DOUBLE_EQ(round_half_up(2.345, 2), 2.35);   // floor(234.5+0.5)/100 (234.49999.. +.5)
-    EXPECT_DOUBLE_EQ(round_half_up(-1.5, 0), -1.0);    // half up, not away from zero
+    EXPECT_DOUBLE_EQ(round_half_up(2.345, 2), 2.35);  // floor(234.5+0.5)/100 (234.49999.. +.5)
+    EXPECT_DOUBLE_EQ(round_half_up(-1.5, 0), -1.0);   // half up, not away from zero
     EXPECT_DOUBLE_EQ(round_half_up(0.0123456, 6), 0.012346);
 }
 
@@ -90,7 +90,7 @@ TEST(FmtRight, NonFiniteIsAnError) {
 TEST(Text, WidthsAndCodec) {
     EXPECT_EQ(char_count("節点AB"), 4u);
     EXPECT_EQ(display_width("節点AB"), 6u);
-    EXPECT_EQ(display_width("ﾊﾞｰｼﾞｮﾝ"), 7u);  // half-width katakana take one column
+    EXPECT_EQ(display_width("ﾊﾞｰｼﾞｮﾝ"), 7u);                  // half-width katakana take one column
     EXPECT_EQ(utf8_to_cp932("表"), std::string("\x95\x5c"));  // trail byte 0x5C
     EXPECT_EQ(cp932_to_utf8("\x95\x5c"), "表");
     EXPECT_EQ(utf8_to_cp932("\xF0\x9F\x98\x80"), "?");  // not in CP932

@@ -41,18 +41,19 @@ TEST(Report, FileSinkWritesCp932CrLfAndNoPageBreaks) {
     out.report_blank();
     out.report_tab_line(5, "X");
     out.report_tab_line(0, "Y");
-    out.report_line_tab("水理", 10, "P1");         // width 4, next column 5: blanks to 10
+    out.report_line_tab("水理", 10, "P1");               // width 4, next column 5: blanks to 10
     out.report_line_tab(std::string(50, 'a'), 30, "S");  // past the column: next line at 30
-    out.report_line_tab("abcdefghi", 10, "T");     // exactly at the column: no blank
+    out.report_line_tab("abcdefghi", 10, "T");           // exactly at the column: no blank
     out.report_close();
     std::string bytes = test::read_bytes(p);
-    std::string expected = "\x90\xDF\x93\x5F" "A\r\n"
-                           "\r\n"
-                           "    X\r\n"
-                           "Y\r\n"
-                           "\x90\x85\x97\x9D     P1\r\n" +
-                           std::string(50, 'a') + "\r\n" + std::string(29, ' ') + "S\r\n" +
-                           "abcdefghiT\r\n";
+    std::string expected =
+        "\x90\xDF\x93\x5F"
+        "A\r\n"
+        "\r\n"
+        "    X\r\n"
+        "Y\r\n"
+        "\x90\x85\x97\x9D     P1\r\n" +
+        std::string(50, 'a') + "\r\n" + std::string(29, ' ') + "S\r\n" + "abcdefghiT\r\n";
     EXPECT_EQ(bytes, expected);
 }
 

@@ -1,21 +1,18 @@
 // The printed report: pages as a PDF, read back with pdftotext.
-#include "output/qt/printer_sink.h"
-
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-
 #include <algorithm>
-#include <tuple>
-
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
+#include "output/qt/printer_sink.h"
 #include "output/text.h"
 #include "support/scripted_console.h"
 
@@ -27,14 +24,15 @@ using test::TempDir;
 
 // Painting text needs a Qt GUI application for the whole test program.
 class QtPrinting : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { app_ = qtprint::ensure_gui_application(); }
     void TearDown() override { app_.reset(); }
 
-private:
+  private:
     std::unique_ptr<QGuiApplication> app_;
 };
-[[maybe_unused]] ::testing::Environment* const qt_printing = ::testing::AddGlobalTestEnvironment(new QtPrinting);
+[[maybe_unused]] ::testing::Environment* const qt_printing =
+    ::testing::AddGlobalTestEnvironment(new QtPrinting);
 
 std::string command_output(const std::string& cmd) {
     std::string out;
@@ -60,7 +58,8 @@ std::vector<std::vector<Word>> pdf_words(const std::filesystem::path& pdf) {
         return p == std::string::npos ? 0.0 : std::atof(tag.c_str() + p + name.size() + 2);
     };
     auto unescape = [](std::string w) {
-        const std::pair<const char*, const char*> ents[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+        const std::pair<const char*, const char*> ents[] = {
+            {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
         for (auto [e, c] : ents)
             for (size_t p; (p = w.find(e)) != std::string::npos;) w.replace(p, std::strlen(e), c);
         return w;
@@ -73,7 +72,8 @@ std::vector<std::vector<Word>> pdf_words(const std::filesystem::path& pdf) {
             pages.emplace_back();
         } else if (tag.rfind("<word ", 0) == 0 && !pages.empty()) {
             size_t end = html.find("</word>", close);
-            pages.back().push_back({attr(tag, "xMin"), attr(tag, "yMin"), unescape(html.substr(close + 1, end - close - 1))});
+            pages.back().push_back({attr(tag, "xMin"), attr(tag, "yMin"),
+                                    unescape(html.substr(close + 1, end - close - 1))});
         }
         p = close;
     }
@@ -91,10 +91,12 @@ std::vector<std::vector<std::string>> pdf_pages(const std::filesystem::path& pdf
         });
         std::vector<std::string> lines;
         for (const Word& w : words) {
-            auto row = static_cast<size_t>(std::llround((w.y - qtprint::kMarginPoints) / qtprint::kLinePitch));
+            auto row = static_cast<size_t>(
+                std::llround((w.y - qtprint::kMarginPoints) / qtprint::kLinePitch));
             auto column = std::llround((w.x - qtprint::kMarginPoints) / qtprint::kColumnPoints);
             if (lines.size() <= row) lines.resize(row + 1);
-            lines[row] += blanks(column - static_cast<long long>(display_width(lines[row]))) + w.text;
+            lines[row] +=
+                blanks(column - static_cast<long long>(display_width(lines[row]))) + w.text;
         }
         pages.push_back(lines);
     }
@@ -143,7 +145,8 @@ TEST(Printer, PagesColumnsAndJapaneseSurviveThePrintedReport) {
     std::string widest = "  節点  ｶﾅ  管種" + std::string(100, '-');
     widest += blanks(132 - 8 - static_cast<long long>(display_width(widest))) + "12345.67";
     ASSERT_EQ(display_width(widest), 132u);
-    std::vector<std::string> page1 = {"A1     水理計算書", widest, "  全角　空白  123.45", "0.001  50"};
+    std::vector<std::string> page1 = {"A1     水理計算書", widest, "  全角　空白  123.45",
+                                      "0.001  50"};
     for (const auto& l : page1) r.out.report_line(l);
     r.out.report_new_page();
     r.out.report_blank();
@@ -214,7 +217,8 @@ TEST(Printer, CommandLineWithoutPrinterWritesThePdfInTheWorkingFolder) {
     text.replace(p, 25, "1,0,2,1,1,0,0,0,1,0,1,0,0");  // result item 0: the printer
     std::ofstream(dir / "PNA.DAT", std::ios::binary) << text;
 
-    std::string cd = "cd '" + dir.path().string() + "' && env -u DISPLAY CUPS_SERVER=/nonexistent/cups.sock '" PNA_CLI "' --yes";
+    std::string cd = "cd '" + dir.path().string() +
+                     "' && env -u DISPLAY CUPS_SERVER=/nonexistent/cups.sock '" PNA_CLI "' --yes";
     std::string out = command_output(cd + " PNA.DAT 2>/dev/null");
     EXPECT_NE(out.find("報告書の出力先: ./出力結果.pdf"), std::string::npos) << out;
     EXPECT_GE(pdf_page_count(dir / "出力結果.pdf"), 1);

@@ -14,19 +14,36 @@ namespace {
 
 // A water-supply project with given node flows: four nodes, one loop
 // 1-2-4-3-1. Line numbers below refer to this text.
-const std::vector<std::string> kBase = {
-    "control record 1", "*", "1,0,2,1,1,0,0,0,1,0,1,0,1",      // 1-3
-    "control record 2", "*", "0.001,50,45,1,0,0",              // 4-6
-    "names", "*", "RIVERSIDE,NORMAL",                          // 7-9
-    "unit prices", "*", "100,5000", "150,7000",                // 10-13
-    "network", "*",                                            // 14-15
-    "1,2,3,,150,100,0,100,120,0,0,2",                          // 16
-    "2,4,,,100,0,0,80,0,0,1,1",                                // 17
-    "3,4,,,100,0,0,90,0,0,1,1",                                // 18
-    "4,,,,0,0,0,0,0,0,2,0",                                    // 19
-    "E,,,,0,0,0,0,0,0,0,0",                                    // 20
-    "loops", "*", "1,2,4,3,1", "E",                            // 21-24
-    "node flows", "*", "1,20,0", "2,12,1.5", "3,11,2", "4,10,1"};  // 25-30
+const std::vector<std::string> kBase = {"control record 1",
+                                        "*",
+                                        "1,0,2,1,1,0,0,0,1,0,1,0,1",  // 1-3
+                                        "control record 2",
+                                        "*",
+                                        "0.001,50,45,1,0,0",  // 4-6
+                                        "names",
+                                        "*",
+                                        "RIVERSIDE,NORMAL",  // 7-9
+                                        "unit prices",
+                                        "*",
+                                        "100,5000",
+                                        "150,7000",  // 10-13
+                                        "network",
+                                        "*",                               // 14-15
+                                        "1,2,3,,150,100,0,100,120,0,0,2",  // 16
+                                        "2,4,,,100,0,0,80,0,0,1,1",        // 17
+                                        "3,4,,,100,0,0,90,0,0,1,1",        // 18
+                                        "4,,,,0,0,0,0,0,0,2,0",            // 19
+                                        "E,,,,0,0,0,0,0,0,0,0",            // 20
+                                        "loops",
+                                        "*",
+                                        "1,2,4,3,1",
+                                        "E",  // 21-24
+                                        "node flows",
+                                        "*",
+                                        "1,20,0",
+                                        "2,12,1.5",
+                                        "3,11,2",
+                                        "4,10,1"};  // 25-30
 
 // The base text with some lines replaced (a replacement may hold several
 // lines, "<cut>" drops the line; lines are counted from 1).
@@ -62,35 +79,88 @@ struct BrokenCase {
 
 TEST(Checker, EachProblemIsReportedOnItsLine) {
     const std::vector<BrokenCase> cases = {
-        {"record with a field missing", {{17, "2,4,,,100,0,0,80,0,0,1"}}, 17, "12 項目ですが、この行は 11 項目"},
-        {"record with a field too many", {{17, "2,4,,,100,0,0,80,0,0,1,1,9"}}, 17, "この行は 13 項目"},
-        {"names section with a case name too many", {{9, "RIVERSIDE,NORMAL,FIRE"}}, 9, "事業名・ケース名"},
+        {"record with a field missing",
+         {{17, "2,4,,,100,0,0,80,0,0,1"}},
+         17,
+         "12 項目ですが、この行は 11 項目"},
+        {"record with a field too many",
+         {{17, "2,4,,,100,0,0,80,0,0,1,1,9"}},
+         17,
+         "この行は 13 項目"},
+        {"names section with a case name too many",
+         {{9, "RIVERSIDE,NORMAL,FIRE"}},
+         9,
+         "事業名・ケース名"},
         {"missing * of the loop list", {{22, "loop nodes follow"}}, 23, "数値だけの行"},
-        {"file that ends inside the node flows", {{29, "<cut>"}, {30, "<cut>"}}, 28, "読み取りが止まりました"},
-        {"in count differs from the pipes", {{19, "4,,,,0,0,0,0,0,0,1,0"}}, 19, "入は 1 ですが、この節点を後続点とする管路は 2 本"},
-        {"out count differs from the successors", {{16, "1,2,3,,150,100,0,100,120,0,0,1"}}, 16, "出は 1 ですが、後続点は 2 つ"},
+        {"file that ends inside the node flows",
+         {{29, "<cut>"}, {30, "<cut>"}},
+         28,
+         "読み取りが止まりました"},
+        {"in count differs from the pipes",
+         {{19, "4,,,,0,0,0,0,0,0,1,0"}},
+         19,
+         "入は 1 ですが、この節点を後続点とする管路は 2 本"},
+        {"out count differs from the successors",
+         {{16, "1,2,3,,150,100,0,100,120,0,0,1"}},
+         16,
+         "出は 1 ですが、後続点は 2 つ"},
         {"counts without an accumulation rule",
-         {{16, "1,2,,,150,0,0,100,0,0,0,1"}, {18, "3,4,,,100,0,0,90,0,0,0,1"}}, 18, "出 1・入 0 の組合せには流量の積み上げ規則がありません"},
+         {{16, "1,2,,,150,0,0,100,0,0,0,1"}, {18, "3,4,,,100,0,0,90,0,0,0,1"}},
+         18,
+         "出 1・入 0 の組合せには流量の積み上げ規則がありません"},
         {"record before its upstream node's",
-         {{17, "4,,,,0,0,0,0,0,0,2,0"}, {19, "2,4,,,100,0,0,80,0,0,1,1"},
-          {28, "4,10,1"}, {30, "2,12,1.5"}}, 17, "上流の節点 2 の行 (19 行目) より前"},
+         {{17, "4,,,,0,0,0,0,0,0,2,0"},
+          {19, "2,4,,,100,0,0,80,0,0,1,1"},
+          {28, "4,10,1"},
+          {30, "2,12,1.5"}},
+         17,
+         "上流の節点 2 の行 (19 行目) より前"},
         {"pipe directions in a circle",
-         {{16, "1,2,,,150,0,0,100,0,0,0,1"}, {17, "2,3,,,100,0,0,80,0,0,2,1"},
-          {18, "3,4,,,100,0,0,90,0,0,1,1"}, {19, "4,2,,,100,0,0,70,0,0,1,1"}, {23, "1,2\r\n\r\n2,3,4,2"}},
-         17, "輪になっています (2→3→4→2)"},
-        {"loop section no record supports", {{23, "1,2,3,4,1"}}, 23, "区間 2-3 をつなぐ管路が管網データにありません"},
-        {"loop 1 not starting at the source", {{23, "2,4,3,1,2"}}, 23, "水源 (最初の節点) 1 でなく 2"},
-        {"later loop starting at a node not reached", {{23, "1,2\r\n\r\n3,4\r\n\r\n1,3\r\n\r\n2,4"}}, 25, "開路 2 の始点 3"},
+         {{16, "1,2,,,150,0,0,100,0,0,0,1"},
+          {17, "2,3,,,100,0,0,80,0,0,2,1"},
+          {18, "3,4,,,100,0,0,90,0,0,1,1"},
+          {19, "4,2,,,100,0,0,70,0,0,1,1"},
+          {23, "1,2\r\n\r\n2,3,4,2"}},
+         17,
+         "輪になっています (2→3→4→2)"},
+        {"loop section no record supports",
+         {{23, "1,2,3,4,1"}},
+         23,
+         "区間 2-3 をつなぐ管路が管網データにありません"},
+        {"loop 1 not starting at the source",
+         {{23, "2,4,3,1,2"}},
+         23,
+         "水源 (最初の節点) 1 でなく 2"},
+        {"later loop starting at a node not reached",
+         {{23, "1,2\r\n\r\n3,4\r\n\r\n1,3\r\n\r\n2,4"}},
+         25,
+         "開路 2 の始点 3"},
         {"shared pipe run the same way", {{23, "1,2,4,3,1\r\n\r\n1,2,4"}}, 25, "同じ向き"},
-        {"closed loop after an open route on its pipes", {{23, "1,3,4\r\n\r\n1,2,4,3,1"}}, 25, "流量修正がこの管路に掛かりません"},
-        {"pipe on no loop or route", {{23, "1,2,4"}}, 16, "管路 1-3 はどの管網・開路にも含まれていません"},
-        {"node section name differs", {{29, "5,11,2"}}, 29, "節点流量 の 3 件目の節点 5 は、管網データの 3 番目の節点 3"},
+        {"closed loop after an open route on its pipes",
+         {{23, "1,3,4\r\n\r\n1,2,4,3,1"}},
+         25,
+         "流量修正がこの管路に掛かりません"},
+        {"pipe on no loop or route",
+         {{23, "1,2,4"}},
+         16,
+         "管路 1-3 はどの管網・開路にも含まれていません"},
+        {"node section name differs",
+         {{29, "5,11,2"}},
+         29,
+         "節点流量 の 3 件目の節点 5 は、管網データの 3 番目の節点 3"},
         {"demand at the source", {{27, "1,20,0.5"}}, 27, "水源 1 に需要"},
-        {"diameter without a unit price", {{17, "2,4,,,125,0,0,80,0,0,1,1"}}, 17, "口径 125 mm は単価表にありません"},
+        {"diameter without a unit price",
+         {{17, "2,4,,,125,0,0,80,0,0,1,1"}},
+         17,
+         "口径 125 mm は単価表にありません"},
         {"values after the last section", {{0, "5,9,1"}}, 31, "どの読み取りにも使われない値"},
-        {"successor that is no node", {{17, "2,5,,,100,0,0,80,0,0,1,1"}}, 17, "後続点 5 は管網データの節点にありません"},
+        {"successor that is no node",
+         {{17, "2,5,,,100,0,0,80,0,0,1,1"}},
+         17,
+         "後続点 5 は管網データの節点にありません"},
         {"device on the first section of a later loop that joins",
-         {{6, "0.001,50,45,1,0,1"}, {23, "1,2,4,3,1\r\n\r\n3,4"}, {0, "adjust\r\n*\r\n4,30"}}, 35,
+         {{6, "0.001,50,45,1,0,1"}, {23, "1,2,4,3,1\r\n\r\n3,4"}, {0, "adjust\r\n*\r\n4,30"}},
+         35,
          "管網 2 の最初の区間にあり"},
     };
     for (const auto& c : cases) {
@@ -98,7 +168,8 @@ TEST(Checker, EachProblemIsReportedOnItsLine) {
         bool found = false;
         for (const auto& p : ps)
             if (p.line == c.line && p.text.find(c.says) != std::string::npos) found = true;
-        EXPECT_TRUE(found) << c.what << ": expected line " << c.line << " saying \"" << c.says << "\", got\n"
+        EXPECT_TRUE(found) << c.what << ": expected line " << c.line << " saying \"" << c.says
+                           << "\", got\n"
                            << listing(ps);
     }
 }

@@ -3,9 +3,6 @@
 // loop equations, water is conserved at every node, and every imported file
 // passes the checker and runs to its normal end on the command line.
 #include <gtest/gtest.h>
-
-#include "support/linear_solve.h"
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include "prep/prep.h"
 #include "solver/flow_stages.h"
 #include "solver/solver.h"
+#include "support/linear_solve.h"
 #include "support/scripted_console.h"
 
 namespace pna::prep {
@@ -45,7 +43,8 @@ struct Network {
     std::vector<std::string> name;
     std::vector<double> demand;  // m3/s
     std::vector<Pipe> pipes;
-    std::map<std::pair<std::string, std::string>, std::pair<int, int>> pipe_of;  // (from, to) -> (pipe, sign)
+    std::map<std::pair<std::string, std::string>, std::pair<int, int>>
+        pipe_of;  // (from, to) -> (pipe, sign)
 };
 
 // Head loss in m of a flow in m3/s, signed like the flow, and its derivative.
@@ -58,7 +57,8 @@ double loss(const Pipe& p, double q) {
     double h;
     if (p.weston) {
         const double v = aq / (0.7853975 * p.diam * p.diam);
-        h = p.len / p.diam / 19.6 * (0.0126 * v * v + (0.01739 - 0.1087 * p.diam) * std::pow(v, 1.5));
+        h = p.len / p.diam / 19.6 *
+            (0.0126 * v * v + (0.01739 - 0.1087 * p.diam) * std::pow(v, 1.5));
     } else {
         h = 10.666 * std::pow(p.c, -1.85) * std::pow(p.diam, -4.87) * std::pow(aq, 1.85) * p.len;
     }
@@ -70,9 +70,11 @@ double loss_slope(const Pipe& p, double q) {
     if (p.weston) {
         const double area = 0.7853975 * p.diam * p.diam;
         const double v = aq / area;
-        return p.len / p.diam / 19.6 * (2 * 0.0126 * v + 1.5 * (0.01739 - 0.1087 * p.diam) * std::sqrt(v)) / area;
+        return p.len / p.diam / 19.6 *
+               (2 * 0.0126 * v + 1.5 * (0.01739 - 0.1087 * p.diam) * std::sqrt(v)) / area;
     }
-    return 1.85 * 10.666 * std::pow(p.c, -1.85) * std::pow(p.diam, -4.87) * std::pow(aq, 0.85) * p.len;
+    return 1.85 * 10.666 * std::pow(p.c, -1.85) * std::pow(p.diam, -4.87) * std::pow(aq, 0.85) *
+           p.len;
 }
 
 Network network_of(const InpNetwork& inp, bool agricultural) {
@@ -144,7 +146,9 @@ std::vector<double> reference_flows(const Network& n) {
         const auto pa = path_to_root(n.pipes[c].a), pb = path_to_root(n.pipes[c].b);
         // b up to the common ancestor runs against the parent direction
         // (child to parent), then down to a.
-        auto on = [](const std::vector<int>& path, int v) { return std::find(path.begin(), path.end(), v) != path.end(); };
+        auto on = [](const std::vector<int>& path, int v) {
+            return std::find(path.begin(), path.end(), v) != path.end();
+        };
         for (int v : pb) {
             if (on(pa, v)) break;
             const int p = parent_pipe[v];
@@ -208,7 +212,7 @@ struct EngineFlows {
     std::vector<double> q;  // m3/s in the INP direction of each pipe
     float closure_tol = 0;
     std::vector<std::vector<double>> closed_loops;  // closed loops of the file, as pipe signs
-    std::vector<Pipe> held;  // the pipes as the data file holds them
+    std::vector<Pipe> held;                         // the pipes as the data file holds them
 };
 
 // Case 1 after the final balancing: read the imported file, number the
@@ -231,7 +235,8 @@ EngineFlows engine_flows(const std::string& data_text, const Network& n) {
         for (int k = 1; k <= ix(d.loop_sec_count(l)); ++k) {
             auto it = n.pipe_of.find({d.loop_from(l, k), d.loop_to(l, k)});
             if (it == n.pipe_of.end()) {
-                ADD_FAILURE() << "section " << d.loop_from(l, k) << "-" << d.loop_to(l, k) << " is no INP pipe";
+                ADD_FAILURE() << "section " << d.loop_from(l, k) << "-" << d.loop_to(l, k)
+                              << " is no INP pipe";
                 continue;
             }
             const auto [p, sign] = it->second;
@@ -246,8 +251,8 @@ EngineFlows engine_flows(const std::string& data_text, const Network& n) {
         if (d.open_route(l) == 0) e.closed_loops.push_back(row);
     }
     for (size_t p = 0; p < e.q.size(); ++p)
-        EXPECT_FALSE(std::isnan(e.q[p])) << "pipe " << n.name[n.pipes[p].a] << "-" << n.name[n.pipes[p].b]
-                                         << " is on no loop or route";
+        EXPECT_FALSE(std::isnan(e.q[p])) << "pipe " << n.name[n.pipes[p].a] << "-"
+                                         << n.name[n.pipes[p].b] << " is on no loop or route";
     return e;
 }
 
@@ -267,7 +272,8 @@ EngineFlows engine_flows(const std::string& data_text, const Network& n) {
 // tolerance only until the balancing moves on to the next one. Open routes
 // carry the flows of the accumulation, which are stored as 32-bit floats:
 // 1e-6 of the flow (some 16 float steps) on every pipe.
-std::vector<double> flow_tolerance(const Network& n, const std::vector<double>& qref, const EngineFlows& e) {
+std::vector<double> flow_tolerance(const Network& n, const std::vector<double>& qref,
+                                   const EngineFlows& e) {
     const size_t P = n.pipes.size(), L = e.closed_loops.size();
     std::vector<double> tol(P);
     for (size_t p = 0; p < P; ++p) tol[p] = 1e-6 * std::fabs(qref[p]) + 1e-12;
@@ -282,7 +288,8 @@ std::vector<double> flow_tolerance(const Network& n, const std::vector<double>& 
     }
     for (size_t l = 0; l < L; ++l) {
         double m = 0;
-        for (size_t p = 0; p < P; ++p) m += B[l][p] * (loss(e.held[p], qref[p]) - loss(n.pipes[p], qref[p]));
+        for (size_t p = 0; p < P; ++p)
+            m += B[l][p] * (loss(e.held[p], qref[p]) - loss(n.pipes[p], qref[p]));
         bound[l] += std::fabs(m);
     }
     for (size_t l = 0; l < L; ++l) {
@@ -298,10 +305,13 @@ std::vector<double> flow_tolerance(const Network& n, const std::vector<double>& 
     return tol;
 }
 
-std::string pipe_label(const Network& n, int p) { return n.name[n.pipes[p].a] + "-" + n.name[n.pipes[p].b]; }
+std::string pipe_label(const Network& n, int p) {
+    return n.name[n.pipes[p].a] + "-" + n.name[n.pipes[p].b];
+}
 
 // The flows of the pipe table of the report, L/s, by (from, to) as printed.
-std::map<std::pair<std::string, std::string>, double> report_flows(const std::vector<std::string>& report) {
+std::map<std::pair<std::string, std::string>, double> report_flows(
+    const std::vector<std::string>& report) {
     std::map<std::pair<std::string, std::string>, double> out;
     bool in_table = false;
     for (const std::string& line : report) {
@@ -328,13 +338,14 @@ struct RoundTrip {
 };
 
 const std::vector<RoundTrip> kRoundTrips = {
-    {"two_loops.inp", false}, {"two_loops.inp", true}, {"grid.inp", false},
+    {"two_loops.inp", false},    {"two_loops.inp", true},       {"grid.inp", false},
     {"tree_loop_us.inp", false}, {"no_coordinates.inp", false}, {"no_coordinates.inp", true},
 };
 
 TEST(InpRoundTrip, BalancedFlowsAgreeWithAnIndependentSolutionAndConserveWater) {
     for (const auto& c : kRoundTrips) {
-        SCOPED_TRACE(std::string(c.file) + (c.agricultural ? " (agricultural)" : " (water supply)"));
+        SCOPED_TRACE(std::string(c.file) +
+                     (c.agricultural ? " (agricultural)" : " (water supply)"));
         const InpNetwork inp = parse_inp(fixture(c.file));
         const Imported im = import_inp(inp, c.agricultural);
         const Network n = network_of(inp, c.agricultural);
@@ -356,7 +367,8 @@ TEST(InpRoundTrip, BalancedFlowsAgreeWithAnIndependentSolutionAndConserveWater) 
         for (size_t p = 0; p < n.pipes.size(); ++p) {
             net_in[n.pipes[p].b] += e.q[p];
             net_in[n.pipes[p].a] -= e.q[p];
-            for (int v : {n.pipes[p].a, n.pipes[p].b}) largest[v] = std::max(largest[v], std::fabs(e.q[p]));
+            for (int v : {n.pipes[p].a, n.pipes[p].b})
+                largest[v] = std::max(largest[v], std::fabs(e.q[p]));
         }
         double total = 0;
         for (double dm : n.demand) total += dm;
@@ -381,24 +393,29 @@ TEST(InpRoundTrip, BalancedFlowsAgreeWithAnIndependentSolutionAndConserveWater) 
                 ADD_FAILURE() << "pipe " << a << "-" << b << " has no row in the pipe table";
                 continue;
             }
-            EXPECT_NEAR(flow, qref[p] * 1000, tol[p] * 1000 + 0.0005 + 1e-9) << "printed flow of " << a << "-" << b;
+            EXPECT_NEAR(flow, qref[p] * 1000, tol[p] * 1000 + 0.0005 + 1e-9)
+                << "printed flow of " << a << "-" << b;
         }
     }
 }
 
 // The command line: import, check, calculate.
 int cli(const std::filesystem::path& dir, const std::string& args) {
-    const std::string cmd = "cd '" + dir.string() + "' && '" PNA_CLI "' " + args + " >>out.txt 2>>err.txt </dev/null";
+    const std::string cmd =
+        "cd '" + dir.string() + "' && '" PNA_CLI "' " + args + " >>out.txt 2>>err.txt </dev/null";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
 TEST(InpRoundTrip, ImportedFilesPassTheCheckAndRunToTheirNormalEnd) {
     for (const auto& c : kRoundTrips) {
-        SCOPED_TRACE(std::string(c.file) + (c.agricultural ? " (agricultural)" : " (water supply)"));
+        SCOPED_TRACE(std::string(c.file) +
+                     (c.agricultural ? " (agricultural)" : " (water supply)"));
         test::TempDir dir;
         std::ofstream(dir / "net.inp", std::ios::binary) << fixture(c.file);
-        EXPECT_EQ(cli(dir.path(), std::string("--import-inp net.inp -o PNA.DAT") + (c.agricultural ? " --agricultural" : "")), 0)
+        EXPECT_EQ(cli(dir.path(), std::string("--import-inp net.inp -o PNA.DAT") +
+                                      (c.agricultural ? " --agricultural" : "")),
+                  0)
             << test::read_bytes(dir / "err.txt");
         EXPECT_EQ(cli(dir.path(), "--check PNA.DAT"), 0) << test::read_bytes(dir / "out.txt");
         EXPECT_EQ(cli(dir.path(), "--yes PNA.DAT"), 0) << test::read_bytes(dir / "err.txt");

@@ -58,14 +58,19 @@ std::string grid(bool with_coordinates) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             const std::string a = "N" + std::to_string(r) + std::to_string(c);
-            if (c < 2) s += "P" + std::to_string(++k) + " " + a + " N" + std::to_string(r) + std::to_string(c + 1) + " 200 150 110\n";
-            if (r < 2) s += "P" + std::to_string(++k) + " " + a + " N" + std::to_string(r + 1) + std::to_string(c) + " 200 150 110\n";
+            if (c < 2)
+                s += "P" + std::to_string(++k) + " " + a + " N" + std::to_string(r) +
+                     std::to_string(c + 1) + " 200 150 110\n";
+            if (r < 2)
+                s += "P" + std::to_string(++k) + " " + a + " N" + std::to_string(r + 1) +
+                     std::to_string(c) + " 200 150 110\n";
         }
     if (with_coordinates) {
         s += "[COORDINATES]\nSRC -100 0\n";
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                s += "N" + std::to_string(r) + std::to_string(c) + " " + std::to_string(c * 100) + " " + std::to_string(-r * 100) + "\n";
+                s += "N" + std::to_string(r) + std::to_string(c) + " " + std::to_string(c * 100) +
+                     " " + std::to_string(-r * 100) + "\n";
     }
     return s + "[OPTIONS]\nUNITS LPS\n";
 }
@@ -109,7 +114,8 @@ Loops loops_of(const QuietRead& r) {
     Loops l;
     for (int i = 1; i <= d.loop_count; ++i) {
         (d.open_route(i) == 1 ? l.open : l.closed) += 1;
-        for (int k = 1; k <= ix(d.loop_sec_count(i)); ++k) l.runs[{d.loop_from(i, k), d.loop_to(i, k)}] += 1;
+        for (int k = 1; k <= ix(d.loop_sec_count(i)); ++k)
+            l.runs[{d.loop_from(i, k), d.loop_to(i, k)}] += 1;
     }
     return l;
 }
@@ -148,8 +154,9 @@ TEST(ImportInp, NetworksBecomeCheckedDataFiles) {
             EXPECT_EQ(times, 1) << sec.first << "-" << sec.second;
             EXPECT_EQ(l.runs.count({sec.second, sec.first}) && times > 1, false);
         }
-        EXPECT_EQ(r.run->d.link_node(1), c.inp.find("SRC") != std::string::npos ? "SRC"
-                                          : c.inp.find("R1") != std::string::npos ? "R1" : "R");
+        EXPECT_EQ(r.run->d.link_node(1), c.inp.find("SRC") != std::string::npos  ? "SRC"
+                                         : c.inp.find("R1") != std::string::npos ? "R1"
+                                                                                 : "R");
     }
 }
 
@@ -159,7 +166,8 @@ TEST(ImportInp, WaterSupplyKeepsHeadLossAtC110AndUnitsConvert) {
     const Sengen& d = r.run->d;
     std::map<std::string, float> diam;
     for (int i = 1; i <= ix(d.node_count); ++i)
-        for (int j = 1; j <= ix(d.link_out_count(i)); ++j) diam[d.link_node(i) + "-" + d.link_succ(i, j)] = d.link_diam(i, j);
+        for (int j = 1; j <= ix(d.link_out_count(i)); ++j)
+            diam[d.link_node(i) + "-" + d.link_succ(i, j)] = d.link_diam(i, j);
     // Same Hazen-Williams loss at C 110: D' = D (C / 110)^(1.85 / 4.87);
     // 100 x (130 / 110)^0.379877 = 100 x exp(0.379877 x 0.167054) = 106.55,
     // written to 0.1 mm: 106.6.
@@ -202,20 +210,23 @@ TEST(ImportInp, AgriculturalProjectCarriesCAsPipeTypes) {
 }
 
 TEST(ImportInp, NetworksTheFileCannotHoldAreRefusedWithTheReason) {
-    const std::string base = "[JUNCTIONS]\nA 0 1\nB 0 1\nC 0 1\n[RESERVOIRS]\nR 10\n[OPTIONS]\nUNITS LPS\n";
+    const std::string base =
+        "[JUNCTIONS]\nA 0 1\nB 0 1\nC 0 1\n[RESERVOIRS]\nR 10\n[OPTIONS]\nUNITS LPS\n";
     const std::string tree = "[PIPES]\n1 R A 10 100 110\n2 A B 10 100 110\n3 B C 10 100 110\n";
     // K3,3 (R, B, C' against A, X, Y): not planar.
     const std::string k33 =
         "[JUNCTIONS]\nA 0 1\nX 0 1\nY 0 1\nB 0 1\nC 0 1\n[RESERVOIRS]\nR 10\n[PIPES]\n"
         "1 R A 1 100 110\n2 R X 1 100 110\n3 R Y 1 100 110\n4 B A 1 100 110\n5 B X 1 100 110\n"
-        "6 B Y 1 100 110\n7 C A 1 100 110\n8 C X 1 100 110\n9 C Y 1 100 110\n[OPTIONS]\nUNITS LPS\n";
+        "6 B Y 1 100 110\n7 C A 1 100 110\n8 C X 1 100 110\n9 C Y 1 100 110\n[OPTIONS]\nUNITS "
+        "LPS\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {base + tree + "[PUMPS]\nPU1 A B HEAD 1\n", "ポンプ"},
         {base + tree + "[VALVES]\nV1 B C 100 PRV 30 0\n", "弁"},
         {base + tree + "[TANKS]\nT1 5 1 0 2 10 0\n", "水槽"},
         {base + tree + "[RESERVOIRS]\nR2 12\n", "水源 (RESERVOIR) は一つ"},
         {base + tree + "4 A B 12 80 110\n", "並列の管路"},
-        {base + "[PIPES]\n1 R A 10 100 110\n2 A B 10 100 110\n3 B C 10 100 110 0 Closed\n", "閉じています"},
+        {base + "[PIPES]\n1 R A 10 100 110\n2 A B 10 100 110\n3 B C 10 100 110 0 Closed\n",
+         "閉じています"},
         {base + "[PIPES]\n1 R A 10 100 110\n2 A B 10 100 110\n", "C は水源につながっていません"},
         {"[JUNCTIONS]\nE 0 1\n[RESERVOIRS]\nR 10\n[PIPES]\n1 R E 1 100 110\n", "節点名 E"},
         {k33, "平面グラフではありません"},
@@ -280,7 +291,8 @@ std::multiset<std::tuple<std::string, std::string, float, float>> pipes_of(const
 }
 
 TEST(ExportInp, ExampleParsesBackToTheSamePipesAndDemands) {
-    const QuietRead r = read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    const QuietRead r =
+        read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
     ASSERT_TRUE(r.complete);
     const Exported ex = export_inp(r);
     EXPECT_TRUE(ex.not_exported.empty());
@@ -299,7 +311,8 @@ TEST(ExportInp, ExampleParsesBackToTheSamePipesAndDemands) {
 }
 
 TEST(ExportInp, ComputedDemandsDevicesAndTypes) {
-    const QuietRead ws = read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT");
+    const QuietRead ws =
+        read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT");
     ASSERT_TRUE(ws.complete);
     const Exported ex = export_inp(ws);
     const InpNetwork net = parse_inp(ex.inp_text);
@@ -313,13 +326,16 @@ TEST(ExportInp, ComputedDemandsDevicesAndTypes) {
     // The reducing valve of node 30 (grade 45 m, ground 8 m) is a PRV holding
     // 37 m of pressure on the pipe from 22; the booster pump is not exported.
     ASSERT_EQ(net.valves.size(), 1u);
-    EXPECT_NE(ex.inp_text.find("V1\t30_PRV\t30\t100\tPRV\t37\t0"), std::string::npos) << ex.inp_text;
+    EXPECT_NE(ex.inp_text.find("V1\t30_PRV\t30\t100\tPRV\t37\t0"), std::string::npos)
+        << ex.inp_text;
     bool pump_listed = false;
-    for (const auto& w : ex.not_exported) pump_listed |= w.find("ブースタポンプ (節点 27") != std::string::npos;
+    for (const auto& w : ex.not_exported)
+        pump_listed |= w.find("ブースタポンプ (節点 27") != std::string::npos;
     EXPECT_TRUE(pump_listed);
 
     // Agricultural C by pipe type: PVC of 175 mm and more takes 150, DCIP 130.
-    const QuietRead ag = read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "agricultural" / "PNA.DAT");
+    const QuietRead ag =
+        read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "agricultural" / "PNA.DAT");
     ASSERT_TRUE(ag.complete);
     const InpNetwork an = parse_inp(export_inp(ag).inp_text);
     std::map<std::pair<std::string, std::string>, double> c;

@@ -39,7 +39,8 @@ void fill_days(Sengen& d, int nodes, const std::string& soil1 = "SL") {
     d.node_count = static_cast<float>(nodes);
     for (auto* t : {&d.node_present, &d.node_soil, &d.node_days}) t->dim(nodes);
     d.node_name.dim(nodes);
-    for (auto* t : {&d.puddling_demand, &d.management_demand, &d.ordinary_demand, &d.misc_demand}) t->dim(nodes);
+    for (auto* t : {&d.puddling_demand, &d.management_demand, &d.ordinary_demand, &d.misc_demand})
+        t->dim(nodes);
     for (int i = 1; i <= nodes; ++i) {
         d.node_name(i) = "N" + std::to_string(i);
         d.node_present(i) = 1000;
@@ -51,12 +52,19 @@ void fill_days(Sengen& d, int nodes, const std::string& soil1 = "SL") {
 // The heading of a page: five blank lines, the title with the project name,
 // the case name at column 96, the heads between two rules.
 std::vector<std::string> heading(const std::string& case_name) {
-    return {"", "", "", "", "",
-            "                                    ********* 日 数 別 給 水 量 一 覧 表 ********** 事業名 : テスト用水",
+    return {"",
+            "",
+            "",
+            "",
+            "",
+            "                                    ********* 日 数 別 給 水 量 一 覧 表 ********** "
+            "事業名 : テスト用水",
             std::string(95, ' ') + case_name,
             kRule,
-            "        節点     面積    土壌    水深   給水量   雑給水    合計            節点     面積    土壌    水深   給水量   雑給水    合計",
-            "                  m2              mm    L/sec    L/sec    L/sec                      m2              mm    L/sec    L/sec    L/sec",
+            "        節点     面積    土壌    水深   給水量   雑給水    合計            節点     "
+            "面積    土壌    水深   給水量   雑給水    合計",
+            "                  m2              mm    L/sec    L/sec    L/sec                      "
+            "m2              mm    L/sec    L/sec    L/sec",
             kRule};
 }
 
@@ -68,13 +76,15 @@ struct PageRows {
 
 // Splits the report into pages, checking that each has the heading, 34 rows
 // and ends with a page eject.
-std::vector<PageRows> pages_of(const std::vector<std::string>& lines, const std::string& case_name) {
+std::vector<PageRows> pages_of(const std::vector<std::string>& lines,
+                               const std::string& case_name) {
     const std::vector<std::string> head = heading(case_name);
     const size_t page_len = head.size() + 34 + 1;
     EXPECT_EQ(lines.size() % page_len, 0u);
     std::vector<PageRows> pages;
     for (size_t p = 0; p + page_len <= lines.size(); p += page_len) {
-        EXPECT_EQ(std::vector<std::string>(lines.begin() + p, lines.begin() + p + head.size()), head);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + p, lines.begin() + p + head.size()),
+                  head);
         EXPECT_EQ(lines[p + page_len - 1], kPageMark);
         PageRows rows;
         for (size_t j = 0; j < 34; ++j) {
@@ -144,7 +154,8 @@ TEST(DaysTable, RowFieldsByDay) {
     const std::string p_case1 =
         std::string(9, ' ') + "P    " + "  12,345    粘土      15    0.200    0.500    0.700";
     const std::string m_case4 =  // management depth; no misc supply: 9 blanks
-        std::string(9, ' ') + "M    " + "     500    砂       30    0.340" + std::string(9, ' ') + "    0.340";
+        std::string(9, ' ') + "M    " + "     500    砂       30    0.340" + std::string(9, ' ') +
+        "    0.340";
     const std::string x_row =  // no area block: its 31 columns stay blank
         std::string(9, ' ') + "X    " + std::string(31, ' ') + "    0.200    0.200";
     struct Case {
@@ -153,9 +164,12 @@ TEST(DaysTable, RowFieldsByDay) {
     } cases[] = {
         {4, 0, {p_case4, m_case4, x_row}},
         {4, 1, {p_case4, x_row}},  // M's puddling day is still to come
-        {1, 1, {p_case1,           // the ordinary period lists every node
-                std::string(9, ' ') + "M    " + "     500    砂       25    0.300" + std::string(9, ' ') + "    0.300",
-                x_row}},
+        {1,
+         1,
+         {p_case1,  // the ordinary period lists every node
+          std::string(9, ' ') + "M    " + "     500    砂       25    0.300" + std::string(9, ' ') +
+              "    0.300",
+          x_row}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.case_no * 10 + c.pipe_water_flag);
@@ -199,14 +213,16 @@ TEST(DaysTable, RightHalfWithoutSupply) {
     d.node_present(35) = 0;
     d.node_soil(35) = 0;
     d.management_demand(35) = 0;
-    d.misc_demand(35) = 0.0002;  // misc supply only
+    d.misc_demand(35) = 0.0002;   // misc supply only
     d.management_demand(36) = 0;  // an area whose depth flow rounded to 0
     write_days_table(r.run);
     // Left half of N1: 1000 m2, soil SL, management depth 20, 0.5 L/s, no misc.
-    const std::string n1 = std::string(9, ' ') + "N1   " + "   1,000    SL      20    0.500" + std::string(9, ' ') + "    0.500";
-    EXPECT_EQ(r.lines[11], n1 + std::string(13, ' ') + "N35  " + std::string(31, ' ') + "    0.200    0.200");
-    EXPECT_EQ(r.lines[12].substr(63),
-              std::string(13, ' ') + "N36  " + std::string(31, ' ') + std::string(9, ' ') + "    0.000");
+    const std::string n1 = std::string(9, ' ') + "N1   " + "   1,000    SL      20    0.500" +
+                           std::string(9, ' ') + "    0.500";
+    EXPECT_EQ(r.lines[11],
+              n1 + std::string(13, ' ') + "N35  " + std::string(31, ' ') + "    0.200    0.200");
+    EXPECT_EQ(r.lines[12].substr(63), std::string(13, ' ') + "N36  " + std::string(31, ' ') +
+                                          std::string(9, ' ') + "    0.000");
 }
 
 TEST(DaysTable, WrittenOnlyInTheFinalPassOfAnAgriculturalCase) {
@@ -221,7 +237,8 @@ TEST(DaysTable, WrittenOnlyInTheFinalPassOfAnAgriculturalCase) {
         r.run.d.project_kind = c.project_kind;
         r.run.d.flow_mode = c.flow_mode;
         write_days_table(r.run);
-        EXPECT_TRUE(r.lines.empty()) << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;
+        EXPECT_TRUE(r.lines.empty())
+            << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;
     }
 }
 

@@ -70,14 +70,23 @@ void build_network(Sengen& d, int case_no) {
             double Q;
             float len = static_cast<float>(100 + 10 * j + 50 * i);
             switch (i) {
-                case 1: D = j == 1 ? 0.3f : j == 2 ? 0.25f : 0.2f; Q = loop1_flow[j - 1]; break;
-                case 2: D = j <= 6 ? 0.2f : 0.15f; Q = 0.012 - 0.0007 * j; break;
+                case 1:
+                    D = j == 1 ? 0.3f : j == 2 ? 0.25f : 0.2f;
+                    Q = loop1_flow[j - 1];
+                    break;
+                case 2:
+                    D = j <= 6 ? 0.2f : 0.15f;
+                    Q = 0.012 - 0.0007 * j;
+                    break;
                 case 3:
                     D = j <= 10 ? 0.1f : 0.05f;
                     Q = 0.004 - 0.0003 * j;
                     if (j > 10) len = 1250;
                     break;
-                default: D = 0.075f; Q = 0.0008; break;
+                default:
+                    D = 0.075f;
+                    Q = 0.0008;
+                    break;
             }
             Q *= scale;
             d.loop_diam(i, j) = D;
@@ -90,7 +99,8 @@ void build_network(Sengen& d, int case_no) {
                 double v = std::fabs(Q) / (0.7853975 * D * D);
                 h = (0.0126 + (0.01739 - 0.1087 * D) / std::sqrt(v)) * (len / D) * v * v / 19.6;
             } else {
-                h = 10.666 * std::pow(110.0, -1.85) * std::pow(D, -4.87) * std::pow(std::fabs(Q), 1.85) * len;
+                h = 10.666 * std::pow(110.0, -1.85) * std::pow(D, -4.87) *
+                    std::pow(std::fabs(Q), 1.85) * len;
             }
             d.loop_head_loss(i, j) = Q < 0 ? -h : h;
         }
@@ -134,10 +144,14 @@ TEST(HydraulicReport, ColumnsAreDisplayColumns) {
         return display_width(line.substr(0, line.find(text))) + 1;
     };
     // Node table: the source row starts at column 10 with its full-width name.
-    auto src = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(std::string(9, ' ') + "配水池", 0) == 0; });
+    auto src = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind(std::string(9, ' ') + "配水池", 0) == 0;
+    });
     ASSERT_NE(src, lines.end());
     // Route listing: the title and node lines of the typed layout.
-    auto title = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("管網 = NO1") != std::string::npos; });
+    auto title = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("管網 = NO1") != std::string::npos;
+    });
     ASSERT_NE(title, lines.end());
     EXPECT_EQ(column_of(*title, "  管網"), 5u);
     // The first node line after the title: grade field from column 90 (86 + 4).
@@ -148,9 +162,12 @@ TEST(HydraulicReport, ColumnsAreDisplayColumns) {
     // than with half-width names.
     const std::string& pipe = *(title + 2);
     EXPECT_EQ(column_of(pipe, "配水池"), 7u);
-    EXPECT_EQ(display_width(pipe), 4u + 2 + 8 + 6 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 1 + 9 + 1 + 7 + 1 + 8 + 1 + 8 + 1 + 8);
+    EXPECT_EQ(display_width(pipe), 4u + 2 + 8 + 6 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 1 + 9 + 1 + 7 +
+                                       1 + 8 + 1 + 8 + 1 + 8);
     // The heading's page number stands at column 128.
-    auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("P1") != std::string::npos; });
+    auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("P1") != std::string::npos;
+    });
     ASSERT_NE(heading, lines.end());
     EXPECT_EQ(column_of(*heading, "P1"), 128u);
 }
@@ -161,9 +178,9 @@ TEST(HydraulicReport, PrintSelectionPicksTheTables) {
         bool node, pipe, route;
     };
     const Case cases[] = {
-        {1, 1, true, true, false}, {2, 1, false, false, true}, {4, 1, true, false, true},
-        {5, 1, false, false, false}, {3, 1, true, true, true}, {0, 1, true, true, true},
-        {7, 1, true, true, true}, {3, 0, false, false, false},  // sizing pass: nothing
+        {1, 1, true, true, false},   {2, 1, false, false, true},  {4, 1, true, false, true},
+        {5, 1, false, false, false}, {3, 1, true, true, true},    {0, 1, true, true, true},
+        {7, 1, true, true, true},    {3, 0, false, false, false},  // sizing pass: nothing
     };
     for (const Case& c : cases) {
         RecordedRun rr;
@@ -172,7 +189,8 @@ TEST(HydraulicReport, PrintSelectionPicksTheTables) {
         rr.run.d.final_pass = c.final_pass;
         run_case(rr.run);
         const auto& lines = *rr.report;
-        SCOPED_TRACE("selection " + std::to_string(c.selection) + " pass " + std::to_string(c.final_pass));
+        SCOPED_TRACE("selection " + std::to_string(c.selection) + " pass " +
+                     std::to_string(c.final_pass));
         EXPECT_EQ(count(lines, "［節 点 デ - タ］") > 0, c.node);
         EXPECT_EQ(count(lines, "［管 路 デ - タ］") > 0, c.pipe);
         EXPECT_EQ(count(lines, "管網 = NO") > 0, c.route);
@@ -228,15 +246,18 @@ TEST(RouteListing, LayoutsAndSmallPipes) {
         // node line at column 82 + 9 blanks; flow -1.5 L/s, loss and its sum -5
         {1, 0, 0.05f,
          "      S    A          50  1,250           -1.500    0.764     4.000    -5.000    -5.000",
-         "                                                                                             55.000      3.000    17.000    52.000"},
+         "                                                                                         "
+         "    55.000      3.000    17.000    52.000"},
         // typed, agricultural 50 mm: "####0" fields and C, at column 5; node line 86 + 4
         {2, 1, 0.05f,
          "      S    A      PVC      50  1250   110    -1.500   0.764    4.000   -5.000   -5.000",
-         "                                                                                            55.000      3.000    17.000    52.000"},
+         "                                                                                         "
+         "   55.000      3.000    17.000    52.000"},
         // typed, water supply 50 mm: "#,##0" fields, C blank
         {1, 1, 0.05f,
          "      S    A      PVC      50 1,250          -1.500   0.764    4.000   -5.000   -5.000",
-         "                                                                                            55.000      3.000    17.000    52.000"},
+         "                                                                                         "
+         "   55.000      3.000    17.000    52.000"},
     };
     for (const Case& c : cases) {
         RecordedRun rr;
@@ -263,7 +284,9 @@ TEST(RouteListing, LayoutsAndSmallPipes) {
         write_route_listing(rr.run);
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " types " + std::to_string(c.types));
         const auto& lines = *rr.report;
-        auto title = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("管網 = NO1") != std::string::npos; });
+        auto title = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("管網 = NO1") != std::string::npos;
+        });
         ASSERT_NE(title, lines.end());
         EXPECT_EQ(*(title + 2), c.pipe_line);
         EXPECT_EQ(*(title + 3), c.node_line);

@@ -9,7 +9,8 @@
 namespace pna {
 namespace {
 
-std::vector<std::string> lines_with(const std::vector<std::string>& lines, const std::string& text) {
+std::vector<std::string> lines_with(const std::vector<std::string>& lines,
+                                    const std::string& text) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         if (l.find(text) != std::string::npos) out.push_back(l);
@@ -28,8 +29,12 @@ TEST(HydraulicRun, ReducingValveOnARouteThroughEveryTable) {
     EXPECT_EQ(lines_with(rep, "［管 路 デ - タ］").size(), 2u);
     EXPECT_EQ(lines_with(rep, "管網 = NO2").size(), 2u);
     // The fire case (case 2) is reported first.
-    auto first_fire = std::find_if(rep.begin(), rep.end(), [](const std::string& l) { return l.find("火1") != std::string::npos; });
-    auto first_normal = std::find_if(rep.begin(), rep.end(), [](const std::string& l) { return l.find("平常時") != std::string::npos; });
+    auto first_fire = std::find_if(rep.begin(), rep.end(), [](const std::string& l) {
+        return l.find("火1") != std::string::npos;
+    });
+    auto first_normal = std::find_if(rep.begin(), rep.end(), [](const std::string& l) {
+        return l.find("平常時") != std::string::npos;
+    });
     EXPECT_LT(first_fire, first_normal);
 
     // Node table rows of the valve node 6 (ground height 9) and of node 7
@@ -37,7 +42,9 @@ TEST(HydraulicRun, ReducingValveOnARouteThroughEveryTable) {
     // below it, so static heads 31 and 35 in both cases.
     const auto row6 = lines_with(rep, std::string(9, ' ') + "6" + std::string(10, ' '));
     ASSERT_EQ(row6.size(), 2u);
-    for (const auto& l : row6) EXPECT_EQ(l, std::string(9, ' ') + "6          40.000       9.000      31.000       31.000");
+    for (const auto& l : row6)
+        EXPECT_EQ(l,
+                  std::string(9, ' ') + "6          40.000       9.000      31.000       31.000");
     const auto row7 = lines_with(rep, std::string(9, ' ') + "7" + std::string(10, ' '));
     ASSERT_EQ(row7.size(), 2u);
     for (const auto& l : row7) EXPECT_NE(l.find("       5.000"), std::string::npos) << l;

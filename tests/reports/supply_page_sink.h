@@ -14,14 +14,14 @@ namespace pna::test {
 inline const char* kPageMark = "<new page>";
 
 class PageSink : public ReportSink {
-public:
+  public:
     explicit PageSink(std::vector<std::string>& lines) : lines_(lines) {}
     void line(const std::string& utf8) override { lines_.push_back(utf8); }
     void new_page() override { lines_.push_back(kPageMark); }
     void close() override {}
     std::string where() const override { return "test"; }
 
-private:
+  private:
     std::vector<std::string>& lines_;
 };
 

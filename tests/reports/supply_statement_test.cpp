@@ -12,8 +12,8 @@ namespace {
 using test::kPageMark;
 using test::ReportRun;
 
-const char* const kKindNames[] = {"", "学校", "病院", "工場", "ホテル", "店舗", "事務所",
-                                  "公園", "駅", "寮", "体育館", "浴場"};
+const char* const kKindNames[] = {"",       "学校", "病院", "工場", "ホテル", "店舗",
+                                  "事務所", "公園", "駅",   "寮",   "体育館", "浴場"};
 
 // Case 2 (火1) of a four-node network: S (record 1) feeds A (record 4, the
 // last record), which branches to the end nodes B and C.
@@ -82,7 +82,8 @@ void fill_statement(Sengen& d, int kinds) {
         }
     }
 
-    for (auto* t : {&d.out_population, &d.out_peak_ratio, &d.out_fire_supply, &d.out_misc_supply}) t->dim(4, 3);
+    for (auto* t : {&d.out_population, &d.out_peak_ratio, &d.out_fire_supply, &d.out_misc_supply})
+        t->dim(4, 3);
     d.out_population(1, 1) = 1200;
     d.out_peak_ratio(1, 1) = 1.5f;
     d.out_fire_supply(1, 1) = 60;
@@ -148,7 +149,8 @@ TEST(SupplyStatement, CaseThatIsNoFireDayShowsZeroHydrant) {
     EXPECT_EQ(r.lines[11], std::string(9, ' ') + "250" + std::string(10, ' ') + "0");
     // Table 2) supply line at column 30: total "#,##0.##0", "  ", hydrant
     // "####,##0", "  ", grand total 813.44 + 0 "####,##0.##0".
-    EXPECT_EQ(r.lines[23], std::string(29, ' ') + "  813.440" + "  " + "       0" + "  " + "     813.440");
+    EXPECT_EQ(r.lines[23],
+              std::string(29, ' ') + "  813.440" + "  " + "       0" + "  " + "     813.440");
 }
 
 TEST(SupplyStatement, WrittenOnlyInTheFinalPassOfAWaterSupplyCase) {
@@ -163,7 +165,8 @@ TEST(SupplyStatement, WrittenOnlyInTheFinalPassOfAWaterSupplyCase) {
         r.run.d.project_kind = c.project_kind;
         r.run.d.flow_mode = c.flow_mode;
         write_supply_statement(r.run);
-        EXPECT_TRUE(r.lines.empty()) << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;
+        EXPECT_TRUE(r.lines.empty())
+            << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;
     }
 }
 
@@ -182,7 +185,8 @@ TEST(SupplyStatement, SectionTableHolds34RowsAPageAndListsEverySectionOfTheLastR
     d.link_out_count.dim(nodes);
     d.node_days.dim(nodes);
     d.node_hydrant.dim(nodes);
-    for (auto* t : {&d.out_population, &d.out_peak_ratio, &d.out_fire_supply, &d.out_misc_supply}) t->dim(nodes, 3);
+    for (auto* t : {&d.out_population, &d.out_peak_ratio, &d.out_fire_supply, &d.out_misc_supply})
+        t->dim(nodes, 3);
     for (int n = 1; n <= nodes; ++n) {
         d.link_node(n) = "N" + std::to_string(n);
         d.link_out_count(n) = n < nodes ? 1 : 3;
@@ -195,7 +199,8 @@ TEST(SupplyStatement, SectionTableHolds34RowsAPageAndListsEverySectionOfTheLastR
     write_supply_statement(r.run);
 
     auto row = [](int n, int j) {
-        std::string from = "N" + std::to_string(n), to = "T" + std::to_string(n) + std::to_string(j);
+        std::string from = "N" + std::to_string(n),
+                    to = "T" + std::to_string(n) + std::to_string(j);
         return std::string(5, ' ') + pad_right(5, from) + "   " + pad_right(5, to) +
                "       100.00        25.00       1.00        25.00" + std::string(25, ' ') +
                "        25.00        0.289";
@@ -206,7 +211,9 @@ TEST(SupplyStatement, SectionTableHolds34RowsAPageAndListsEverySectionOfTheLastR
     EXPECT_EQ(r.lines[i - 6], kPageMark);  // table 3) starts on a new page
     const std::string heads = r.lines[i + 2];
     const std::string units = r.lines[i + 3];
-    EXPECT_EQ(heads, "     始点    終点      給水人口       日最大     時間比       給水量      消火栓      雑水量           合       計 ");
+    EXPECT_EQ(heads,
+              "     始点    終点      給水人口       日最大     時間比       給水量      消火栓    "
+              "  雑水量           合       計 ");
     i += 4;
     for (int n = 1; n <= 34; ++n) EXPECT_EQ(r.lines[i++], row(n, 1)) << n;
     EXPECT_EQ(r.lines[i++], kPageMark);

@@ -37,15 +37,17 @@ Project farm(int pipe_water_flag) {
     p.misc_kinds = {{"M", 1000}};
     p.records = {rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
                  rec("A", {"D", "E", "F"}, {100, 100, 100}, 1, 3),
-                 rec("B", {}, {}, 1, 0), rec("C", {}, {}, 1, 0), rec("D", {}, {}, 1, 0), rec("E", {}, {}, 1, 0),
+                 rec("B", {}, {}, 1, 0),
+                 rec("C", {}, {}, 1, 0),
+                 rec("D", {}, {}, 1, 0),
+                 rec("E", {}, {}, 1, 0),
                  rec("F", {}, {}, 1, 0)};
-    p.nodes = {field("S", 0, 0, 0),
-               field("A", 8640, 1, 0),
-               field("B", 8640, 1, 3),        // puddling on day 3, stored as case 4
-               field("C", 0, 0, 0, 8.64f),    // no soil: only 8.64 m3/day of miscellaneous supply
-               field("D", 8640, 1, 0),        // a secondary source
-               field("E", 10, 1, 0),          // 10 m2 only
-               field("F", 8640, 1, 2)};       // puddling on day 2, stored as case 3
+    p.nodes = {field("S", 0, 0, 0),        field("A", 8640, 1, 0),
+               field("B", 8640, 1, 3),      // puddling on day 3, stored as case 4
+               field("C", 0, 0, 0, 8.64f),  // no soil: only 8.64 m3/day of miscellaneous supply
+               field("D", 8640, 1, 0),      // a secondary source
+               field("E", 10, 1, 0),        // 10 m2 only
+               field("F", 8640, 1, 2)};     // puddling on day 2, stored as case 3
     return p;
 }
 
@@ -64,18 +66,26 @@ TEST(AgriculturalDemand, PeriodDemandsBySoilAndCase) {
     // C: miscellaneous 8.64 m3/day: floor(8.64 / 86400 * 1e5 + 0.5) / 1e5 = 0.0001.
     // D: the source's 1 L/s as an inflow, whatever its area and soil.
     const AgriCase cases[] = {
-        {0, 1, 2, 0.00125, "ordinary"},   {0, 2, 2, 0.0025, "management"}, {0, 4, 3, 0.00375, "puddling"},
-        {0, 3, 3, 0.0025, "management"},  {0, 1, 4, 0.0001, "misc"},       {0, 3, 4, 0.0001, "misc"},
-        {0, 2, 5, -0.001, ""},            {0, 1, 6, 1e-12, ""},           {1, 2, 7, 1e-12, ""},
-        {1, 3, 7, 0.00375, "puddling"},   {1, 4, 7, 0.0025, "management"}, {1, 2, 2, 0.0025, "management"},
+        {0, 1, 2, 0.00125, "ordinary"},
+        {0, 2, 2, 0.0025, "management"},
+        {0, 4, 3, 0.00375, "puddling"},
+        {0, 3, 3, 0.0025, "management"},
+        {0, 1, 4, 0.0001, "misc"},
+        {0, 3, 4, 0.0001, "misc"},
+        {0, 2, 5, -0.001, ""},
+        {0, 1, 6, 1e-12, ""},
+        {1, 2, 7, 1e-12, ""},
+        {1, 3, 7, 0.00375, "puddling"},
+        {1, 4, 7, 0.0025, "management"},
+        {1, 2, 2, 0.0025, "management"},
     };
     for (const auto& c : cases) {
         SolverRun s(farm(c.flag));
         s.d.case_no = c.case_no;
         create_case_arrays(s.d);
         vemra_sub5320(s.run);
-        const std::string what = "flag " + std::to_string(c.flag) + " case " + std::to_string(c.case_no) + " node " +
-                                 s.d.node_name(c.node);
+        const std::string what = "flag " + std::to_string(c.flag) + " case " +
+                                 std::to_string(c.case_no) + " node " + s.d.node_name(c.node);
         EXPECT_EQ(s.d.node_demand(c.node), static_cast<float>(c.demand)) << what;
         const std::string comp = c.component;
         const double stored = static_cast<float>(c.demand);

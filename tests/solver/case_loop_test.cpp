@@ -40,15 +40,17 @@ TEST(CaseLoop, CasesRunFromTheLastDownInEveryPass) {
     {
         SolverRun s(three_cases(1));
         vemra_sub14(s.run);
-        EXPECT_EQ(case_totals(s.lines()), (std::vector<std::string>{"   100.00", "    80.00", "    60.00"}));
+        EXPECT_EQ(case_totals(s.lines()),
+                  (std::vector<std::string>{"   100.00", "    80.00", "    60.00"}));
     }
     {
         // Sizing: the sizing pass and then the final pass, each from case 3.
         SolverRun s(three_cases(0));
         EXPECT_EQ(s.d.final_pass, 0);
         vemra_sub14(s.run);
-        EXPECT_EQ(case_totals(s.lines()), (std::vector<std::string>{"   100.00", "    80.00", "    60.00", "   100.00",
-                                                                    "    80.00", "    60.00"}));
+        EXPECT_EQ(case_totals(s.lines()),
+                  (std::vector<std::string>{"   100.00", "    80.00", "    60.00", "   100.00",
+                                            "    80.00", "    60.00"}));
         EXPECT_EQ(s.d.final_pass, 1);
     }
 }

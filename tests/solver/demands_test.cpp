@@ -25,10 +25,11 @@ Project supply_project() {
     p.max_peak_ratio = 1.8f;
     p.peak_table = {{0, 3.0f}, {50, 2.5f}, {100, 2.0f}};
     p.prices = {{100, 1}};
-    p.records = {rec("S", {"A"}, {150}, 0, 1),     rec("A", {"B", "C"}, {100, 100}, 1, 2), rec("B", {"D"}, {100}, 1, 1),
-                 rec("C", {"D"}, {100}, 1, 1),     rec("D", {"E"}, {100}, 2, 1),           rec("E", {}, {}, 1, 0)};
+    p.records = {rec("S", {"A"}, {150}, 0, 1), rec("A", {"B", "C"}, {100, 100}, 1, 2),
+                 rec("B", {"D"}, {100}, 1, 1), rec("C", {"D"}, {100}, 1, 1),
+                 rec("D", {"E"}, {100}, 2, 1), rec("E", {}, {}, 1, 0)};
     p.loops = {{"S", "A"}, {"A", "B", "D", "C", "A"}, {"A", "B", "D"}};
-    p.nodes = {person_node("S", 0), person_node("A", 10), person_node("B", 10),
+    p.nodes = {person_node("S", 0),  person_node("A", 10), person_node("B", 10),
                person_node("C", 10), person_node("D", 20), person_node("E", 0)};
     return p;
 }
@@ -66,7 +67,7 @@ TEST(SupplyDemands, PeakRatiosAndDailySuppliesOfTheNormalCase) {
 
 TEST(SupplyDemands, FireCasesDrawTheCaseHydrantsAndNegativePopulationsEveryTime) {
     Project p = supply_project();
-    p.nodes[2] = person_node("B", -5, 10);    // negative population: every fire case
+    p.nodes[2] = person_node("B", -5, 10);     // negative population: every fire case
     p.nodes[3] = person_node("C", 10, 20, 2);  // its fire case is case 2
     // Case 1 draws no hydrant; case 2 draws C's 20 and B's 10; case 3 only B's.
     const float fire[] = {0, 30, 10};

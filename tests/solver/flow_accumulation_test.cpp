@@ -11,7 +11,8 @@ namespace {
 // Node demands (in the unit of the accumulation) accumulated from zero flows.
 void accumulate(SolverRun& s, const std::vector<float>& demand, int unit = 2) {
     create_case_arrays(s.d);
-    for (size_t n = 0; n < demand.size(); ++n) s.d.node_demand(static_cast<long long>(n) + 1) = demand[n];
+    for (size_t n = 0; n < demand.size(); ++n)
+        s.d.node_demand(static_cast<long long>(n) + 1) = demand[n];
     apply_zero_floor(s.run);
     s.d.accumulation_unit = unit;
     vemra_sub5230(s.run);
@@ -28,9 +29,10 @@ Project tree(std::vector<NetRecord> records) {
 
 TEST(Accumulation, OneLeavingThreeArrivingSplitsThirtyThirtyForty) {
     // S feeds A, B, C, which all feed X; X feeds Y.
-    SolverRun s(tree({rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3), rec("A", {"X"}, {100}, 1, 1),
-                      rec("B", {"X"}, {100}, 1, 1), rec("C", {"X"}, {100}, 1, 1), rec("X", {"Y"}, {100}, 3, 1),
-                      rec("Y", {}, {}, 1, 0)}));
+    SolverRun s(
+        tree({rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3), rec("A", {"X"}, {100}, 1, 1),
+              rec("B", {"X"}, {100}, 1, 1), rec("C", {"X"}, {100}, 1, 1),
+              rec("X", {"Y"}, {100}, 3, 1), rec("Y", {}, {}, 1, 0)}));
     accumulate(s, {0, 0, 0, 0, 10, 20});
     // X passes 10 + 20 = 30: 0.3 * 30 = 9 to A-X and B-X, 30 - 2 * 9 = 12 to C-X.
     EXPECT_EQ(s.d.in_flow(5, 1), 9.0f);
@@ -43,7 +45,8 @@ TEST(Accumulation, OneLeavingThreeArrivingSplitsThirtyThirtyForty) {
 }
 
 TEST(Accumulation, TotalsOfAtMost1point1eMinus4RunNoSweep) {
-    SolverRun s(tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {"B"}, {100}, 1, 1), rec("B", {}, {}, 1, 0)}));
+    SolverRun s(
+        tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {"B"}, {100}, 1, 1), rec("B", {}, {}, 1, 0)}));
     // float(1.1e-4 - 1e-5) = 1e-4 is not above node 1's starting 1e-4.
     accumulate(s, {0, 0.00005f, 0.00006f});
     EXPECT_EQ(s.d.sweep_count, 0);
@@ -52,17 +55,20 @@ TEST(Accumulation, TotalsOfAtMost1point1eMinus4RunNoSweep) {
 }
 
 TEST(Accumulation, TreeFromTheSourceOutwardsFinishesInOneSweep) {
-    Project p = tree({rec("S", {"A", "B"}, {100, 100}, 0, 2), rec("A", {"C"}, {100}, 1, 1), rec("B", {}, {}, 1, 0),
-                      rec("C", {}, {}, 1, 0)});
+    Project p = tree({rec("S", {"A", "B"}, {100, 100}, 0, 2), rec("A", {"C"}, {100}, 1, 1),
+                      rec("B", {}, {}, 1, 0), rec("C", {}, {}, 1, 0)});
     p.progress_detail = 1;
     p.flow_mode = 1;
     SolverRun s(p);
     accumulate(s, {0, 0.001f, 0.002f, 0.004f});
     ASSERT_EQ(s.lines().size(), 4u);
-    for (const auto& line : s.lines()) EXPECT_TRUE(line.starts_with("計算回数 =  1    TOTAL Q =     7.00")) << line;
+    for (const auto& line : s.lines())
+        EXPECT_TRUE(line.starts_with("計算回数 =  1    TOTAL Q =     7.00")) << line;
     // Given flows show L/s: node A passes 1 + 4 = 5 L/s.
-    EXPECT_EQ(s.lines()[2], "計算回数 =  1    TOTAL Q =     7.00    節点 A     の流出量 =       4.00");
-    EXPECT_EQ(s.lines()[3], "計算回数 =  1    TOTAL Q =     7.00    節点 S     の流出量 =       7.00");
+    EXPECT_EQ(s.lines()[2],
+              "計算回数 =  1    TOTAL Q =     7.00    節点 A     の流出量 =       4.00");
+    EXPECT_EQ(s.lines()[3],
+              "計算回数 =  1    TOTAL Q =     7.00    節点 S     の流出量 =       7.00");
 }
 
 TEST(Accumulation, ShortfallOfOnlyThe32BitRoundingIsAccepted) {
@@ -97,11 +103,14 @@ TEST(Accumulation, NetworksThatNeverDeliverTheTotalEndWithTheCause) {
          "節点 A (2 番目) の管路数 (出 1, 入 0) には流量の配分規則がない"},
         {"two leaving, three arriving",
          tree({rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3), rec("A", {"D"}, {100}, 1, 1),
-               rec("B", {"D"}, {100}, 1, 1), rec("C", {"D"}, {100}, 1, 1), rec("D", {"E", "F"}, {100, 100}, 3, 2),
-               rec("E", {}, {}, 1, 0), rec("F", {}, {}, 1, 0)}),
+               rec("B", {"D"}, {100}, 1, 1), rec("C", {"D"}, {100}, 1, 1),
+               rec("D", {"E", "F"}, {100, 100}, 3, 2), rec("E", {}, {}, 1, 0),
+               rec("F", {}, {}, 1, 0)}),
          {0, 0, 0, 0, 1, 1, 1},
          "節点 D (5 番目) の管路数 (出 2, 入 3)"},
-        {"a demand at the source", tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {}, {}, 1, 0)}), {1, 1},
+        {"a demand at the source",
+         tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {}, {}, 1, 0)}),
+         {1, 1},
          "水源の 節点 S (1 番目) に需要 1 がある"},
         {"a share for a second arriving pipe that does not exist",
          tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {}, {}, 2, 0)}),
@@ -114,7 +123,8 @@ TEST(Accumulation, NetworksThatNeverDeliverTheTotalEndWithTheCause) {
             accumulate(s, c.demand);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.diagnostic), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.diagnostic), std::string::npos)
+                << c.what << ": " << e.what();
         }
     }
 }

@@ -2,13 +2,12 @@
 // solution of the same head-loss equations.
 #include <gtest/gtest.h>
 
-#include "support/linear_solve.h"
-
 #include <cmath>
 #include <map>
 #include <vector>
 
 #include "solver_support.h"
+#include "support/linear_solve.h"
 
 namespace pna::test {
 namespace {
@@ -43,7 +42,9 @@ struct Equations {
             for (auto [sa, ga] : loops[a])
                 for (size_t b = 0; b < n; ++b)
                     for (auto [sb, gb] : loops[b])
-                        if (sa == sb) j[a][b] += ga * gb * 1.85 * pipes.at(sa).coef * std::pow(std::fabs(q.at(sa)), 0.85);
+                        if (sa == sb)
+                            j[a][b] += ga * gb * 1.85 * pipes.at(sa).coef *
+                                       std::pow(std::fabs(q.at(sa)), 0.85);
         return j;
     }
     // Adds loop flows x around the loops.
@@ -75,7 +76,8 @@ TEST(GridBalancing, ContinuityClosureAndTheExactSolution) {
             if (!balanced.count(sec)) {
                 balanced[sec] = sign * d.loop_flow(l, k);
                 eq.pipes[sec].coef = 10.666 * std::pow(double(d.loop_c(l, k)), -1.85) *
-                                     std::pow(double(d.loop_diam(l, k)), -4.87) * d.loop_length(l, k);
+                                     std::pow(double(d.loop_diam(l, k)), -4.87) *
+                                     d.loop_length(l, k);
             }
         }
     }

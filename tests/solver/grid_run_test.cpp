@@ -6,7 +6,8 @@
 namespace pna::test {
 namespace {
 
-std::vector<std::string> starting_with(const std::vector<std::string>& lines, const std::string& head) {
+std::vector<std::string> starting_with(const std::vector<std::string>& lines,
+                                       const std::string& head) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         if (l.starts_with(head)) out.push_back(l);
@@ -26,7 +27,8 @@ TEST(GridRun, DataFileRunsLikeTheLoadedTables) {
         s.d.case_no = 1;
         solve_case_flows(s.run);
         const auto passes = starting_with(r.lines, "修正回数");
-        EXPECT_EQ(passes, starting_with(s.lines(), "修正回数")) << (computed ? "computed demands" : "given flows");
+        EXPECT_EQ(passes, starting_with(s.lines(), "修正回数"))
+            << (computed ? "computed demands" : "given flows");
         EXPECT_EQ(passes.size(), static_cast<size_t>(s.d.correction_count) * 30);
         EXPECT_GT(s.d.correction_count, 1);
     }
@@ -38,7 +40,9 @@ TEST(GridRun, FailuresEndThroughTheErrorExit) {
         o.closure_tol = 0;
         const RunResult r = run_data(data_file_text(grid_project(3, 3, o)));
         EXPECT_EQ(r.reason, RunEnd::Reason::Error);
-        EXPECT_NE(r.diagnostic.find("管網 1 が 50000 回の修正で収束しません (閉合誤差 "), std::string::npos) << r.diagnostic;
+        EXPECT_NE(r.diagnostic.find("管網 1 が 50000 回の修正で収束しません (閉合誤差 "),
+                  std::string::npos)
+            << r.diagnostic;
     }
     {
         // Node 5 (the centre) said to have three arriving pipes: (2, 3) has no rule.
@@ -46,7 +50,9 @@ TEST(GridRun, FailuresEndThroughTheErrorExit) {
         p.records[4].in_count = 3;
         const RunResult r = run_data(data_file_text(p));
         EXPECT_EQ(r.reason, RunEnd::Reason::Error);
-        EXPECT_NE(r.diagnostic.find("節点 5 (5 番目) の管路数 (出 2, 入 3) には流量の配分規則がない"), std::string::npos)
+        EXPECT_NE(
+            r.diagnostic.find("節点 5 (5 番目) の管路数 (出 2, 入 3) には流量の配分規則がない"),
+            std::string::npos)
             << r.diagnostic;
     }
 }

@@ -159,7 +159,9 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
             solve_case_flows(s.run);
             FAIL() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("管網 1 が 50000 回の修正で収束しません (閉合誤差 "), std::string::npos)
+            EXPECT_NE(
+                std::string(e.what()).find("管網 1 が 50000 回の修正で収束しません (閉合誤差 "),
+                std::string::npos)
                 << e.what();
         }
         EXPECT_EQ(s.d.correction_count, kMaxBalancingPasses);
@@ -177,7 +179,8 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
                 try {
                     solve_case_flows(s.run);
                 } catch (const std::runtime_error& e) {
-                    EXPECT_NE(std::string(e.what()).find("管網 3 は開いた経路"), std::string::npos) << e.what();
+                    EXPECT_NE(std::string(e.what()).find("管網 3 は開いた経路"), std::string::npos)
+                        << e.what();
                     throw;
                 }
             },
@@ -193,7 +196,8 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
             solve_case_flows(s.run);
             FAIL() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()), "管網 3 に区間がないため、閉合誤差 10 m が計算精度 0.001 m 以下になりません");
+            EXPECT_EQ(std::string(e.what()),
+                      "管網 3 に区間がないため、閉合誤差 10 m が計算精度 0.001 m 以下になりません");
         }
     }
     {
@@ -206,7 +210,10 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
             solve_case_flows(s.run);
             FAIL() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("管網 2 の区間 3 (F - B) を結ぶ管路が管網データにない"), std::string::npos) << e.what();
+            EXPECT_NE(
+                std::string(e.what()).find("管網 2 の区間 3 (F - B) を結ぶ管路が管網データにない"),
+                std::string::npos)
+                << e.what();
         }
     }
 }

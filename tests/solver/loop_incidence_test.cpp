@@ -73,7 +73,8 @@ TEST(LoopIncidence, TieBreaksAndDuplicateNames) {
         // pipes of X (twice in the list) to Y take numbers 2 and 4, not 1 and 2.
         Project q;
         q.prices = {{100, 1}};
-        q.records = {rec("X", {"Y", "Y"}, {100, 100}, 0, 2), rec("Y", {}, {}, 2, 0), rec("X", {}, {}, 0, 0)};
+        q.records = {rec("X", {"Y", "Y"}, {100, 100}, 0, 2), rec("Y", {}, {}, 2, 0),
+                     rec("X", {}, {}, 0, 0)};
         q.nodes = {flow_node("X", {0}), flow_node("Y", {0}), flow_node("X", {0})};
         SolverRun s(q);
         EXPECT_EQ(s.d.out_sec_no(1, 1), 2);
@@ -92,8 +93,11 @@ TEST(LoopIncidence, SizingSetsTheFirstPassAndFourArrivalsEndTheRun) {
 
     Project q;
     q.prices = {{100, 1}};
-    q.records = {rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3), rec("A", {"X"}, {100}, 1, 1),
-                 rec("B", {"X"}, {100}, 1, 1), rec("C", {"X"}, {100}, 1, 1), rec("D", {"X"}, {100}, 0, 1),
+    q.records = {rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
+                 rec("A", {"X"}, {100}, 1, 1),
+                 rec("B", {"X"}, {100}, 1, 1),
+                 rec("C", {"X"}, {100}, 1, 1),
+                 rec("D", {"X"}, {100}, 0, 1),
                  rec("X", {}, {}, 3, 0)};
     for (const auto& r : q.records) q.nodes.push_back(flow_node(r.node, {0}));
     SolverRun s(q, false);
@@ -101,7 +105,8 @@ TEST(LoopIncidence, SizingSetsTheFirstPassAndFourArrivalsEndTheRun) {
         vemra_sub13(s.run);
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "節点 X に到着する管路が 4 本あります (1 節点に 3 本まで)");
+        EXPECT_EQ(std::string(e.what()),
+                  "節点 X に到着する管路が 4 本あります (1 節点に 3 本まで)");
     }
 }
 

@@ -31,8 +31,8 @@ Project chain(int kind, const std::vector<TypeCase>& cases) {
     for (size_t i = 0; i <= cases.size(); ++i) {
         const std::string node = i == 0 ? "S" : std::to_string(i);
         if (i < cases.size()) {
-            p.records.push_back(rec(node, {std::to_string(i + 1)}, {cases[i].diam_mm}, i == 0 ? 0.0f : 1.0f, 1, {100},
-                                    {cases[i].type_no}));
+            p.records.push_back(rec(node, {std::to_string(i + 1)}, {cases[i].diam_mm},
+                                    i == 0 ? 0.0f : 1.0f, 1, {100}, {cases[i].type_no}));
             route.push_back(std::to_string(i + 1));
         } else {
             p.records.push_back(rec(node, {}, {}, 1, 0));
@@ -77,7 +77,8 @@ TEST(PipeTypes, NamesByNumberOrBandAndTheirCoefficients) {
 }
 
 TEST(PipeTypes, WaterSupplyTakes110Everywhere) {
-    const std::vector<TypeCase> cases = {{100, 2, "DIP", 110, "by number"}, {200, 1, "PVC", 110, "PVC 200 mm"},
+    const std::vector<TypeCase> cases = {{100, 2, "DIP", 110, "by number"},
+                                         {200, 1, "PVC", 110, "PVC 200 mm"},
                                          {500, 0, "", 110, "no band"}};
     SolverRun s(chain(1, cases));
     assign(s);

@@ -54,15 +54,17 @@ TEST(SizingRun, SizesFromTheProvisionalBalancing) {
     //   = 0.789213e-3, D = 100 * (0.789213 / 5)^0.205
     //   = 100 * e^(0.205 * -1.84613) = 68.49 mm.
     // The study in the report shows them whole: 76 and 68; the given pipe 150.
-    const auto row = std::find_if(r.report.begin(), r.report.end(),
-                                  [](const std::string& l) { return l.rfind("       1      2", 0) == 0; });
+    const auto row = std::find_if(r.report.begin(), r.report.end(), [](const std::string& l) {
+        return l.rfind("       1      2", 0) == 0;
+    });
     ASSERT_NE(row, r.report.end());
     EXPECT_EQ(row->substr(0, 25), "       1      2       150");
     EXPECT_EQ((row + 1)->substr(0, 25), "       2      3        76");
     EXPECT_EQ((row + 2)->substr(0, 25), "       2      4        68");
     // Unsnapped, the sized diameters match no row of the price table: the
     // statement leaves them out, and the progress list names them.
-    const std::regex unpriced("      区間    [23]  2     - [34]      口径   (76\\.4|68\\.5) mm  管種 なし");
+    const std::regex unpriced(
+        "      区間    [23]  2     - [34]      口径   (76\\.4|68\\.5) mm  管種 なし");
     EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(),
                             [&](const std::string& l) { return std::regex_match(l, unpriced); }),
               4);  // two sections, in the sizing pass and in the final pass
@@ -107,7 +109,8 @@ TEST(SizingRun, ExampleProject) {
     EXPECT_EQ(count(r.lines, "       --------------平常時---------------"), 1);
     EXPECT_EQ(count(r.lines, "            印刷開始時間  =  12:34:56"), 1);
     const std::string study_title =
-        "                                      ********** 口　径　検　討　用 ********** 事業名 : 若葉台配水区";
+        "                                      ********** 口　径　検　討　用 ********** 事業名 : "
+        "若葉台配水区";
     EXPECT_EQ(count(r.report, study_title), 2);
     // No section is left unpriced, and the cost of the sizing pass on the list
     // equals the cost of the final pass in the report.

@@ -30,7 +30,8 @@ void set_sizing_data(Sengen& d, int case_count) {
         d.prov_diam(c) = 100;
         d.prov_gradient(c) = 5;
     }
-    const float sizes[][3] = {{50, 40, 75}, {75, 75, 100}, {100, 100, 150}, {150, 150, 200}, {250, 210, 300}};
+    const float sizes[][3] = {
+        {50, 40, 75}, {75, 75, 100}, {100, 100, 150}, {150, 150, 200}, {250, 210, 300}};
     d.size_count = 5;
     d.size_diam.dim(5);
     d.size_band_min.dim(5);
@@ -56,7 +57,8 @@ struct SizingCase {
 
 TEST(Sizing, DiameterFromTheProvisionalGradient) {
     const SizingCase cases[] = {
-        {"gradient equal to the provisional one keeps the provisional diameter", 1, 0.5f, 0, 0, 100},
+        {"gradient equal to the provisional one keeps the provisional diameter", 1, 0.5f, 0, 0,
+         100},
         {"flow against the loop sizes from the absolute gradient", 1, -0.5f, 0, 0, 100},
         {"a 10 mm entry is sized", 10, 0.5f, 0, 0, 100},
         {"min_diam 0 leaves the size unsnapped", 1, 0.015625f, 0, 0, 49.141f},
@@ -94,7 +96,9 @@ TEST(Sizing, ProvisionalDiameters) {
     set_sizing_data(d, 2);
     d.case_no = 1;
     d.prov_diam(1) = 80;
-    test::set_loops(d, {{1, 1, 1, "A", "B", 1}, {1, 2, 2, "B", "C", 10}, {1, 3, 3, "C", "D", 150},
+    test::set_loops(d, {{1, 1, 1, "A", "B", 1},
+                        {1, 2, 2, "B", "C", 10},
+                        {1, 3, 3, "C", "D", 150},
                         {1, 4, 4, "D", "A", 5}});
     d.loop_diam(1, 1) = 0.2f;  // what case 2 sized
     d.loop_diam(1, 4) = 0.125f;
@@ -151,7 +155,8 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
         {"provisional gradient 0", 100, 100, 0, "ケース 1 (平常時) の仮動水勾配"},
         {"negative provisional gradient", 100, 100, -5, "ケース 1 (平常時) の仮動水勾配"},
         {"provisional diameter 0", 100, 0, 5, "ケース 1 (平常時) の仮口径"},
-        {"loop section that no pipe joins", 0, 100, 5, "管網 1 の区間 A - B には接続管路が有りません", 0},
+        {"loop section that no pipe joins", 0, 100, 5,
+         "管網 1 の区間 A - B には接続管路が有りません", 0},
     };
     for (const ErrorCase& ec : cases) {
         SCOPED_TRACE(ec.what);

@@ -34,8 +34,9 @@ struct SolverRun {
     const std::vector<std::string>& lines() const { return console.lines; }
 };
 
-inline NetRecord rec(std::string node, std::vector<std::string> succ, std::vector<float> diam, float ins, float outs,
-                     std::vector<float> length = {}, std::vector<float> type = {}) {
+inline NetRecord rec(std::string node, std::vector<std::string> succ, std::vector<float> diam,
+                     float ins, float outs, std::vector<float> length = {},
+                     std::vector<float> type = {}) {
     NetRecord r;
     r.node = std::move(node);
     for (size_t j = 0; j < succ.size(); ++j) {
@@ -68,8 +69,9 @@ inline Project two_loop_project() {
     p.closure_tol = 0.001f;
     p.prices = {{150, 10000}};
     p.records = {
-        rec("A", {"B", "C"}, {200, 200}, 0, 2), rec("B", {"D"}, {150}, 1, 1), rec("C", {"D", "E"}, {150, 150}, 1, 2),
-        rec("D", {"F"}, {150}, 2, 1),           rec("E", {"F"}, {150}, 1, 1), rec("F", {}, {}, 2, 0),
+        rec("A", {"B", "C"}, {200, 200}, 0, 2), rec("B", {"D"}, {150}, 1, 1),
+        rec("C", {"D", "E"}, {150, 150}, 1, 2), rec("D", {"F"}, {150}, 2, 1),
+        rec("E", {"F"}, {150}, 1, 1),           rec("F", {}, {}, 2, 0),
     };
     p.loops = {{"A", "C", "D", "B", "A"}, {"C", "E", "F", "D", "C"}};
     p.nodes = {flow_node("A", {0}),  flow_node("B", {10}), flow_node("C", {10}),

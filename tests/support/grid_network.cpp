@@ -23,10 +23,12 @@ std::string case_name_of(const Project& p, int c) {
     return p.project_kind == 2 ? std::to_string(c - 1) + "日" : "火" + std::to_string(c - 1);
 }
 
-bool form_b(const Project& p) { return p.project_kind != 1 || !p.type_names.empty(); }
+bool form_b(const Project& p) {
+    return p.project_kind != 1 || !p.type_names.empty();
+}
 
 class Writer {
-public:
+  public:
     void section(const std::string& title) { out_ += title + "\r\n*\r\n"; }
     void line(const std::vector<std::string>& fields) {
         for (size_t i = 0; i < fields.size(); ++i) out_ += (i ? "," : "") + fields[i];
@@ -39,7 +41,7 @@ public:
     }
     std::string text() const { return out_; }
 
-private:
+  private:
     std::string out_;
 };
 
@@ -51,22 +53,25 @@ std::string data_file_text(const Project& p) {
     const int cases = p.cases();
     w.section("control record 1");
     w.line({std::to_string(p.project_kind), std::to_string(T), std::to_string(p.prices.size()),
-            std::to_string(p.flow_mode), std::to_string(p.diameter_mode), num(p.sizing_min_diam), num(p.min_diam),
-            std::to_string(p.progress_detail), std::to_string(p.print_selection), std::to_string(p.statement_flag),
-            std::to_string(p.check_flag), "0", std::to_string(p.output_dest)});
+            std::to_string(p.flow_mode), std::to_string(p.diameter_mode), num(p.sizing_min_diam),
+            num(p.min_diam), std::to_string(p.progress_detail), std::to_string(p.print_selection),
+            std::to_string(p.statement_flag), std::to_string(p.check_flag), "0",
+            std::to_string(p.output_dest)});
     w.section("control record 2");
-    w.line({num(p.closure_tol), num(p.high_water_level), num(p.low_water_level), std::to_string(p.case_count),
-            std::to_string(p.misc_kinds.size()), std::to_string(p.adjust.size())});
+    w.line({num(p.closure_tol), num(p.high_water_level), num(p.low_water_level),
+            std::to_string(p.case_count), std::to_string(p.misc_kinds.size()),
+            std::to_string(p.adjust.size())});
     if (p.project_kind == 1 && p.flow_mode != 1) {
         w.section("water supply");
-        w.line({std::to_string(p.unit_supply), num(p.max_peak_ratio), std::to_string(p.peak_table.size())});
+        w.line({std::to_string(p.unit_supply), num(p.max_peak_ratio),
+                std::to_string(p.peak_table.size())});
         w.section("peak ratios");
         for (auto [pop, ratio] : p.peak_table) w.values({pop, ratio});
     }
     if (p.project_kind == 2) {
         w.section("agricultural");
-        w.line({num(p.sprinkling_factor), std::to_string(p.pipe_water_flag), std::to_string(p.secondary.size()),
-                std::to_string(p.soil_names.size())});
+        w.line({num(p.sprinkling_factor), std::to_string(p.pipe_water_flag),
+                std::to_string(p.secondary.size()), std::to_string(p.soil_names.size())});
         if (p.flow_mode != 1) {
             w.section("soils");
             w.line(p.soil_names);
@@ -141,7 +146,8 @@ std::string data_file_text(const Project& p) {
             if (p.project_kind == 2) {
                 w.line({n.name, num(n.present), num(n.gh), num(n.days), num(n.soil)});
             } else {
-                w.line({n.name, num(n.present), num(n.future), num(n.hydrant), num(n.gh), num(n.days)});
+                w.line({n.name, num(n.present), num(n.future), num(n.hydrant), num(n.gh),
+                        num(n.days)});
             }
         }
     }
@@ -150,7 +156,9 @@ std::string data_file_text(const Project& p) {
         for (const auto& n : p.nodes) {
             std::vector<std::string> f{n.name, num(n.gh)};
             for (int c = 1; c <= cases; ++c)
-                f.push_back(num(c <= static_cast<int>(n.case_flow.size()) ? n.case_flow[static_cast<size_t>(c - 1)] : 0));
+                f.push_back(num(c <= static_cast<int>(n.case_flow.size())
+                                    ? n.case_flow[static_cast<size_t>(c - 1)]
+                                    : 0));
             w.line(f);
         }
     }
@@ -253,7 +261,8 @@ void load_project(Run& run, const Project& p) {
     for (int s = 1; s <= d.size_count; ++s) {
         const auto& row = p.prices[static_cast<size_t>(s - 1)];
         d.size_diam(s) = row.at(0);
-        for (int t = 0; t <= T && static_cast<size_t>(t + 1) < row.size(); ++t) d.unit_price(s, t) = row[static_cast<size_t>(t + 1)];
+        for (int t = 0; t <= T && static_cast<size_t>(t + 1) < row.size(); ++t)
+            d.unit_price(s, t) = row[static_cast<size_t>(t + 1)];
         if (p.diameter_mode == 0) {
             d.size_band_min(s) = p.band_min.at(static_cast<size_t>(s - 1));
             d.size_band_max(s) = p.band_max.at(static_cast<size_t>(s - 1));
@@ -308,7 +317,8 @@ void load_project(Run& run, const Project& p) {
     d.loop_sec_no.dim(L, S);
     d.in_sec_no.dim(N, 3);
     d.out_sec_no.dim(N, 3);
-    for (auto* t : {&d.node_gh, &d.node_soil, &d.node_present, &d.node_future, &d.node_days, &d.node_hydrant, &d.node_misc})
+    for (auto* t : {&d.node_gh, &d.node_soil, &d.node_present, &d.node_future, &d.node_days,
+                    &d.node_hydrant, &d.node_misc})
         t->dim(N);
     d.node_case_flow.dim(N, cases);
     d.misc_supply.dim(N, d.misc_kind_count);
@@ -356,10 +366,14 @@ void load_project(Run& run, const Project& p) {
         for (int i = 1; i <= N && i <= static_cast<int>(p.nodes.size()); ++i) {
             const NodeData& n = p.nodes[static_cast<size_t>(i - 1)];
             for (int k = 1; k <= d.misc_kind_count; ++k) {
-                d.misc_qty(i, k) = k <= static_cast<int>(n.misc_qty.size()) ? n.misc_qty[static_cast<size_t>(k - 1)] : 0;
+                d.misc_qty(i, k) = k <= static_cast<int>(n.misc_qty.size())
+                                       ? n.misc_qty[static_cast<size_t>(k - 1)]
+                                       : 0;
                 d.misc_supply(i, k) = static_cast<float>(
-                    std::floor(static_cast<double>(d.misc_qty(i, k)) * d.misc_unit(k) / 10 + 0.5) / 100);
-                d.node_misc(i) = static_cast<float>(static_cast<double>(d.node_misc(i)) + d.misc_supply(i, k));
+                    std::floor(static_cast<double>(d.misc_qty(i, k)) * d.misc_unit(k) / 10 + 0.5) /
+                    100);
+                d.node_misc(i) =
+                    static_cast<float>(static_cast<double>(d.node_misc(i)) + d.misc_supply(i, k));
             }
         }
     }
@@ -380,7 +394,8 @@ Project grid_project(int rows, int cols, const GridOptions& o) {
     p.prices = {{150, 10000}, {200, 14000}};
     auto name = [&](int r, int c) { return std::to_string(r * cols + c + 1); };
     // Pipes run right along the meshed rows and down every column.
-    std::vector<std::vector<int>> ins(static_cast<size_t>(rows), std::vector<int>(static_cast<size_t>(cols)));
+    std::vector<std::vector<int>> ins(static_cast<size_t>(rows),
+                                      std::vector<int>(static_cast<size_t>(cols)));
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             NetRecord rec;
@@ -389,7 +404,8 @@ Project grid_project(int rows, int cols, const GridOptions& o) {
             auto add = [&](int rr, int cc, float diam) {
                 rec.succ[static_cast<size_t>(j)] = name(rr, cc);
                 rec.diam[static_cast<size_t>(j)] = diam;
-                rec.length[static_cast<size_t>(j)] = static_cast<float>(80 + 10 * ((r * 7 + c * 3 + j) % 5));
+                rec.length[static_cast<size_t>(j)] =
+                    static_cast<float>(80 + 10 * ((r * 7 + c * 3 + j) % 5));
                 ++ins[static_cast<size_t>(rr)][static_cast<size_t>(cc)];
                 ++j;
             };
@@ -401,11 +417,13 @@ Project grid_project(int rows, int cols, const GridOptions& o) {
     }
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            p.records[static_cast<size_t>(r * cols + c)].in_count = static_cast<float>(ins[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+            p.records[static_cast<size_t>(r * cols + c)].in_count =
+                static_cast<float>(ins[static_cast<size_t>(r)][static_cast<size_t>(c)]);
     // Cells: down, right, up, left from the corner nearest the source.
     for (int r = 0; r + 1 < mesh; ++r)
         for (int c = 0; c + 1 < cols; ++c)
-            p.loops.push_back({name(r, c), name(r + 1, c), name(r + 1, c + 1), name(r, c + 1), name(r, c)});
+            p.loops.push_back(
+                {name(r, c), name(r + 1, c), name(r + 1, c + 1), name(r, c + 1), name(r, c)});
     // Node demands: given flows (L/s) or persons.
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
@@ -413,7 +431,8 @@ Project grid_project(int rows, int cols, const GridOptions& o) {
             n.name = name(r, c);
             n.gh = static_cast<float>(10 + (r + c) % 4);
             const bool source = r == 0 && c == 0;
-            const float flow = source ? 0.0f : 0.5f + 0.25f * static_cast<float>((r * 5 + c * 3) % 4);
+            const float flow =
+                source ? 0.0f : 0.5f + 0.25f * static_cast<float>((r * 5 + c * 3) % 4);
             n.case_flow = {flow};
             if (!source) n.present = static_cast<float>(100 + 20 * ((r * 3 + c * 5) % 7));
             p.nodes.push_back(n);

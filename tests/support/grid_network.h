@@ -62,7 +62,7 @@ struct Project {
     int pipe_water_flag = 0;
     std::vector<std::string> soil_names;
     std::vector<float> puddling_depth, management_depth, ordinary_depth;  // mm/day per soil
-    std::vector<std::pair<std::string, std::vector<float>>> secondary;   // node, L/s per case
+    std::vector<std::pair<std::string, std::vector<float>>> secondary;    // node, L/s per case
     // pipe catalogue
     std::vector<std::string> type_names;
     std::vector<float> type_c, type_dmin, type_dmax;
@@ -90,7 +90,7 @@ std::string data_file_text(const Project& p);
 void load_project(Run& run, const Project& p);
 
 struct GridOptions {
-    int mesh_rows = 0;            // node rows joined into loops (0 = all); rows below hang as chains
+    int mesh_rows = 0;  // node rows joined into loops (0 = all); rows below hang as chains
     bool computed_demands = false;  // flow_mode 0 with populations instead of given flows
     float closure_tol = 0.001f;
     int progress_detail = 0;

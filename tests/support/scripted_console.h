@@ -20,12 +20,14 @@ struct Dialog {
 };
 
 class ScriptedConsole : public Console {
-public:
+  public:
     // Answers are taken in order; when the script runs out, every question is
     // answered 6 (はい).
     explicit ScriptedConsole(std::deque<int> answers = {}) : answers_(std::move(answers)) {}
 
-    void line_added(const ProgressList&, const std::string& text) override { lines.push_back(text); }
+    void line_added(const ProgressList&, const std::string& text) override {
+        lines.push_back(text);
+    }
     int16_t ask(const std::string& message, int16_t kind, const std::string& caption) override {
         int a = 6;
         if (kind == 4 && !answers_.empty()) {
@@ -43,13 +45,13 @@ public:
     std::vector<Dialog> dialogs;
     std::vector<std::string> diagnostics;
 
-private:
+  private:
     std::deque<int> answers_;
 };
 
 // A console that answers every question with はい and keeps nothing (benchmarks).
 class QuietConsole : public Console {
-public:
+  public:
     void line_added(const ProgressList&, const std::string&) override {}
     int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
     void diagnostic(const std::string&) override {}
@@ -57,7 +59,7 @@ public:
 
 // A fresh temporary folder, removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -65,7 +67,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

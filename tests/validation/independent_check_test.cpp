@@ -7,8 +7,6 @@
 // solver and the report reader below are this file's own.
 #include <gtest/gtest.h>
 
-#include "support/linear_solve.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "support/grid_network.h"
+#include "support/linear_solve.h"
 #include "support/scripted_console.h"
 
 namespace pna::test {
@@ -42,7 +41,9 @@ struct Route {
     int number = 0;
     std::optional<double> start_grade;
     std::vector<Position> positions;
-    bool closed() const { return !positions.empty() && positions.back().to == positions.front().from; }
+    bool closed() const {
+        return !positions.empty() && positions.back().to == positions.front().from;
+    }
 };
 
 struct CaseReport {
@@ -89,7 +90,8 @@ std::map<std::string, CaseReport> read_report(const std::vector<std::string>& li
         if (want_case) {
             current = line.substr(line.find_first_not_of(' '));
             want_case = false;
-            if (order && std::find(order->begin(), order->end(), current) == order->end()) order->push_back(current);
+            if (order && std::find(order->begin(), order->end(), current) == order->end())
+                order->push_back(current);
             continue;
         }
         if (line.find("［管 路 デ - タ］") != std::string::npos) {
@@ -105,7 +107,8 @@ std::map<std::string, CaseReport> read_report(const std::vector<std::string>& li
             continue;
         }
         if (mode == Mode::None) continue;
-        if (t[0].starts_with("*") || t[0].starts_with("(") || t[0] == "始点" || t[0] == "NO") continue;
+        if (t[0].starts_with("*") || t[0].starts_with("(") || t[0] == "始点" || t[0] == "NO")
+            continue;
         CaseReport& cr = cases[current];
         if (mode == Mode::Pipes) {
             // from, to, diameter, [C], length, flow, velocity, gradient, loss
@@ -129,8 +132,8 @@ std::map<std::string, CaseReport> read_report(const std::vector<std::string>& li
                 continue;
             }
             Route& r = cr.routes.back();
-            const bool device =
-                line.find("ブ-スタ-ポンプ") != std::string::npos || line.find("減圧弁") != std::string::npos;
+            const bool device = line.find("ブ-スタ-ポンプ") != std::string::npos ||
+                                line.find("減圧弁") != std::string::npos;
             if (device || t.size() >= 9) {
                 // A position: its start and end node names lead the line.
                 Position p;
@@ -141,7 +144,8 @@ std::map<std::string, CaseReport> read_report(const std::vector<std::string>& li
                 next = Next::End;
                 continue;
             }
-            if (t.size() == 4 && number(t[0])) {  // grade, ground height, static head, effective head
+            if (t.size() == 4 &&
+                number(t[0])) {  // grade, ground height, static head, effective head
                 if (next == Next::Start) r.start_grade = number(t[0]);
                 if (next == Next::End) r.positions.back().end_grade = number(t[0]);
                 next = Next::Any;  // a start line repeated at a page break
@@ -188,7 +192,9 @@ double head_loss(const Pipe& p, double q) {
     double h;
     if (p.weston) {
         const double v = a / (0.7853975 * p.d * p.d);
-        h = v == 0 ? 0 : (0.0126 + (0.01739 - 0.1087 * p.d) / std::sqrt(v)) * (p.length / p.d) * v * v / 19.6;
+        h = v == 0 ? 0
+                   : (0.0126 + (0.01739 - 0.1087 * p.d) / std::sqrt(v)) * (p.length / p.d) * v * v /
+                         19.6;
     } else {
         h = 10.666 * std::pow(p.c, -1.85) * std::pow(p.d, -4.87) * std::pow(a, 1.85) * p.length;
     }
@@ -202,9 +208,11 @@ double head_loss_slope(const Pipe& p, double q) {
         const double area = 0.7853975 * p.d * p.d;
         const double v = a / area;
         // h = (L/D)/19.6 * (0.0126 v^2 + b v^1.5), b = 0.01739 - 0.1087 D
-        return (p.length / p.d) / 19.6 * (2 * 0.0126 * v + 1.5 * (0.01739 - 0.1087 * p.d) * std::sqrt(v)) / area;
+        return (p.length / p.d) / 19.6 *
+               (2 * 0.0126 * v + 1.5 * (0.01739 - 0.1087 * p.d) * std::sqrt(v)) / area;
     }
-    return 1.85 * 10.666 * std::pow(p.c, -1.85) * std::pow(p.d, -4.87) * std::pow(a, 0.85) * p.length;
+    return 1.85 * 10.666 * std::pow(p.c, -1.85) * std::pow(p.d, -4.87) * std::pow(a, 0.85) *
+           p.length;
 }
 
 // The closed loops as (pipe, sign) terms over a set of pipes; flows are kept
@@ -234,7 +242,8 @@ struct Network {
                         if (pa == pb) j[a][b] += ga * gb * slope[pa];
         return j;
     }
-    std::vector<double> shifted(std::vector<double> q, const std::vector<double>& x, double step) const {
+    std::vector<double> shifted(std::vector<double> q, const std::vector<double>& x,
+                                double step) const {
         for (size_t l = 0; l < loops.size(); ++l)
             for (auto [p, sign] : loops[l]) q[p] += step * sign * x[l];
         return q;
@@ -274,7 +283,9 @@ struct Network {
 
 // ---------------------------------------------------------------- the check
 
-std::string pair_key(const std::string& a, const std::string& b) { return a < b ? a + "\n" + b : b + "\n" + a; }
+std::string pair_key(const std::string& a, const std::string& b) {
+    return a < b ? a + "\n" + b : b + "\n" + a;
+}
 
 struct Expectation {
     int project_kind = 1;
@@ -309,7 +320,9 @@ size_t check_case(const std::string& name, const CaseReport& cr, const Expectati
         net.pipes.push_back(p);
         printed.push_back(row.flow);
     }
-    auto sign_of = [&](size_t p, const std::string& from) { return net.pipes[p].from == from ? 1 : -1; };
+    auto sign_of = [&](size_t p, const std::string& from) {
+        return net.pipes[p].from == from ? 1 : -1;
+    };
     std::vector<double> closure;  // of each closed loop in the last pass
     for (const Route& r : cr.routes) {
         if (!r.closed()) continue;
@@ -374,11 +387,14 @@ size_t check_case(const std::string& name, const CaseReport& cr, const Expectati
                     if (pa == p) g += ga * inv[b][a];
             tol[p] += std::fabs(g) * loop_allowance[b];
         }
-        EXPECT_NEAR(printed[p], exact[p], tol[p]) << "pipe " << net.pipes[p].from << "-" << net.pipes[p].to;
+        EXPECT_NEAR(printed[p], exact[p], tol[p])
+            << "pipe " << net.pipes[p].from << "-" << net.pipes[p].to;
     }
     // The printed flows close every loop within the tolerance (and their rounding).
     const auto r = net.residual(printed);
-    for (size_t l = 0; l < L; ++l) EXPECT_LE(std::fabs(r[l]), allowed[l] + (loop_allowance[l] - 1.5 * allowed[l])) << "loop " << l + 1;
+    for (size_t l = 0; l < L; ++l)
+        EXPECT_LE(std::fabs(r[l]), allowed[l] + (loop_allowance[l] - 1.5 * allowed[l]))
+            << "loop " << l + 1;
 
     // Continuity at every node whose pipes the report shows.
     if (!e.demands.empty()) {
@@ -393,11 +409,12 @@ size_t check_case(const std::string& name, const CaseReport& cr, const Expectati
         for (const auto& [node, demand] : e.demands) {
             if (node == e.source || !net_in.count(node)) continue;
             // Every pipe of the node printed? (a pipe of no loop is not)
-            if (printed_pipes[node] != static_cast<int>(std::count_if(
-                                           e.start_flows.begin(), e.start_flows.end(), [&](const auto& kv) {
-                                               const std::string& k = kv.first;
-                                               return k.starts_with(node + "\n") || k.ends_with("\n" + node);
-                                           })))
+            if (printed_pipes[node] !=
+                static_cast<int>(
+                    std::count_if(e.start_flows.begin(), e.start_flows.end(), [&](const auto& kv) {
+                        const std::string& k = kv.first;
+                        return k.starts_with(node + "\n") || k.ends_with("\n" + node);
+                    })))
                 continue;
             // Each printed flow is within 5e-7 of the program's.
             EXPECT_NEAR(net_in[node], demand, 5e-7 * printed_pipes[node] + 1e-9) << "node " << node;
@@ -427,7 +444,8 @@ size_t check_case(const std::string& name, const CaseReport& cr, const Expectati
                 break;
             }
         if (cum && r.start_grade) {
-            EXPECT_NEAR(*r.start_grade, e.low_water_level - *cum, *slack + 5e-4) << "loop " << r.number << " start";
+            EXPECT_NEAR(*r.start_grade, e.low_water_level - *cum, *slack + 5e-4)
+                << "loop " << r.number << " start";
         }
         for (size_t k = 0; k < r.positions.size(); ++k) {
             const Position& pos = r.positions[k];
@@ -438,14 +456,16 @@ size_t check_case(const std::string& name, const CaseReport& cr, const Expectati
                 const double h = sign * head_loss(net.pipes[p], exact[p]);
                 const bool unrounded = k == 0 && joined;
                 *cum += unrounded ? h : std::floor(h * 1000 + 0.5) / 1000;
-                *slack += (unrounded ? 0 : 5e-4) + head_loss_slope(net.pipes[p], exact[p]) * 2 * tol[p];
+                *slack +=
+                    (unrounded ? 0 : 5e-4) + head_loss_slope(net.pipes[p], exact[p]) * 2 * tol[p];
                 const bool loop_end = r.closed() && k + 1 == r.positions.size();
                 // A grade of 10 km or more does not fit its mask "####0.##0" and
                 // is printed without its leftmost digits: not comparable.
                 const bool fits = std::fabs(e.low_water_level - *cum) < 9999.9995;
                 if (pos.end_grade && !loop_end && fits) {
                     EXPECT_NEAR(*pos.end_grade, e.low_water_level - *cum, *slack + 5e-4)
-                        << "loop " << r.number << " position " << k + 1 << " (" << pos.from << " - " << pos.to << ")";
+                        << "loop " << r.number << " position " << k + 1 << " (" << pos.from << " - "
+                        << pos.to << ")";
                 }
             }
             ends.push_back({pos.to, cum, slack});
@@ -492,9 +512,11 @@ Expectation control_items(const std::string& text) {
             f += ch;
         }
     }
-    const size_t first = static_cast<size_t>(std::find(fields.begin(), fields.end(), "*") - fields.begin());
-    const size_t second = static_cast<size_t>(std::find(fields.begin() + static_cast<long>(first) + 1, fields.end(), "*") -
-                                              fields.begin());
+    const size_t first =
+        static_cast<size_t>(std::find(fields.begin(), fields.end(), "*") - fields.begin());
+    const size_t second = static_cast<size_t>(
+        std::find(fields.begin() + static_cast<long>(first) + 1, fields.end(), "*") -
+        fields.begin());
     Expectation e;
     e.project_kind = std::stoi(fields.at(first + 1));
     e.closure_tol = std::stod(fields.at(second + 1));
@@ -511,7 +533,8 @@ Expectation from_project(const Project& p) {
     e.closure_tol = p.closure_tol;
     e.low_water_level = p.low_water_level;
     e.source = p.records.front().node;
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> adjacent;  // node -> (other, key)
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>>
+        adjacent;  // node -> (other, key)
     for (const auto& r : p.records)
         for (size_t j = 0; j < 3; ++j)
             if (r.diam[j] > 0 && !r.succ[j].empty()) {
@@ -557,8 +580,7 @@ TEST(IndependentCheck, GeneratedGridsAgreeWithTheExactSolution) {
         bool weston;
     } grids[] = {
         {2, 2, 0, 0.001f, false},  // one loop
-        {3, 5, 0, 0.001f, false},
-        {6, 7, 0, 0.0005f, false},
+        {3, 5, 0, 0.001f, false},   {6, 7, 0, 0.0005f, false},
         {12, 12, 0, 0.001f, false},  // 121 loops
         {7, 4, 4, 0.001f, false},    // meshed rows above open routes
         {3, 4, 0, 0.001f, true},     // 50 mm pipes: Weston's formula
@@ -592,7 +614,7 @@ TEST(IndependentCheck, ExamplesAgreeWithTheExactSolutionInEveryCase) {
         std::string text = read_bytes(std::filesystem::path(PNA_EXAMPLES) / ex.name / "PNA.DAT");
         // Write the closure errors of the passes (item 8 of control record
         // 1); the minimal example also asks for every table (item 9).
-        const std::string head = std::string(ex.name) == "minimal"       ? "1,0,2,1,1,0,0,"
+        const std::string head = std::string(ex.name) == "minimal"        ? "1,0,2,1,1,0,0,"
                                  : std::string(ex.name) == "water-supply" ? "1,2,7,0,1,75,75,"
                                                                           : "2,3,6,0,0,75,75,";
         const size_t at = text.find(head);

@@ -40,7 +40,8 @@ Project largest_project(int to_size) {
     }
     // Pipes to size: the last pipes of the first chains.
     for (int k = 0; k < to_size; ++k) {
-        NetRecord& r = p.records[static_cast<size_t>((kRows - 2) * kCols + k % kCols - (k / kCols) * kCols)];
+        NetRecord& r =
+            p.records[static_cast<size_t>((kRows - 2) * kCols + k % kCols - (k / kCols) * kCols)];
         r.diam[0] = 1;
     }
     // A reducing valve at the foot of the last chain.
@@ -50,7 +51,8 @@ Project largest_project(int to_size) {
 
 int loop_list_fields(const Project& p) {
     int fields = 1;  // "E"
-    for (size_t l = 0; l < p.loops.size(); ++l) fields += static_cast<int>(p.loops[l].size()) + (l + 1 < p.loops.size());
+    for (size_t l = 0; l < p.loops.size(); ++l)
+        fields += static_cast<int>(p.loops[l].size()) + (l + 1 < p.loops.size());
     return fields;
 }
 

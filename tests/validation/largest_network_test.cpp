@@ -1,5 +1,7 @@
 // The largest network the data file can describe runs end to end on the
 // command line.
+#include "validation/largest_network.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "support/scripted_console.h"
-#include "validation/largest_network.h"
 
 namespace pna::test {
 namespace {
@@ -24,7 +25,8 @@ TEST(LargestNetwork, RunsToANormalEndOnTheCommandLine) {
 
     TempDir dir;
     std::ofstream(dir / "PNA.DAT", std::ios::binary) << data_file_text(p);
-    const std::string cmd = "cd '" + dir.path().string() + "' && '" PNA_CLI "' --yes PNA.DAT >out.txt 2>err.txt";
+    const std::string cmd =
+        "cd '" + dir.path().string() + "' && '" PNA_CLI "' --yes PNA.DAT >out.txt 2>err.txt";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 0) << read_bytes(dir / "err.txt");

@@ -17,7 +17,8 @@ int16_t CliConsole::read_answer(std::istream& in, std::ostream& out) {
         if (line.empty() || line == "y" || line == "Y" || line == "yes" || line == "YES" ||
             line == "はい")
             return 6;
-        if (line == "n" || line == "N" || line == "no" || line == "NO" || line == "いいえ") return 7;
+        if (line == "n" || line == "N" || line == "no" || line == "NO" || line == "いいえ")
+            return 7;
         out << "はい (y) か いいえ (n) で答えてください: " << std::flush;
     }
     return 7;
@@ -39,6 +40,8 @@ int16_t CliConsole::ask(const std::string& message, int16_t kind, const std::str
     return a;
 }
 
-void CliConsole::diagnostic(const std::string& text) { err_ << "pna: " << text << '\n' << std::flush; }
+void CliConsole::diagnostic(const std::string& text) {
+    err_ << "pna: " << text << '\n' << std::flush;
+}
 
 }  // namespace pna

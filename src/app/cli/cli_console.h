@@ -9,7 +9,7 @@
 namespace pna {
 
 class CliConsole : public Console {
-public:
+  public:
     CliConsole(bool answer_yes, std::istream& in = std::cin, std::ostream& out = std::cout,
                std::ostream& err = std::cerr)
         : yes_(answer_yes), in_(in), out_(out), err_(err) {}
@@ -22,7 +22,7 @@ public:
     // anything else is asked again; the end of input gives 7.
     static int16_t read_answer(std::istream& in, std::ostream& out);
 
-private:
+  private:
     bool yes_;
     std::istream& in_;
     std::ostream& out_;

@@ -1,6 +1,5 @@
 // pna: runs one calculation on a data file in a terminal.
 #include <QGuiApplication>
-
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -59,7 +58,8 @@ int main(int argc, char** argv) {
             std::string value;
             if (a == "--printer-pdf") {
                 if (i + 1 >= argc) {
-                    std::cerr << "pna: --printer-pdf には PDF ファイルを指定してください\n\n" << kUsage;
+                    std::cerr << "pna: --printer-pdf には PDF ファイルを指定してください\n\n"
+                              << kUsage;
                     return 64;
                 }
                 value = argv[++i];
@@ -96,9 +96,12 @@ int main(int argc, char** argv) {
     if (!run.out.report_where().empty() && end.reason != pna::RunEnd::Reason::Declined)
         std::cout << "報告書: " << run.out.report_where() << '\n';
     switch (end.reason) {
-        case pna::RunEnd::Reason::Normal: return 0;
-        case pna::RunEnd::Reason::Declined: return 2;
-        case pna::RunEnd::Reason::Error: return 1;
+        case pna::RunEnd::Reason::Normal:
+            return 0;
+        case pna::RunEnd::Reason::Declined:
+            return 2;
+        case pna::RunEnd::Reason::Error:
+            return 1;
     }
     return 1;
 }

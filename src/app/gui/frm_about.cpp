@@ -43,9 +43,10 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent) {
     lblTitle->setFont(tf);
     lblVersion = new QLabel(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ ") + QStringLiteral(PNA_VERSION), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblDescription = new QLabel(
-        QString::fromUtf8("管路網の計画と設計のために流量と水頭を計算し、人口が変わったときの流量と管口径の変化を求めるプログラムです。"),
-        this);
+    lblDescription =
+        new QLabel(QString::fromUtf8("管路網の計画と設計のために流量と水頭を計算し、人口が変わった"
+                                     "ときの流量と管口径の変化を求めるプログラムです。"),
+                   this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
     lblDisclaimer = new QLabel(QString::fromUtf8("警告: ..."), this);
@@ -85,7 +86,8 @@ FrmAbout::FrmAbout(QWidget* parent) : QDialog(parent) {
 
 void FrmAbout::StartSysInfo() {
     if (start_sys_info(KeyStore::load_default(), launch_detached).isEmpty())
-        QMessageBox::information(this, windowTitle(), QString::fromUtf8("現時点ではｼｽﾃﾑ情報を使用できません"),
+        QMessageBox::information(this, windowTitle(),
+                                 QString::fromUtf8("現時点ではｼｽﾃﾑ情報を使用できません"),
                                  QMessageBox::Ok);
 }
 

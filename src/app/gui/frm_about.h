@@ -13,7 +13,7 @@ inline const char* kAppTitle = "管路網水理計算プログラム";
 
 class FrmAbout : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit FrmAbout(QWidget* parent = nullptr);
 
     QLabel* lblTitle;
@@ -23,7 +23,7 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdSysInfo;
 
-public slots:
+  public slots:
     // StartSysInfo: starts a system-information program, or says that none
     // can be used.
     void StartSysInfo();

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -17,7 +16,8 @@ namespace {
 constexpr size_t kReadBuffer = 1024;
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -107,7 +107,8 @@ KeyStore KeyStore::load(const QString& path) {
 }
 
 KeyStore KeyStore::load_default() {
-    return load(QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("pna/keys.conf")));
+    return load(QStandardPaths::locate(QStandardPaths::GenericConfigLocation,
+                                       QStringLiteral("pna/keys.conf")));
 }
 
 const KeyStore::Value* KeyStore::find(KeyRoot root, const std::string& key_name,
@@ -116,7 +117,8 @@ const KeyStore::Value* KeyStore::find(KeyRoot root, const std::string& key_name,
     return it == values_.end() ? nullptr : &it->second;
 }
 
-void KeyStore::set_raw(KeyRoot root, const std::string& key_name, const std::string& value_name, Value v) {
+void KeyStore::set_raw(KeyRoot root, const std::string& key_name, const std::string& value_name,
+                       Value v) {
     values_[id(root, key_name, value_name)] = std::move(v);
 }
 
@@ -125,7 +127,8 @@ void KeyStore::set_string(KeyRoot root, const std::string& key_name, const std::
     set_raw(root, key_name, value_name, {Type::String, text + '\0'});
 }
 
-void KeyStore::set_number(KeyRoot root, const std::string& key_name, const std::string& value_name, uint32_t n) {
+void KeyStore::set_number(KeyRoot root, const std::string& key_name, const std::string& value_name,
+                          uint32_t n) {
     std::string bytes;
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>((n >> (8 * i)) & 0xFF);
     set_raw(root, key_name, value_name, {Type::Number, bytes});
@@ -157,18 +160,22 @@ bool GetKeyValue(const KeyStore& store, KeyRoot root, const std::string& key_nam
     return true;
 }
 
-QString start_sys_info(const KeyStore& store, const Launcher& launch, const QStringList& search_dirs) {
+QString start_sys_info(const KeyStore& store, const Launcher& launch,
+                       const QStringList& search_dirs) {
     std::string value;
-    if (GetKeyValue(store, KeyRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", value)) {
+    if (GetKeyValue(store, KeyRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
+                    "PATH", value)) {
         QString program = QString::fromStdString(value);
         if (usable_program(program) && launch(program)) return program;
     }
-    if (GetKeyValue(store, KeyRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", value) &&
+    if (GetKeyValue(store, KeyRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location",
+                    "MSINFO", value) &&
         !value.empty()) {
         QString program = QString::fromStdString(value) + QStringLiteral("/MSINFO32.EXE");
         if (usable_program(program) && launch(program)) return program;
     }
-    static const char* const kKnown[] = {"hardinfo2", "hardinfo", "kinfocenter", "gnome-system-monitor"};
+    static const char* const kKnown[] = {"hardinfo2", "hardinfo", "kinfocenter",
+                                         "gnome-system-monitor"};
     for (const char* name : kKnown) {
         QString program = QStandardPaths::findExecutable(QString::fromLatin1(name), search_dirs);
         if (usable_program(program) && launch(program)) return program;
@@ -176,6 +183,8 @@ QString start_sys_info(const KeyStore& store, const Launcher& launch, const QStr
     return {};
 }
 
-bool launch_detached(const QString& program) { return QProcess::startDetached(program, QStringList{}); }
+bool launch_detached(const QString& program) {
+    return QProcess::startDetached(program, QStringList{});
+}
 
 }  // namespace pna::gui

@@ -14,7 +14,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,11 +24,12 @@ namespace pna::gui {
 enum class KeyRoot { LocalMachine, CurrentUser };
 
 class KeyStore {
-public:
+  public:
     enum class Type { String, Number };
     struct Value {
         Type type;
-        std::string data;  // as stored: a string with its terminating NUL, a number as 4 bytes, low byte first
+        std::string data;  // as stored: a string with its terminating NUL, a number as 4 bytes, low
+                           // byte first
     };
 
     // The store of the program's settings file; empty when there is none.
@@ -38,14 +38,16 @@ public:
     static KeyStore parse(const std::string& text);
 
     // The raw value, or nullptr when the key or the value does not exist.
-    const Value* find(KeyRoot root, const std::string& key_name, const std::string& value_name) const;
+    const Value* find(KeyRoot root, const std::string& key_name,
+                      const std::string& value_name) const;
 
     void set_string(KeyRoot root, const std::string& key_name, const std::string& value_name,
                     const std::string& text);
-    void set_number(KeyRoot root, const std::string& key_name, const std::string& value_name, uint32_t n);
+    void set_number(KeyRoot root, const std::string& key_name, const std::string& value_name,
+                    uint32_t n);
     void set_raw(KeyRoot root, const std::string& key_name, const std::string& value_name, Value v);
 
-private:
+  private:
     static std::string id(KeyRoot root, const std::string& key_name, const std::string& value_name);
     std::map<std::string, Value> values_;
 };
@@ -68,7 +70,8 @@ using Launcher = std::function<bool(const QString& program)>;
 // (the PATH when empty). A program is started only when it is an existing
 // executable file. Returns the program started, or an empty text when none
 // could be.
-QString start_sys_info(const KeyStore& store, const Launcher& launch, const QStringList& search_dirs = {});
+QString start_sys_info(const KeyStore& store, const Launcher& launch,
+                       const QStringList& search_dirs = {});
 
 // Starts a program detached, directly (no shell).
 bool launch_detached(const QString& program);

@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pna-gui"));
     pna::gui::Mesoutfrm window;
-    QObject::connect(&window, &pna::gui::Mesoutfrm::runEnded, &app, [](int status) { QCoreApplication::exit(status); });
+    QObject::connect(&window, &pna::gui::Mesoutfrm::runEnded, &app,
+                     [](int status) { QCoreApplication::exit(status); });
     window.showMaximized();
     return QApplication::exec();
 }

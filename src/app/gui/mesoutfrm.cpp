@@ -12,7 +12,6 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <iostream>
 
@@ -24,7 +23,9 @@ namespace pna::gui {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // How often, at most, the list is repainted while a run writes lines.
 constexpr qint64 kPaintIntervalMs = 40;
@@ -45,7 +46,9 @@ QStringList qt_name_filters(const QString& filter) {
 
 // ---- ProgressModel
 
-int ProgressModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : list_->count(); }
+int ProgressModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : list_->count();
+}
 
 QVariant ProgressModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list_->count()) return {};
@@ -73,14 +76,14 @@ void ProgressModel::refresh() {
 // ---- ProgressView
 
 class RowDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit RowDelegate(ProgressView* view) : QStyledItemDelegate(view), view_(view) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         return {s.width(), view_->row_height_};
     }
 
-private:
+  private:
     ProgressView* view_;
 };
 
@@ -161,12 +164,13 @@ Mesoutfrm::Mesoutfrm(QWidget* parent)
     linelst->setFocusPolicy(Qt::NoFocus);
     linelst->setTextElideMode(Qt::ElideNone);
     QFont list_font;
-    list_font.setFamilies({QString::fromUtf8("ＭＳ 明朝"), QStringLiteral("MS Mincho"), QStringLiteral("IPAMincho"),
-                           QStringLiteral("Noto Serif CJK JP"), QStringLiteral("Noto Sans Mono CJK JP")});
+    list_font.setFamilies({QString::fromUtf8("ＭＳ 明朝"), QStringLiteral("MS Mincho"),
+                           QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP"),
+                           QStringLiteral("Noto Sans Mono CJK JP")});
     list_font.setPointSizeF(14.25);
     linelst->setFont(list_font);
-    linelst->setStyleSheet(
-        QStringLiteral("QListView { background-color: rgb(68, 68, 68); color: rgb(224, 224, 192); }"));
+    linelst->setStyleSheet(QStringLiteral(
+        "QListView { background-color: rgb(68, 68, 68); color: rgb(224, 224, 192); }"));
 
     layout->addWidget(Label1);
     layout->addWidget(linelst, 1);
@@ -249,9 +253,15 @@ void Mesoutfrm::emenu_start_Click() {
     show_progress();
     int status = 1;
     switch (end.reason) {
-        case RunEnd::Reason::Normal: status = 0; break;
-        case RunEnd::Reason::Declined: status = 2; break;
-        case RunEnd::Reason::Error: status = 1; break;
+        case RunEnd::Reason::Normal:
+            status = 0;
+            break;
+        case RunEnd::Reason::Declined:
+            status = 2;
+            break;
+        case RunEnd::Reason::Error:
+            status = 1;
+            break;
     }
     emit runEnded(status);
 }

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QMainWindow>
-
 #include <string>
 
 #include "app/run.h"
@@ -23,16 +22,16 @@ namespace pna::gui {
 // The progress list of the run as a list model. While a run lives it shows
 // the engine's own list; afterwards a copy of its last state.
 class ProgressModel : public QAbstractListModel {
-public:
+  public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     void attach(const ProgressList* list);
-    void detach();    // keeps the last state of the attached list
-    void refresh();   // the attached list has changed
+    void detach();   // keeps the last state of the attached list
+    void refresh();  // the attached list has changed
     int first_visible() const { return list_->first_visible(); }
 
-private:
+  private:
     ProgressList own_;
     const ProgressList* list_ = &own_;
 };
@@ -40,15 +39,15 @@ private:
 // The list view: 24 rows fill the view, scrolled to the model's first
 // visible line.
 class ProgressView : public QListView {
-public:
+  public:
     explicit ProgressView(QWidget* parent) : QListView(parent) {}
     int row_height() const { return row_height_; }
     void show_from(int first_visible);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
 
-private:
+  private:
     int row_height_ = 20;
     friend class RowDelegate;
 };
@@ -60,21 +59,21 @@ class Mesoutfrm;
 // repainted at most every few hundredths of a second and always before a
 // dialog, so long runs are not slowed by painting.
 class WindowConsole : public Console {
-public:
+  public:
     explicit WindowConsole(Mesoutfrm& window) : window_(window) {}
     void line_added(const ProgressList& list, const std::string& text) override;
     int16_t ask(const std::string& message, int16_t kind, const std::string& caption) override;
     void diagnostic(const std::string& text) override;
     void process_events() override;
 
-private:
+  private:
     Mesoutfrm& window_;
     QElapsedTimer since_paint_;
 };
 
 class Mesoutfrm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit Mesoutfrm(QWidget* parent = nullptr);
 
     const std::string& data_path() const { return data_path_; }
@@ -95,21 +94,21 @@ public:
     // The diagnostic of the last error exit, shown under the list.
     const QString& last_diagnostic() const { return diagnostic_; }
 
-signals:
+  signals:
     // The run is over; the program ends with exit_status (0 normal end,
     // 1 error, 2 stopped by いいえ).
     void runEnded(int exit_status);
 
-public slots:
+  public slots:
     void fmenu_open_Click();
     void fmenu_exit_Click();
     void emenu_start_Click();
     void hmenu_ver_Click();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     friend class WindowConsole;
     void show_progress();  // brings linelst up to date with the model
 

@@ -4,13 +4,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
-
 #include <algorithm>
 
 namespace pna::gui {
 
 Msgboxw::Msgboxw(const QString& message, int16_t kind, const QString& caption, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("msgboxw"));
     setWindowTitle(caption);
     setModal(true);

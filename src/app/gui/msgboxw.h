@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <cstdint>
 
 class QLabel;
@@ -15,8 +14,9 @@ namespace pna::gui {
 
 class Msgboxw : public QDialog {
     Q_OBJECT
-public:
-    Msgboxw(const QString& message, int16_t kind, const QString& caption, QWidget* parent = nullptr);
+  public:
+    Msgboxw(const QString& message, int16_t kind, const QString& caption,
+            QWidget* parent = nullptr);
 
     int16_t answer() const { return answer_; }
 
@@ -25,20 +25,20 @@ public:
     QPushButton* Button2;
 
     // The designed sizes, in pixels (15 twips a pixel).
-    static constexpr int kWidth = 227;   // 3405 twips
-    static constexpr int kHeight = 77;   // 1155 twips
+    static constexpr int kWidth = 227;  // 3405 twips
+    static constexpr int kHeight = 77;  // 1155 twips
     static constexpr int kButtonWidth = 58;
     static constexpr int kButtonHeight = 25;
     static constexpr int kButtonTop = 48;
 
-public slots:
+  public slots:
     // Only the two buttons answer: Escape and the window's close do nothing.
     void reject() override {}
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     int16_t answer_ = 0;
 };
 

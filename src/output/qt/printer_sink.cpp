@@ -11,7 +11,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QString>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -22,8 +21,9 @@ namespace pna::qtprint {
 
 namespace {
 
-QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
+QString q(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 QFont report_font() {
     QFont f(q(report_font_family()));
@@ -51,8 +51,8 @@ void set_page_layout(QPrinter& printer) {
 std::string report_font_family() {
     // The designed face first, then fixed-pitch Japanese faces whose
     // half-width glyphs are exactly half a full-width one.
-    static const char* const kFaces[] = {"ＭＳ 明朝", "MS Mincho", "IPAMincho", "IPA明朝",
-                                         "IPAGothic", "Noto Sans Mono CJK JP"};
+    static const char* const kFaces[] = {"ＭＳ 明朝", "MS Mincho", "IPAMincho",
+                                         "IPA明朝",   "IPAGothic", "Noto Sans Mono CJK JP"};
     for (const char* face : kFaces)
         if (QFontDatabase::hasFamily(QString::fromUtf8(face))) return face;
     return "Monospace";
@@ -88,10 +88,13 @@ void PrinterSink::begin() {
     painter_ = std::make_unique<QPainter>();
     // Started at once, so that a printer or file that cannot be used ends the
     // run when the report is opened rather than going unnoticed at its end.
-    if (!painter_->begin(printer_.get())) throw std::runtime_error("印刷を開始できません: " + where_);
+    if (!painter_->begin(printer_.get()))
+        throw std::runtime_error("印刷を開始できません: " + where_);
 }
 
-std::string PrinterSink::font_family() const { return report_font_family(); }
+std::string PrinterSink::font_family() const {
+    return report_font_family();
+}
 
 void PrinterSink::line(const std::string& utf8) {
     if (closed_) throw std::runtime_error("報告書の印刷は終わっています");
@@ -135,7 +138,8 @@ void PrinterSink::print_page() {
         double fit = area.height() / needed;
         scale = std::max(fit, std::min(scale, kMinScale));
     }
-    size_t per_sheet = std::max<size_t>(1, static_cast<size_t>(std::floor(area.height() / (kLinePitch * scale) + 1e-9)));
+    size_t per_sheet = std::max<size_t>(
+        1, static_cast<size_t>(std::floor(area.height() / (kLinePitch * scale) + 1e-9)));
 
     QFont font = report_font();
     QFontMetricsF metrics(font);
@@ -144,7 +148,8 @@ void PrinterSink::print_page() {
 
     size_t first = 0;
     do {
-        if (sheets_ > 0 && !printer_->newPage()) throw std::runtime_error("改ページできません: " + where_);
+        if (sheets_ > 0 && !printer_->newPage())
+            throw std::runtime_error("改ページできません: " + where_);
         ++sheets_;
         painter_->resetTransform();
         painter_->scale(device_per_point * scale, device_per_point * scale);
@@ -156,10 +161,12 @@ void PrinterSink::print_page() {
             double y = static_cast<double>(i - first) * kLinePitch + ascent;
             size_t column = 0;
             for (size_t p = 0; p < text.size();) {
-                size_t n = std::min(utf8_char_length(static_cast<unsigned char>(text[p])), text.size() - p);
+                size_t n = std::min(utf8_char_length(static_cast<unsigned char>(text[p])),
+                                    text.size() - p);
                 std::string ch = text.substr(p, n);
                 if (ch != " ")
-                    painter_->drawText(QPointF(static_cast<double>(column) * kColumnPoints, y), q(ch));
+                    painter_->drawText(QPointF(static_cast<double>(column) * kColumnPoints, y),
+                                       q(ch));
                 column += display_width(ch);
                 p += n;
             }

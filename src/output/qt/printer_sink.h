@@ -32,7 +32,7 @@ inline constexpr double kMinScale = 0.7;
 inline const char* kPdfFileName = "出力結果.pdf";
 
 class PrinterSink : public ReportSink {
-public:
+  public:
     // Prints to the given system printer.
     explicit PrinterSink(const QPrinterInfo& printer);
     // Writes the pages to a PDF file (replaced if it exists).
@@ -47,7 +47,7 @@ public:
     // The font family the report is printed in.
     std::string font_family() const;
 
-private:
+  private:
     void begin();
     void print_page();
 
