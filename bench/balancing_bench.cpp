@@ -5,9 +5,13 @@
 
 #include <vector>
 
-#include "app/run.h"
-#include "solver/flow_stages.h"
-#include "solver/solver.h"
+#include "engine/case_loop.h"
+#include "model/case_arrays.h"
+#include "model/run.h"
+#include "solver/demands.h"
+#include "solver/loop_balancing.h"
+#include "solver/loop_incidence.h"
+#include "solver/pipe_types.h"
 #include "support/grid_network.h"
 #include "support/scripted_console.h"
 
@@ -29,23 +33,23 @@ struct Loaded {
         test::GridOptions o;
         o.mesh_rows = g.mesh_rows;
         test::load_project(run, test::grid_project(g.rows, g.cols, o));
-        vemra_sub13(run);
-        run.d.case_no = 1;
+        build_loop_incidence(run);
+        run.tables.case_no = 1;
     }
 };
 
 void label(benchmark::State& state, const Loaded& l) {
-    state.SetLabel(std::to_string(static_cast<int>(l.run.d.node_count)) + " nodes, " +
-                   std::to_string(l.run.d.loop_count) + " loops, " +
-                   std::to_string(static_cast<int>(l.run.d.section_count)) + " pipes");
+    state.SetLabel(std::to_string(static_cast<int>(l.run.tables.node_count)) + " nodes, " +
+                   std::to_string(l.run.tables.loop_count) + " loops, " +
+                   std::to_string(static_cast<int>(l.run.tables.section_count)) + " pipes");
 }
 
 // One balancing from the starting flows; the time per pass is the counter.
 void BM_BalancingPass(benchmark::State& state) {
     Loaded l(kGrids[state.range(0)]);
-    Sengen& d = l.run.d;
+    Tables& d = l.run.tables;
     create_case_arrays(d);
-    supply_demands(l.run);
+    water_supply_demands(l.run);
     set_up_loop_flows(l.run);
     assign_pipe_types(l.run);
     std::vector<double> start;
@@ -57,7 +61,7 @@ void BM_BalancingPass(benchmark::State& state) {
         for (int i = 0; i <= d.loop_count; ++i)
             for (int k = 0; k <= ix(d.max_loop_secs); ++k) d.loop_flow(i, k) = start[p++];
         d.correction_count = 0;
-        vemra_sub6760(l.run);
+        balance_loops(l.run);
         passes += d.correction_count;
     }
     state.counters["passes"] = d.correction_count;
@@ -71,7 +75,7 @@ BENCHMARK(BM_BalancingPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // after it.
 void BM_WholeCase(benchmark::State& state) {
     Loaded l(kGrids[state.range(0)]);
-    for (auto _ : state) vemra_sub14(l.run);
+    for (auto _ : state) run_cases(l.run);
     label(state, l);
 }
 BENCHMARK(BM_WholeCase)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

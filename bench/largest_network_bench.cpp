@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/run.h"
-#include "output/report_file.h"
+#include "engine/driver.h"
+#include "io/report_file.h"
+#include "model/run.h"
 #include "support/scripted_console.h"
 #include "validation/largest_network.h"
 
@@ -26,7 +27,7 @@ void run_largest(benchmark::State& state, bool calculate) {
     for (auto _ : state) {
         QuietConsole console;
         Run run(console);
-        run.d.data_path = (dir / "PNA.DAT").string();
+        run.tables.data_path = (dir / "PNA.DAT").string();
         run.out.workdir = dir.path();
         run.clock = [] { return std::string("00:00:00"); };
         run.calculate = calculate;

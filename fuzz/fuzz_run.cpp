@@ -12,8 +12,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/run.h"
-#include "output/report_file.h"
+#include "engine/driver.h"
+#include "io/report_file.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : console.input_lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     pna::Run run(console);
-    run.d.data_path = data_path.string();
+    run.tables.data_path = data_path.string();
     run.out.workdir = dir;
     run.clock = [] { return std::string("00:00:00"); };
     run.out.printer_factory = [&dir]() -> std::unique_ptr<pna::ReportSink> {

@@ -3,13 +3,15 @@
 // priced from the unit-price table, with the total and one detail row per
 // combination; to the progress list in the sizing pass, to the report in the
 // final pass.
+#include "design/construction_cost.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "app/run.h"
-#include "design/design.h"
-#include "output/format.h"
+#include "design/walk_support.h"
+#include "io/format.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -41,8 +43,8 @@ struct Unpriced {
 // leaves them out, and this is where the engineer sees it.
 void list_unpriced(Run& run, const std::vector<Unpriced>& unpriced) {
     if (unpriced.empty()) return;
-    const Sengen& d = run.d;
-    Mesout& out = run.out;
+    const Tables& d = run.tables;
+    OutputChannel& out = run.out;
     out.put_blank_progress();
     out.put_progress("   ** 単価表に無い管路 (概算工事費に含まれません) **");
     for (const Unpriced& u : unpriced) {
@@ -63,7 +65,7 @@ struct Row {
     float price;
 };
 
-std::vector<Row> statement_rows(const Sengen& d) {
+std::vector<Row> statement_rows(const Tables& d) {
     std::vector<Row> rows;
     if (d.pipe_type_count > 0) {
         for (int t = 0; t <= d.pipe_type_count; ++t)
@@ -85,8 +87,8 @@ float amount_of(const Row& row) {
 }
 
 void statement_to_report(Run& run) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     const bool typed = d.pipe_type_count > 0;
     const std::string rule = blanks(28) + std::string(52, '*');
     for (int i = 0; i < 5; ++i) out.report_blank();
@@ -120,8 +122,8 @@ void statement_to_report(Run& run) {
 }
 
 void statement_to_progress(Run& run) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     const bool typed = d.pipe_type_count > 0;
     const std::string rule = blanks(17) + std::string(53, '*');
     out.put_progress(
@@ -157,7 +159,7 @@ void statement_to_progress(Run& run) {
 // pipe type and nominal diameter, each section counted once through the first
 // loop section that carries it, and the total price.
 void compute_construction_cost(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int types = d.pipe_type_count;
     const int sizes = d.size_count;
     d.cost_length.dim(types, sizes);
@@ -226,7 +228,7 @@ void compute_construction_cost(Run& run) {
 // print_construction_cost: the statement of the pass, to the progress list in
 // the sizing pass and to the report in the final pass.
 void print_construction_cost(Run& run) {
-    if (run.d.final_pass == 0)
+    if (run.tables.final_pass == 0)
         statement_to_progress(run);
     else
         statement_to_report(run);

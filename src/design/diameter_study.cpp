@@ -2,14 +2,15 @@
 // nodes, its diameter and the effective head at its downstream node, listed to
 // the progress list (30 rows of three groups a screen page) and to the report
 // (34 rows of four groups a printed page).
+#include "design/diameter_study.h"
+
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/run.h"
-#include "design/design.h"
-#include "output/format.h"
+#include "io/format.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -17,7 +18,7 @@ namespace {
 
 // The loop sections that carry each section number 1..n, in loop and position
 // order.
-std::vector<std::vector<std::pair<int, int>>> entries_by_section(const Sengen& d, int n) {
+std::vector<std::vector<std::pair<int, int>>> entries_by_section(const Tables& d, int n) {
     std::vector<std::vector<std::pair<int, int>>> by(static_cast<size_t>(n > 0 ? n : 0) + 1);
     for (int i = 1; i <= d.loop_count; ++i) {
         const int secs = ix(d.loop_sec_count(i));
@@ -29,7 +30,7 @@ std::vector<std::vector<std::pair<int, int>>> entries_by_section(const Sengen& d
     return by;
 }
 
-int section_total(const Sengen& d) {
+int section_total(const Tables& d) {
     return ix(d.section_count);
 }
 
@@ -38,25 +39,25 @@ int last_page(int n, int per_page) {
     return static_cast<int>(std::ceil(static_cast<double>(n) / per_page)) - 1;
 }
 
-std::string progress_group(const Sengen& d, int s) {
+std::string progress_group(const Tables& d, int s) {
     return std::string("　") + pad_right(5, d.study_from(s)) + " " + pad_right(5, d.study_to(s)) +
            fmt_right("###0", d.study_diameter(s)) + " " + fmt_right("###0.0", d.study_head(s));
 }
 
 // A report group without the blanks in front of it.
-std::string report_group(const Sengen& d, int s) {
+std::string report_group(const Tables& d, int s) {
     return pad_right(5, d.study_from(s)) + blanks(2) + pad_right(5, d.study_to(s)) + blanks(1) +
            fmt_right("####0", d.study_diameter(s)) + blanks(2) +
            fmt_right("###0.#0", d.study_head(s));
 }
 
-const std::string& case_title(const Sengen& d) {
+const std::string& case_title(const Tables& d) {
     return d.case_name(d.case_no);
 }
 
 void study_to_progress(Run& run) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     const int n = section_total(d);
     d.study_last_page = last_page(n, 90);
     out.put_blank_progress();
@@ -93,8 +94,8 @@ void study_to_progress(Run& run) {
 }
 
 void study_to_report(Run& run) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     const int n = section_total(d);
     const std::string rule = blanks(6) + std::string(125, '*');
     d.study_last_page = last_page(n, 136);
@@ -136,7 +137,7 @@ void study_to_report(Run& run) {
 // the effective head at the downstream node of every section, in section
 // order. A section that lies on no loop keeps empty names and 0.
 void build_study_tables(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     d.study_from.dim(500);
     d.study_to.dim(500);
     d.study_diameter.dim(500);
@@ -177,12 +178,12 @@ void build_study_tables(Run& run) {
 // progress list and to the report; after case 1 the time at which printing
 // starts.
 void print_diameter_study(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     if (d.final_pass != 0 || d.sizing_flag != 1) return;
     study_to_progress(run);
     study_to_report(run);
     if (d.case_no < 2) {
-        Mesout& out = run.out;
+        OutputChannel& out = run.out;
         out.put_blank_progress();
         out.put_blank_progress();
         out.put_progress("            印刷開始時間  =  " + run.clock());

@@ -2,13 +2,14 @@
 // ends, the cumulative head loss and hydraulic grade walked from the source,
 // the static water levels, and the final velocity and gradient of every loop
 // section.
+#include "design/heads.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "app/run.h"
-#include "design/design.h"
 #include "design/walk_support.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -19,7 +20,7 @@ using walk::mm;
 using walk::sec_count;
 
 // Node index of a name in the node list (first match), 0 when it is not there.
-int find_node(const Sengen& d, const std::string& name) {
+int find_node(const Tables& d, const std::string& name) {
     int n = ix(d.node_count);
     for (int k = 1; k <= n; ++k)
         if (d.node_name(k) == name) return k;
@@ -31,7 +32,7 @@ int find_node(const Sengen& d, const std::string& name) {
 // Creates the per-case head arrays (zeroed) and gives every section the ground
 // heights of its two end nodes; a name missing from the node list reads 0.
 void assign_node_attributes(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     int L = d.loop_count;
     int S = ix(d.max_loop_secs);
     for (Table2<float>* t :
@@ -52,7 +53,7 @@ void assign_node_attributes(Run& run) {
 // earlier loop's section continues from there (that first section's loss is
 // added unrounded). The grade is LWL less the cumulative loss.
 void walk_head_losses(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const float lwl = d.low_water_level;
     for (int i = 1; i <= d.loop_count; ++i) {
         int n = sec_count(d, i);
@@ -78,7 +79,7 @@ void walk_head_losses(Run& run) {
 // valve the level is the valve's setting, and a booster pump carries the level
 // that arrives at it.
 void walk_static_levels(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const float hwl = d.high_water_level;
     const bool devices = d.adjust_count != 0;
     for (int i = 1; i <= d.loop_count; ++i) {
@@ -124,7 +125,7 @@ void walk_static_levels(Run& run) {
 // pipes (55 mm and less) from the section's flow area and head loss, every
 // other pipe by Hazen-Williams from its flow, diameter and C.
 void compute_velocities(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     int L = d.loop_count;
     int S = ix(d.max_loop_secs);
     if (!d.sec_velocity.exists()) d.sec_velocity.dim(L, S);

@@ -2,12 +2,13 @@
 // nodes attached to the sections that lead into them, the pressure change of
 // every device, the grades and cumulative losses corrected for the devices,
 // the device table of the sizing pass and the device labels of the listing.
+#include "design/pressure_devices.h"
+
 #include <cmath>
 #include <string>
 
-#include "app/run.h"
-#include "design/design.h"
 #include "design/walk_support.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -17,7 +18,7 @@ using walk::find_join;
 using walk::mm;
 using walk::sec_count;
 
-bool is_adjust_node(const Sengen& d, const std::string& name) {
+bool is_adjust_node(const Tables& d, const std::string& name) {
     for (int k = 1; k <= d.adjust_count; ++k)
         if (d.adjust_node(k) == name) return true;
     return false;
@@ -30,7 +31,7 @@ struct Device {
     bool forward_pump = false, reversed_pump = false, forward_valve = false, reversed_valve = false;
 };
 
-Device device_of(const Sengen& d, int i, int j) {
+Device device_of(const Tables& d, int i, int j) {
     Device v;
     if (d.loop_valve_flag(i, j) != 1) return v;
     if (d.loop_dir(i, j) == 0) {
@@ -50,7 +51,7 @@ Device device_of(const Sengen& d, int i, int j) {
 // setting of the first one met in loop order (a persistent change of the
 // adjustment table); then every flagged section gets the setting of its node.
 void set_adjust_settings(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int L = d.loop_count;
     const int S = ix(d.max_loop_secs);
     d.adjust_at_start.dim(L, S);
@@ -112,7 +113,7 @@ namespace {
 // change to the loss (forward) or takes it off the start (reversed) when
 // valves count, a pump restarts the loss at its section; any other section
 // adds its loss to the millimetre. Values not set keep what they had.
-void walk_losses(Sengen& d, int i, int j, double h, bool valves_count) {
+void walk_losses(Tables& d, int i, int j, double h, bool valves_count) {
     const Device dev = device_of(d, i, j);
     const float change = d.adjust_change(i, j);
     if (valves_count && dev.forward_valve) {
@@ -139,7 +140,7 @@ void walk_losses(Sengen& d, int i, int j, double h, bool valves_count) {
 // from the first forward device section of a closed loop. The changes are then
 // taken again from the corrected grades and the losses walked once more.
 void walk_adjusted_grades(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     if (d.adjust_count == 0) return;
     const int L = d.loop_count;
     const float lwl = d.low_water_level;
@@ -266,9 +267,9 @@ void walk_adjusted_grades(Run& run) {
 // downstream grade (in the direction of the network records) and the change,
 // negative for a reducing valve.
 void print_adjust_table(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     if (d.final_pass != 0 || d.adjust_count == 0) return;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     const char* mask = "#####0.##0";
     out.put_blank_progress();
     out.put_progress(" 節点                        一次圧    二次圧    増減圧    ");
@@ -305,7 +306,7 @@ void print_adjust_table(Run& run) {
 // Labels the device sections for the route listing and makes the change of a
 // reducing valve negative.
 void label_adjust_devices(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     d.adjust_label.dim(d.loop_count, ix(d.max_loop_secs));
     if (d.adjust_count == 0) return;
     for (int i = 1; i <= d.loop_count; ++i) {

@@ -3,19 +3,19 @@
 
 #include <string>
 
-#include "data/sengen.h"
-#include "output/format.h"
+#include "io/format.h"
+#include "model/tables.h"
 
 namespace pna::walk {
 
 // Number of sections of loop i.
-inline int sec_count(const Sengen& d, int i) {
+inline int sec_count(const Tables& d, int i) {
     return ix(d.loop_sec_count(i));
 }
 
 // The first section (m, l) of the loops before loop i, loops and positions in
 // order, whose end node is the given node. False when there is none.
-inline bool find_join(const Sengen& d, int i, const std::string& node, int& m, int& l) {
+inline bool find_join(const Tables& d, int i, const std::string& node, int& m, int& l) {
     for (m = 1; m < i; ++m) {
         int n = sec_count(d, m);
         for (l = 1; l <= n; ++l)

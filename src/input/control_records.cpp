@@ -1,6 +1,7 @@
 // The section skipper, control records 1 and 2, and the project and case names.
-#include "app/run.h"
-#include "input/readers.h"
+#include "input/control_records.h"
+
+#include "model/run.h"
 
 namespace pna {
 
@@ -10,9 +11,9 @@ void skip_section(Run& run) {
     }
 }
 
-// vemra_sub1: control record 1.
-void vemra_sub1(Run& run) {
-    Sengen& d = run.d;
+// read_control_record_1: control record 1.
+void read_control_record_1(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
     in.section = "制御レコード1";
     skip_section(run);
@@ -32,7 +33,7 @@ void vemra_sub1(Run& run) {
     if (d.diameter_mode == 0) d.sizing_flag = 1;
     if (d.check_flag == 0) return;
 
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     out.put_progress(
         "    業    管    パ    流    管    検    最    経    印    調    チ    配　　結　　");
     out.put_progress(
@@ -50,9 +51,9 @@ void vemra_sub1(Run& run) {
     out.put_blank_progress();
 }
 
-// vemra_sub2: control record 2.
-void vemra_sub2(Run& run) {
-    Sengen& d = run.d;
+// read_control_record_2: control record 2.
+void read_control_record_2(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
     in.section = "制御レコード2";
     skip_section(run);
@@ -64,7 +65,7 @@ void vemra_sub2(Run& run) {
     d.adjust_count = in.read_int();
     if (d.check_flag == 0) return;
 
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     out.put_progress("    計    高    低    資    雑    減  ");
     out.put_progress("    算    水    水    料    給    圧  ");
     out.put_blank_progress();
@@ -75,9 +76,9 @@ void vemra_sub2(Run& run) {
     out.put_blank_progress();
 }
 
-// vemra_sub5: project name and case names.
-void vemra_sub5(Run& run) {
-    Sengen& d = run.d;
+// read_project_and_case_names: project name and case names.
+void read_project_and_case_names(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
     in.section = "事業名・ケース名";
     skip_section(run);

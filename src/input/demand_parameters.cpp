@@ -1,23 +1,25 @@
 // Demand parameters: water-supply unit supply and hourly peak ratios, or the
 // agricultural sprinkling factor, soils and secondary sources.
-#include "app/run.h"
-#include "input/readers.h"
+#include "input/demand_parameters.h"
+
+#include "input/control_records.h"
+#include "model/run.h"
 
 namespace pna {
 
 namespace {
 // The two diameter limits of control record 1 from millimetres to metres.
-void limits_to_metres(Sengen& d) {
+void limits_to_metres(Tables& d) {
     d.min_diam = static_cast<float>(static_cast<double>(d.min_diam) / 1000);
     d.sizing_min_diam = static_cast<float>(static_cast<double>(d.sizing_min_diam) / 1000);
 }
 }  // namespace
 
-// vemra_sub3: water-supply parameters and hourly peak ratio table.
-void vemra_sub3(Run& run) {
-    Sengen& d = run.d;
+// read_water_supply_parameters: water-supply parameters and hourly peak ratio table.
+void read_water_supply_parameters(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     limits_to_metres(d);
     if (d.flow_mode == 1) return;
 
@@ -52,11 +54,11 @@ void vemra_sub3(Run& run) {
     }
 }
 
-// vemra_sub4: agricultural parameters, soils and secondary sources.
-void vemra_sub4(Run& run) {
-    Sengen& d = run.d;
+// read_agricultural_parameters: agricultural parameters, soils and secondary sources.
+void read_agricultural_parameters(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     d.case_count += 1;  // case 1 is the ordinary period, the rotation days follow
     limits_to_metres(d);
 

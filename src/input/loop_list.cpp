@@ -1,18 +1,20 @@
 // The loop list: loops and open routes as sequences of node names, cut into
 // loop sections, each checked against the pipes of the network records.
+#include "input/loop_list.h"
+
 #include <algorithm>
 #include <string>
 
-#include "app/run.h"
-#include "input/readers.h"
+#include "input/control_records.h"
+#include "model/run.h"
 
 namespace pna {
 
-// vemra_sub10: loop list and network entry check.
-void vemra_sub10(Run& run) {
-    Sengen& d = run.d;
+// read_loop_list: loop list and network entry check.
+void read_loop_list(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     in.section = "管網リスト";
     const int nodes = ix(d.node_count);
 

@@ -1,14 +1,16 @@
 // The network records: one record per node with up to three downstream pipes.
-#include "app/run.h"
-#include "input/readers.h"
+#include "input/network_records.h"
+
+#include "input/control_records.h"
+#include "model/run.h"
 
 namespace pna {
 
-// vemra_sub9: network records.
-void vemra_sub9(Run& run) {
-    Sengen& d = run.d;
+// read_network_records: network records.
+void read_network_records(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     in.section = "管網データ";
     // Form A (water supply without pipe types) has no pipe type columns.
     const bool with_types = !(d.project_kind == 1 && d.pipe_type_count == 0);

@@ -1,10 +1,12 @@
 // The node sections: loop composition echo, node data, node flows per case,
 // miscellaneous supply, pressure-adjustment nodes and the size summary.
+#include "input/node_data.h"
+
 #include <cmath>
 #include <string>
 
-#include "app/run.h"
-#include "input/readers.h"
+#include "input/control_records.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -16,17 +18,17 @@ namespace {
 // would attach the data to the wrong nodes: say so, naming both names.
 void read_node_name(Run& run, int i) {
     std::string name = run.in.read_text();
-    const std::string& record = run.d.link_node(i);
+    const std::string& record = run.tables.link_node(i);
     if (name != record)
         run.out.put_progress("   警告   " + std::to_string(i) + " 番目の節点名 " + name +
                              " が管網データの節点名 " + record + " と異なります");
-    run.d.node_name(i) = std::move(name);
+    run.tables.node_name(i) = std::move(name);
 }
 
 // Ends a 32-row echo page: the row counter back to 0, two empty lines, a question.
 void end_echo_page(Run& run) {
-    if (run.d.echo_rows == 32) {
-        run.d.echo_rows = 0;
+    if (run.tables.echo_rows == 32) {
+        run.tables.echo_rows = 0;
         run.out.put_blank_progress();
         run.out.put_blank_progress();
         run.out.confirm_continue();
@@ -35,8 +37,8 @@ void end_echo_page(Run& run) {
 
 // Node flows per case (both kinds): name, ground height, one flow per case.
 void read_node_flows(Run& run, const std::string& heading) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     const int nodes = ix(d.node_count);
     run.in.section = "節点流量";
     skip_section(run);
@@ -62,11 +64,11 @@ void read_node_flows(Run& run, const std::string& heading) {
 
 }  // namespace
 
-// vemra_sub11: loop composition echo, node data, node flows.
-void vemra_sub11(Run& run) {
-    Sengen& d = run.d;
+// read_node_data: loop composition echo, node data, node flows.
+void read_node_data(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     in.section = "管網構成";
     const int nodes = ix(d.node_count);
 
@@ -167,11 +169,11 @@ void vemra_sub11(Run& run) {
     if (d.check_flag == 1) out.confirm_continue();
 }
 
-// vemra_sub12: miscellaneous supply, pressure-adjustment nodes, size summary.
-void vemra_sub12(Run& run) {
-    Sengen& d = run.d;
+// read_misc_supply_and_adjust_nodes: miscellaneous supply, pressure-adjustment nodes, size summary.
+void read_misc_supply_and_adjust_nodes(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     const int nodes = ix(d.node_count);
     const int kinds = d.misc_kind_count;
 

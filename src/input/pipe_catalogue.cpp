@@ -1,14 +1,16 @@
 // The pipe catalogue: pipe types, unit prices and the sizing data.
-#include "app/run.h"
-#include "input/readers.h"
+#include "input/pipe_catalogue.h"
+
+#include "input/control_records.h"
+#include "model/run.h"
 
 namespace pna {
 
-// vemra_sub6: pipe type names, C values, type diameter ranges.
-void vemra_sub6(Run& run) {
-    Sengen& d = run.d;
+// read_pipe_types: pipe type names, C values, type diameter ranges.
+void read_pipe_types(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     const int types = d.pipe_type_count;
     d.type_dmin.dim(types);
     d.type_dmax.dim(types);
@@ -52,11 +54,11 @@ void vemra_sub6(Run& run) {
     }
 }
 
-// vemra_sub7: unit-price table, echoed whatever the input check says.
-void vemra_sub7(Run& run) {
-    Sengen& d = run.d;
+// read_unit_prices: unit-price table, echoed whatever the input check says.
+void read_unit_prices(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     const int types = d.pipe_type_count;
     in.section = "単価表";
     skip_section(run);
@@ -85,11 +87,11 @@ void vemra_sub7(Run& run) {
     out.put_blank_progress();
 }
 
-// vemra_sub8: size bands and the provisional diameter and gradient per case.
-void vemra_sub8(Run& run) {
-    Sengen& d = run.d;
+// read_sizing_data: size bands and the provisional diameter and gradient per case.
+void read_sizing_data(Run& run) {
+    Tables& d = run.tables;
     DataFile& in = run.in;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     if (d.sizing_flag != 0) {
         in.section = "口径帯最小";
         skip_section(run);

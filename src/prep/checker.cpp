@@ -1,12 +1,14 @@
 // The data file checker: reads the file with the run's readers and lists every
 // problem that can be found without calculating, each with its line.
+#include "prep/checker.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
 
-#include "prep/prep.h"
+#include "prep/quiet_read.h"
 
 namespace pna::prep {
 
@@ -41,7 +43,7 @@ std::vector<Segment> segments_of(const std::vector<FieldRec>& f) {
 
 // Fields per record of a section, 0 for a list read as one record, -1 for a
 // section whose values are not records (the loop list).
-int record_size(const std::string& section, const Sengen& d) {
+int record_size(const std::string& section, const Tables& d) {
     const bool with_types = !(d.project_kind == 1 && d.pipe_type_count == 0);
     static const std::map<std::string, int> fixed = {
         {"制御レコード1", 13}, {"制御レコード2", 6}, {"給水量パラメータ", 3}, {"時間係数表", 2},
@@ -60,7 +62,7 @@ int record_size(const std::string& section, const Sengen& d) {
 
 class Checker {
   public:
-    explicit Checker(const QuietRead& r) : r_(r), d_(r.run->d), f_(r.fields) {}
+    explicit Checker(const QuietRead& r) : r_(r), d_(r.run->tables), f_(r.fields) {}
 
     std::vector<Problem> run() {
         layout();
@@ -112,7 +114,7 @@ class Checker {
     }
 
     const QuietRead& r_;
-    const Sengen& d_;
+    const Tables& d_;
     const std::vector<FieldRec>& f_;
     std::vector<Problem> p_;
     std::map<std::string, std::vector<size_t>>

@@ -1,6 +1,8 @@
 // Writing case 1 of a data file as an INP network: the source as a reservoir
 // at its low water level, every other node a junction, every pipe of the
 // records with its diameter, length and Hazen-Williams C.
+#include "prep/exporter.h"
+
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -8,7 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "prep/prep.h"
+#include "prep/inp.h"
+#include "prep/quiet_read.h"
 
 namespace pna::prep {
 
@@ -34,7 +37,7 @@ std::string inp_label(const std::string& name, std::set<std::string>& used) {
 // for agricultural projects the C of the pipe type named by number, else of the
 // first type whose band holds the diameter, else of type 1; PVC of 175 mm and
 // more gets 150.
-double pipe_c(const Sengen& d, float type_no, float diam_mm) {
+double pipe_c(const Tables& d, float type_no, float diam_mm) {
     if (d.project_kind != 2) return 110;
     int t = 0;
     const int types = d.pipe_type_count;
@@ -53,7 +56,7 @@ double pipe_c(const Sengen& d, float type_no, float diam_mm) {
 }  // namespace
 
 Exported export_inp(const QuietRead& r) {
-    const Sengen& d = r.run->d;
+    const Tables& d = r.run->tables;
     Exported ex;
     InpNetwork net;
     const int n = ix(d.node_count);

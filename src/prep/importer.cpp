@@ -3,6 +3,8 @@
 // from it so that every node's counts have an accumulation rule, the records
 // follow the flow outward, and the loop list is the set of faces of a planar
 // embedding, all run the same way round, with open routes for the tree parts.
+#include "prep/importer.h"
+
 #include <algorithm>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/boyer_myrvold_planar_test.hpp>
@@ -12,8 +14,9 @@
 #include <set>
 #include <sstream>
 
-#include "output/text.h"
-#include "prep/prep.h"
+#include "io/text.h"
+#include "prep/checker.h"
+#include "prep/inp.h"
 
 namespace pna::prep {
 

@@ -1,5 +1,7 @@
 // Reading and writing the INP text format: the sections a network of
 // junctions, reservoirs and pipes needs, in metres, millimetres and L/s.
+#include "prep/inp.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,8 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "input/data_file.h"
-#include "prep/prep.h"
+#include "io/data_file.h"
 
 namespace pna::prep {
 

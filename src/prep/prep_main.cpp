@@ -1,12 +1,18 @@
 // The command-line tools for preparing data files: --check, --import-inp and
 // --export-inp.
+#include "prep/prep_main.h"
+
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-#include "output/text.h"
-#include "prep/prep.h"
+#include "io/text.h"
+#include "prep/checker.h"
+#include "prep/exporter.h"
+#include "prep/importer.h"
+#include "prep/inp.h"
+#include "prep/quiet_read.h"
 
 namespace pna::prep {
 

@@ -1,10 +1,11 @@
 // Reading a data file with the run's own readers, silently: a console that
 // answers every question with "はい" and keeps nothing, the input echo turned
 // off, no report, and every field recorded with its line.
+#include "prep/quiet_read.h"
+
 #include <new>
 
-#include "input/readers.h"
-#include "prep/prep.h"
+#include "input/reading_order.h"
 
 namespace pna::prep {
 
@@ -13,7 +14,7 @@ namespace {
 class QuietConsole : public Console {
   public:
     void line_added(const ProgressList&, const std::string&) override {}
-    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
+    Answer ask(const std::string&, DialogKind, const std::string&) override { return Answer::Yes; }
     void diagnostic(const std::string&) override {}
 };
 
@@ -24,22 +25,32 @@ QuietRead start() {
     return r;
 }
 
-// The readers in the driver's order, with the echo off once control record 1
+// The readers in file order, with the echo off once control record 1
 // is read.
 void read_all(QuietRead& r) {
     Run& run = *r.run;
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     run.in.on_field = [&r, &run](int line, const std::string& text) {
         r.fields.push_back({line, text, run.in.section});
     };
     try {
         read_data_file(run, {.after_control_record_1 = [&d] { d.check_flag = 0; },
-                             .after_reader =
-                                 [&r](const std::string_view reader) {
-                                     if (reader == "vemra_sub9") r.records_read = true;
-                                     if (reader == "vemra_sub10") r.loops_read = true;
-                                     if (reader == "vemra_sub11") r.nodes_read = true;
-                                     if (reader == "vemra_sub12") r.complete = true;
+                             .after_stage =
+                                 [&r](ReadingStage stage) {
+                                     switch (stage) {
+                                         case ReadingStage::NetworkRecords:
+                                             r.records_read = true;
+                                             break;
+                                         case ReadingStage::LoopList:
+                                             r.loops_read = true;
+                                             break;
+                                         case ReadingStage::NodeData:
+                                             r.nodes_read = true;
+                                             break;
+                                         case ReadingStage::MiscSupplyAndAdjustNodes:
+                                             r.complete = true;
+                                             break;
+                                     }
                                  }});
         // Whatever follows the last section is read as well, so the checker can
         // tell values that no reader takes.
@@ -71,7 +82,7 @@ QuietRead read_quietly_text(const std::string& utf8_text) {
 
 QuietRead read_quietly_file(const std::filesystem::path& path) {
     QuietRead r = start();
-    r.run->d.data_path = path.string();
+    r.run->tables.data_path = path.string();
     try {
         r.run->in.open(path);
     } catch (const std::exception& e) {

@@ -2,11 +2,12 @@
 // an agricultural project: every node that draws water, with its area, soil,
 // the water-depth loss of the day, its supply, miscellaneous supply and total
 // in L/s. Two half-rows share a printed row, so a page lists 68 nodes.
+#include "reports/days_table.h"
+
 #include <string>
 #include <vector>
 
-#include "app/run.h"
-#include "reports/reports.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -39,13 +40,13 @@ struct DaysRow {
 };
 
 // The soil of a node when its soil number is one of the soil table, else 0.
-int soil_of(const Sengen& d, int node) {
+int soil_of(const Tables& d, int node) {
     for (int k = 1; k <= d.soil_count; ++k)
         if (d.node_soil(node) == static_cast<float>(k)) return k;
     return 0;
 }
 
-std::vector<DaysRow> build_rows(const Sengen& d) {
+std::vector<DaysRow> build_rows(const Tables& d) {
     std::vector<DaysRow> rows;
     const int nodes = ix(d.node_count);
     for (int i = 1; i <= nodes; ++i) {
@@ -102,11 +103,11 @@ std::string right_half(const DaysRow& r) {
 }
 
 void write_heading(Run& run) {
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     const std::string rule = blanks(7) + std::string(124, '*');
     for (int i = 0; i < 5; ++i) out.report_blank();
-    out.report_line(kTitle + run.d.project_name);
-    out.report_line(blanks(95) + run.d.case_name(run.d.case_no));
+    out.report_line(kTitle + run.tables.project_name);
+    out.report_line(blanks(95) + run.tables.case_name(run.tables.case_no));
     out.report_line(rule);
     out.report_line(kHeads);
     out.report_line(kUnits);
@@ -116,7 +117,7 @@ void write_heading(Run& run) {
 }  // namespace
 
 void write_days_table(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind != 2 || d.flow_mode == 1)
         return;
 

@@ -1,9 +1,10 @@
 // 水理計算書: the node table and the pipe table of a case of the final pass,
 // chosen by the print selection, 30 entries to a page.
+#include "reports/hydraulic_tables.h"
+
 #include <string>
 
-#include "app/run.h"
-#include "reports/reports.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -11,13 +12,13 @@ namespace {
 
 constexpr float kEntriesPerPage = 30;
 
-bool is_small_pipe(const Sengen& d, int i, int j) {
+bool is_small_pipe(const Tables& d, int i, int j) {
     return d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f;
 }
 
 void write_table_heading(Run& run, bool node_table) {
-    Mesout& out = run.out;
-    const Sengen& d = run.d;
+    OutputChannel& out = run.out;
+    const Tables& d = run.tables;
     for (int k = 0; k < 5; ++k) out.report_blank();
     out.report_line(
         "                                      ********* 水　理　計　算　書 **********    事業名  "
@@ -44,7 +45,7 @@ void write_table_heading(Run& run, bool node_table) {
 // not ejected here: the table's closing eject ends it, so the printer gives no
 // empty page.
 void count_entry(Run& run, bool last) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     d.report_rows += 1;
     if (d.report_rows == kEntriesPerPage && !last) {
         d.report_rows = 0;
@@ -54,12 +55,12 @@ void count_entry(Run& run, bool last) {
 
 // Every table ends its page: rows back to 0 and a page eject.
 void end_table(Run& run) {
-    run.d.report_rows = 0;
+    run.tables.report_rows = 0;
     run.out.report_new_page();
 }
 
 void write_node_table(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int nodes = ix(d.node_count);
     for (int n = 1; n <= nodes; ++n) {
         if (d.report_rows == 0) write_table_heading(run, true);
@@ -102,7 +103,7 @@ void write_node_table(Run& run) {
 }
 
 void write_pipe_table(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int sections = ix(d.section_count);
     for (int s = 1; s <= sections; ++s) {
         if (d.report_rows == 0) write_table_heading(run, false);
@@ -138,7 +139,7 @@ void write_pipe_table(Run& run) {
 // the node and pipe tables that the print selection asks for. The route
 // listing is the case loop's next step.
 void write_hydraulic_tables(Run& run) {
-    const Sengen& d = run.d;
+    const Tables& d = run.tables;
     if (d.final_pass == 0) return;
     const int sel = d.print_selection;
     const bool node_table = sel != 2 && sel != 5;

@@ -1,11 +1,12 @@
 // 水理計算書: the route listing of a case of the final pass. Every loop and
 // route position by position: a pipe line (or a device line) followed by the
 // line of its end node, 16 counts to a page, pages numbered from P1.
+#include "reports/route_listing.h"
+
 #include <cmath>
 #include <string>
 
-#include "app/run.h"
-#include "reports/reports.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -20,8 +21,8 @@ struct Layout {
 };
 
 void write_heading(Run& run, const Layout& lay) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     d.route_page += 1;
     for (int k = 0; k < 5; ++k) out.report_blank();
     out.report_line_tab(
@@ -68,7 +69,7 @@ void write_node_line(Run& run, const Layout& lay, float grade, float ground, flo
                                               fmt_right("###0.##0", effective));
 }
 
-std::string pipe_line(const Sengen& d, const Layout& lay, int i, int j) {
+std::string pipe_line(const Tables& d, const Layout& lay, int i, int j) {
     const bool small = d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f;
     const float diam_mm = d.loop_diam(i, j) * 1000.0f;
     const float length = d.loop_length(i, j);
@@ -94,7 +95,7 @@ std::string pipe_line(const Sengen& d, const Layout& lay, int i, int j) {
            fmt_right("###0.##0", d.cum_loss_end(i, j));
 }
 
-std::string device_line(const Sengen& d, const Layout& lay, int i, int j) {
+std::string device_line(const Tables& d, const Layout& lay, int i, int j) {
     return (lay.typed ? "  " : " ") + pad_right(5, d.loop_from(i, j)) +
            pad_right(5, d.loop_to(i, j)) + blanks(lay.typed ? 6 : 5) + d.adjust_label(i, j) +
            plain_text(d.adjust_change(i, j)) + " m ";
@@ -105,9 +106,9 @@ std::string device_line(const Sengen& d, const Layout& lay, int i, int j) {
 // The route listing: written in the final pass when the print selection asks
 // for it (not with selections 1 and 5).
 void write_route_listing(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     if (d.final_pass == 0 || d.print_selection == 1 || d.print_selection == 5) return;
-    Mesout& out = run.out;
+    OutputChannel& out = run.out;
     Layout lay;
     lay.typed = !(d.project_kind == 1 && d.pipe_type_count == 0);
     lay.body_col = lay.typed ? 5 : 6;

@@ -1,12 +1,13 @@
 // write_supply_statement: the supply volume statement (給水量調書) of one case of
 // a water-supply project in three tables: 1) unit supplies, 2) the design
 // supply of the whole network, 3) the supply of every section, 34 rows a page.
+#include "reports/supply_statement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "app/run.h"
-#include "reports/reports.h"
+#include "model/run.h"
 
 namespace pna {
 
@@ -39,7 +40,7 @@ struct Totals {
 
 // Hydrants that flow in this case, and the miscellaneous supply of every node
 // and kind; accumulated as single-precision sums like the tables they come from.
-Totals case_totals(const Sengen& d, int nodes, int kinds) {
+Totals case_totals(const Tables& d, int nodes, int kinds) {
     Totals t;
     for (int n = 1; n <= nodes; ++n) {
         if (d.node_days(n) == static_cast<float>(d.case_no) && d.node_hydrant(n) > 0)
@@ -51,8 +52,8 @@ Totals case_totals(const Sengen& d, int nodes, int kinds) {
 }
 
 void write_unit_supplies(Run& run, int kinds) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     const int c1 = std::min(kinds, kTable1Kinds);
     for (int i = 0; i < 5; ++i) out.report_blank();
     out.report_line(kTitle + d.project_name);
@@ -91,8 +92,8 @@ void write_unit_supplies(Run& run, int kinds) {
 }
 
 void write_design_supply(Run& run, int kinds) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     const int nodes = ix(d.node_count);
     const int c2 = std::min(kinds, kTable2Kinds);
     const double grand =
@@ -162,7 +163,7 @@ void write_design_supply(Run& run, int kinds) {
 // ratio, supply, hydrant and miscellaneous supply, and the total in m3/day and
 // in L/s. A section without fire or miscellaneous supply keeps blanks in their
 // place so that the totals stay in their columns.
-std::string section_row(const Sengen& d, int n, int j) {
+std::string section_row(const Tables& d, int n, int j) {
     const float population = d.out_population(n, j);
     const float ratio = d.out_peak_ratio(n, j);
     const float fire = d.out_fire_supply(n, j);
@@ -183,8 +184,8 @@ std::string section_row(const Sengen& d, int n, int j) {
 }
 
 void write_section_supplies(Run& run) {
-    Sengen& d = run.d;
-    Mesout& out = run.out;
+    Tables& d = run.tables;
+    OutputChannel& out = run.out;
     const int nodes = ix(d.node_count);
 
     out.report_blank();
@@ -228,7 +229,7 @@ void write_section_supplies(Run& run) {
 }  // namespace
 
 void write_supply_statement(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind == 2 || d.flow_mode == 1)
         return;
     const int kinds = std::max(d.misc_kind_count, 0);

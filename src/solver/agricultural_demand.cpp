@@ -1,12 +1,14 @@
 // Agricultural demand of one case: the water-depth loss of each node's soil for
 // the period the case stands for (ordinary period, puddling day, management),
 // the miscellaneous supply and the secondary sources, then the accumulation.
+#include "solver/agricultural_demand.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "app/run.h"
-#include "solver/flow_stages.h"
+#include "model/run.h"
+#include "solver/flow_accumulation.h"
 
 namespace pna {
 
@@ -14,7 +16,7 @@ namespace {
 
 // Flow of a depth p (mm/day) over the node's area, divided by the sprinkling
 // factor and rounded half up to 0.01 L/s, in m3/s.
-double depth_flow(const Sengen& d, int n, float depth, const char* what) {
+double depth_flow(const Tables& d, int n, float depth, const char* what) {
     const double v = std::floor(static_cast<double>(depth) * d.node_present(n) / 86400.0 /
                                     d.sprinkling_factor * 100.0 +
                                 0.5) /
@@ -28,13 +30,12 @@ double depth_flow(const Sengen& d, int n, float depth, const char* what) {
 
 }  // namespace
 
-// vemra_sub5320: agricultural demands of the case and their accumulation.
-void vemra_sub5320(Run& run) {
-    Sengen& d = run.d;
+// agricultural_demands: agricultural demands of the case and their accumulation.
+void agricultural_demands(Run& run) {
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
     const int c = d.case_no;
 
-    // 1.
     d.puddling_demand.dim(N);
     d.management_demand.dim(N);
     d.ordinary_demand.dim(N);
@@ -42,12 +43,12 @@ void vemra_sub5320(Run& run) {
     for (int n = 1; n <= N; ++n) d.node_demand(n) = 0;
 
     if (d.flow_mode == 1) {
-        // 2. Given flows, L/s to m3/s.
+        // Given flows, L/s to m3/s.
         for (int n = 1; n <= N; ++n)
             d.node_demand(n) =
                 static_cast<float>(static_cast<double>(d.node_case_flow(n, c)) / 1000.0);
     } else {
-        // 3. Period demands by soil.
+        // Period demands by soil.
         for (int n = 1; n <= N; ++n) {
             for (int t = 1; t <= d.soil_count; ++t) {
                 if (d.node_soil(n) != static_cast<float>(t)) continue;
@@ -62,7 +63,7 @@ void vemra_sub5320(Run& run) {
                 }
             }
         }
-        // 4. Puddling day: the puddling depth replaces the management depth.
+        // Puddling day: the puddling depth replaces the management depth.
         if (c >= 2) {
             for (int n = 1; n <= N; ++n) {
                 for (int t = 1; t <= d.soil_count; ++t) {
@@ -77,7 +78,7 @@ void vemra_sub5320(Run& run) {
         }
     }
 
-    // 5. Miscellaneous supply, m3/day to m3/s rounded half up to 1e-5.
+    // Miscellaneous supply, m3/day to m3/s rounded half up to 1e-5.
     if (d.misc_kind_count != 0) {
         for (int n = 1; n <= N; ++n) {
             const double m =
@@ -88,7 +89,7 @@ void vemra_sub5320(Run& run) {
         }
     }
 
-    // 6. Secondary sources feed the network: a negative demand, the last
+    // Secondary sources feed the network: a negative demand, the last
     // source naming the node deciding. Then the zero floor.
     for (int n = 1; n <= N; ++n) {
         if (d.secondary_count != 0) {
@@ -100,10 +101,10 @@ void vemra_sub5320(Run& run) {
         if (d.node_demand(n) == 0) d.node_demand(n) = 1e-12f;
     }
 
-    // 7. The section flows start at 0: the case has just created them.
+    // The section flows start at 0: the case has just created them.
     d.accumulation_unit = 2;
     d.total_demand = 0;
-    vemra_sub5690(run);
+    accumulate_flows(run);
 }
 
 }  // namespace pna

@@ -1,12 +1,15 @@
 // Water-supply demands of one case: given node flows, or the population served
 // turned into daily supplies with the unit supply and the hourly peak ratios,
 // with the fire-hydrant and miscellaneous supplies, and the case totals.
+#include "solver/demands.h"
+
 #include <cmath>
 #include <unordered_map>
 #include <utility>
 
-#include "app/run.h"
-#include "solver/flow_stages.h"
+#include "model/run.h"
+#include "solver/flow_accumulation.h"
+#include "solver/loop_incidence.h"
 
 namespace pna {
 
@@ -14,7 +17,7 @@ namespace {
 
 // The first leaving slot (record order, slots up to the leaving count) of every
 // section number.
-std::unordered_map<float, std::pair<int, int>> first_leaving_slots(const Sengen& d) {
+std::unordered_map<float, std::pair<int, int>> first_leaving_slots(const Tables& d) {
     std::unordered_map<float, std::pair<int, int>> first;
     const int N = ix(d.node_count);
     for (int r = 1; r <= N; ++r) {
@@ -26,7 +29,7 @@ std::unordered_map<float, std::pair<int, int>> first_leaving_slots(const Sengen&
 
 // Calls f(n, m) for every arriving slot m of every node n.
 template <class F>
-void for_arriving(const Sengen& d, F f) {
+void for_arriving(const Tables& d, F f) {
     const int N = ix(d.node_count);
     for (int n = 1; n <= N; ++n) {
         const int ins = slot_count(d, d.link_in_count(n), n, "入る管路");
@@ -38,23 +41,22 @@ void for_arriving(const Sengen& d, F f) {
 // accumulates.
 template <class F>
 void accumulate(Run& run, F f) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
     for (int n = 1; n <= N; ++n) d.node_demand(n) = f(n);
     apply_zero_floor(run);
-    vemra_sub5230(run);
-    vemra_sub5300(run);
+    zero_slot_flows(run);
+    accumulate_from_zero(run);
 }
 
 }  // namespace
 
 // The water-supply demand step of the case (every project kind but 2).
-void supply_demands(Run& run) {
-    Sengen& d = run.d;
+void water_supply_demands(Run& run) {
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
     const int M = d.misc_kind_count;
 
-    // 1.
     for (auto* t : {&d.in_peak_ratio, &d.out_peak_ratio, &d.in_population, &d.out_population,
                     &d.in_normal_supply, &d.in_fire_supply, &d.out_fire_supply, &d.in_misc_supply,
                     &d.out_misc_supply})
@@ -62,17 +64,16 @@ void supply_demands(Run& run) {
     d.misc_count_cum.dim(N, M);
     d.misc_supply_cum.dim(N, M);
 
-    // 2. - 3. Given flows in m3/s, or the persons of every node.
+    // Given flows in m3/s, or the persons of every node.
     d.accumulation_unit = 1;
     accumulate(run, [&](int n) {
         if (d.flow_mode == 1)
             return static_cast<float>(static_cast<double>(d.node_case_flow(n, d.case_no)) / 1000.0);
         return static_cast<float>(static_cast<double>(d.node_present(n)) + d.node_future(n));
     });
-    // 4.
     if (d.flow_mode == 1) return;
 
-    // 5. Peak ratios; the earliest loop that contains a section decides.
+    // Peak ratios; the earliest loop that contains a section decides.
     SectionLinks links(d);
     std::unordered_map<float, std::pair<int, int>> first_arriving;
     for_arriving(d, [&](int n, int m) { first_arriving.try_emplace(d.in_sec_no(n, m), n, m); });
@@ -100,7 +101,7 @@ void supply_demands(Run& run) {
         }
     }
 
-    // 6. Daily supply of every section, m3/day to 0.01.
+    // Daily supply of every section, m3/day to 0.01.
     for_arriving(d, [&](int n, int m) {
         d.in_population(n, m) = d.in_flow(n, m);
         d.in_flow(n, m) = static_cast<float>(
@@ -110,7 +111,7 @@ void supply_demands(Run& run) {
             100.0);
     });
 
-    // 7. The leaving slots take the supply, persons and ratio of the section.
+    // The leaving slots take the supply, persons and ratio of the section.
     const auto first = first_leaving_slots(d);
     for_arriving(d, [&](int n, int m) {
         auto it = first.find(d.in_sec_no(n, m));
@@ -121,7 +122,7 @@ void supply_demands(Run& run) {
         d.out_peak_ratio(r, s) = d.in_peak_ratio(n, m);
     });
 
-    // 8. Supply of the source and of the nodes with a negative population.
+    // Supply of the source and of the nodes with a negative population.
     d.source_supply = 0;
     const int outs1 = N >= 1 ? slot_count(d, d.link_out_count(1), 1, "出る管路") : 0;
     for (int s = 1; s <= outs1; ++s)
@@ -136,14 +137,13 @@ void supply_demands(Run& run) {
     d.total_supply =
         static_cast<float>(static_cast<double>(d.source_supply) + d.negative_node_supply);
 
-    // 9.
     for_arriving(d, [&](int n, int m) {
         d.in_normal_supply(n, m) = d.in_flow(n, m);
         d.in_flow(n, m) = 0;
     });
     d.accumulation_unit = 2;
 
-    // 10. Fire supply: the hydrants of the case's nodes and of the nodes with a
+    // Fire supply: the hydrants of the case's nodes and of the nodes with a
     // negative population.
     if (d.case_no >= 2) {
         accumulate(run, [&](int n) {
@@ -154,13 +154,12 @@ void supply_demands(Run& run) {
         for_arriving(d, [&](int n, int m) { d.in_fire_supply(n, m) = d.in_flow(n, m); });
     }
 
-    // 11. Miscellaneous supply.
+    // Miscellaneous supply.
     if (M != 0) {
         accumulate(run, [&](int n) { return d.node_misc(n); });
         for_arriving(d, [&](int n, int m) { d.in_misc_supply(n, m) = d.in_flow(n, m); });
     }
 
-    // 12.
     for_arriving(d, [&](int n, int m) {
         auto it = first.find(d.in_sec_no(n, m));
         if (it == first.end()) return;
@@ -169,7 +168,7 @@ void supply_demands(Run& run) {
         d.out_misc_supply(r, s) = d.in_misc_supply(n, m);
     });
 
-    // 13. Starting flows in m3/s, to 1e-6.
+    // Starting flows in m3/s, to 1e-6.
     for_arriving(d, [&](int n, int m) {
         const double day = static_cast<double>(d.in_normal_supply(n, m)) + d.in_fire_supply(n, m) +
                            d.in_misc_supply(n, m);
@@ -177,14 +176,13 @@ void supply_demands(Run& run) {
             static_cast<float>(std::floor(day / 86400.0 * 1000000.0 + 0.5) / 1000000.0);
     });
 
-    // 14.
-    vemra_sub5100(run);
+    sum_case_population(run);
 }
 
-// vemra_sub5100: running totals of the miscellaneous supply and the population
+// sum_case_population: running totals of the miscellaneous supply and the population
 // totals of the case.
-void vemra_sub5100(Run& run) {
-    Sengen& d = run.d;
+void sum_case_population(Run& run) {
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
     const int M = d.misc_kind_count;
     for (int n = 1; n <= N; ++n) {

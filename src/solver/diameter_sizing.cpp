@@ -1,14 +1,16 @@
 // Diameter sizing of the sizing pass (size_diameters): every section entered
 // with a diameter of 1 mm (or any diameter up to 10 mm) gets the diameter that
 // carries its flow at the case's provisional hydraulic gradient.
+#include "solver/diameter_sizing.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 
-#include "app/run.h"
-#include "output/format.h"
-#include "solver/solver.h"
+#include "io/format.h"
+#include "model/run.h"
+#include "solver/loop_balancing.h"
 
 namespace pna {
 
@@ -20,11 +22,11 @@ float as_mm(float metres) {
     return static_cast<float>(static_cast<double>(metres) * 1000.0);
 }
 
-int sections_of(const Sengen& d, int l) {
+int sections_of(const Tables& d, int l) {
     return ix(d.loop_sec_count(l));
 }
 
-std::string case_label(const Sengen& d) {
+std::string case_label(const Tables& d) {
     std::string label = "ケース " + std::to_string(d.case_no);
     if (d.case_name.exists() && d.case_no >= 0 && d.case_no <= d.case_name.hi() &&
         !d.case_name(d.case_no).empty())
@@ -32,7 +34,7 @@ std::string case_label(const Sengen& d) {
     return label;
 }
 
-std::string section_label(const Sengen& d, int l, int k) {
+std::string section_label(const Tables& d, int l, int k) {
     return "管網 " + std::to_string(l) + " の区間 " + d.loop_from(l, k) + " - " + d.loop_to(l, k);
 }
 
@@ -45,7 +47,7 @@ std::string section_label(const Sengen& d, int l, int k) {
 // diameter or gradient of 0 or less and a section length of 0 leave the
 // sizing formula without a meaning.
 void set_provisional_diameters(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int c = d.case_no;
     const float prov_mm = d.prov_diam(c);
     const float prov_grad = d.prov_gradient(c);
@@ -85,7 +87,7 @@ void set_provisional_diameters(Run& run) {
 // diameter is set), the smallest section diameter for every section, and the
 // largest diameter of each section over the cases of the pass.
 void size_from_gradients(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int c = d.case_no;
     const double prov_m = static_cast<double>(d.prov_diam(c)) / 1000.0;
     const double prov_grad = static_cast<double>(d.prov_gradient(c)) / 1000.0;
@@ -150,7 +152,7 @@ void size_from_gradients(Run& run) {
 // and the sizing from its gradients.
 void size_diameters(Run& run) {
     set_provisional_diameters(run);
-    vemra_sub6760(run);
+    balance_loops(run);
     size_from_gradients(run);
 }
 

@@ -1,6 +1,8 @@
 // The flow accumulation: sums the node demands from the ends of the network
 // into the sections, towards the source (node 1), splitting a node's total by
 // fixed shares where several sections arrive at it.
+#include "solver/flow_accumulation.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,21 +11,21 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/run.h"
-#include "solver/flow_stages.h"
+#include "model/run.h"
+#include "solver/loop_incidence.h"
 
 namespace pna {
 
 void apply_zero_floor(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
     for (int n = 1; n <= N; ++n)
         if (d.node_demand(n) == 0) d.node_demand(n) = 1e-12f;
 }
 
-// vemra_sub5230: zero the leaving and arriving flows of every node.
-void vemra_sub5230(Run& run) {
-    Sengen& d = run.d;
+// zero_slot_flows: zero the leaving and arriving flows of every node.
+void zero_slot_flows(Run& run) {
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
     for (int n = 1; n <= N; ++n) {
         const int outs = slot_count(d, d.link_out_count(n), n, "出る管路");
@@ -33,10 +35,10 @@ void vemra_sub5230(Run& run) {
     }
 }
 
-// vemra_sub5300: the accumulation of the current node demands from a zero total.
-void vemra_sub5300(Run& run) {
-    run.d.total_demand = 0;
-    vemra_sub5690(run);
+// accumulate_from_zero: the accumulation of the current node demands from a zero total.
+void accumulate_from_zero(Run& run) {
+    run.tables.total_demand = 0;
+    accumulate_flows(run);
 }
 
 namespace {
@@ -69,7 +71,7 @@ bool has_rule(int outs, int ins) {
     }
 }
 
-std::string progress_line(const Sengen& d, int n) {
+std::string progress_line(const Tables& d, int n) {
     std::string s = "計算回数 =" + fmt_right("##0", d.sweep_count) + "    TOTAL Q =";
     if (d.flow_mode == 1) {
         s += fmt_right("#####0.#0", d.total_demand * 1000) + "    節点 " +
@@ -85,15 +87,15 @@ std::string progress_line(const Sengen& d, int n) {
     return s;
 }
 
-std::string node_text(const Sengen& d, int n) {
+std::string node_text(const Tables& d, int n) {
     return "節点 " + d.node_name(n) + " (" + std::to_string(n) + " 番目)";
 }
 
 }  // namespace
 
-// vemra_sub5690: the flow accumulation.
-void vemra_sub5690(Run& run) {
-    Sengen& d = run.d;
+// accumulate_flows: the flow accumulation.
+void accumulate_flows(Run& run) {
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
 
     // Slot counts and, per section number, every leaving slot that carries it.
@@ -112,14 +114,13 @@ void vemra_sub5690(Run& run) {
                has_rule(outs[static_cast<size_t>(n)], ins[static_cast<size_t>(n)]);
     };
 
-    // 1. - 2.
     for (int n = 1; n <= N; ++n) d.total_demand += d.node_demand(n);
     d.sweep_count = 0;
     if (N < 1) return;  // no node, no source: nothing to carry
     d.node_through_flow(1) = 1e-4f;
 
     std::vector<char> ruled(static_cast<size_t>(N) + 1);
-    // 3. Sweeps from the last node to the first until node 1 receives the total.
+    // Sweeps from the last node to the first until node 1 receives the total.
     while (static_cast<float>(d.total_demand - 1e-5) > d.node_through_flow(1)) {
         bool changed = false;
         for (int n = N; n >= 1; --n) {

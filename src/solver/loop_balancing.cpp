@@ -1,22 +1,23 @@
 // Loop balancing: the flow set-up that turns the section flows of the demand
-// step into signed loop flows, and the Hardy-Cross balancing vemra_sub6760
+// step into signed loop flows, and the Hardy-Cross balancing balance_loops
 // with Hazen-Williams head losses (Weston's formula for small water-supply
 // pipes).
+#include "solver/loop_balancing.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "app/run.h"
-#include "solver/flow_stages.h"
-#include "solver/solver.h"
+#include "model/run.h"
+#include "solver/loop_incidence.h"
 
 namespace pna {
 
 namespace {
 
-std::string section_text(const Sengen& d, int l, int k) {
+std::string section_text(const Tables& d, int l, int k) {
     return "管網 " + plain_text(d.loop_id(l)) + " の区間 " + std::to_string(k) + " (" +
            d.loop_from(l, k) + " - " + d.loop_to(l, k) + ")";
 }
@@ -25,17 +26,16 @@ std::string section_text(const Sengen& d, int l, int k) {
 
 // Flow set-up: signed loop flows and the default coefficients of the case.
 void set_up_loop_flows(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
     const int L = d.loop_count;
     const int S = ix(d.max_loop_secs);
 
-    // 1.
     d.node_through_flow.discard();
     d.loop_flow.dim(L, S);
     d.loop_gradient.dim(L, S);
 
-    // 2. Each loop section takes the flow of the last arriving slot (every
+    // Each loop section takes the flow of the last arriving slot (every
     // node, slots 1 to 3) that carries its section number.
     std::unordered_map<float, float> arriving_flow;
     for (int n = 1; n <= N; ++n)
@@ -48,7 +48,7 @@ void set_up_loop_flows(Run& run) {
         }
     }
 
-    // 3. The first leaving slot of each arriving section takes its flow.
+    // The first leaving slot of each arriving section takes its flow.
     std::unordered_map<float, std::pair<int, int>> first_leaving;
     for (int r = 1; r <= N; ++r) {
         const int outs = slot_count(d, d.link_out_count(r), r, "出る管路");
@@ -63,7 +63,7 @@ void set_up_loop_flows(Run& run) {
         }
     }
 
-    // 4. Default coefficients; flows against the loop direction are negative.
+    // Default coefficients; flows against the loop direction are negative.
     for (int l = 1; l <= L; ++l) {
         const int cnt = ix(d.loop_sec_count(l));
         for (int k = 1; k <= cnt; ++k) {
@@ -76,7 +76,7 @@ void set_up_loop_flows(Run& run) {
         }
     }
 
-    // 5. A section shared with an earlier loop carries the negated flow of
+    // A section shared with an earlier loop carries the negated flow of
     // its first earlier entry.
     SectionLinks links(d);
     for (int l = 1; l <= L; ++l) {
@@ -121,9 +121,9 @@ struct Work {
 
 }  // namespace
 
-// vemra_sub6760: Hardy-Cross balancing of every loop of the list.
-void vemra_sub6760(Run& run) {
-    Sengen& d = run.d;
+// balance_loops: Hardy-Cross balancing of every loop of the list.
+void balance_loops(Run& run) {
+    Tables& d = run.tables;
     const int L = d.loop_count;
     const int S = ix(d.max_loop_secs);
     if (!d.sec_velocity.exists() || d.sec_velocity.hi1() != L || d.sec_velocity.hi2() != S)
@@ -182,7 +182,7 @@ void vemra_sub6760(Run& run) {
         }
     }
 
-    // 1. Work data.
+    // Work data.
     Work w;
     w.closure.assign(static_cast<size_t>(L) + 1, 10.0f);
     w.h_total.assign(static_cast<size_t>(L) + 1, 0.0f);
@@ -217,7 +217,7 @@ void vemra_sub6760(Run& run) {
     auto pass = [&]() {
         d.correction_count += 1;
         ++passes;
-        // 3. Head losses and closure errors.
+        // Head losses and closure errors.
         for (int l = 1; l <= L; ++l) {
             auto& secs = loops[static_cast<size_t>(l)];
             for (Section& s : secs) {
@@ -242,7 +242,7 @@ void vemra_sub6760(Run& run) {
                                      "  計算精度  (Σh) = ｜" +
                                      plain_text(w.closure[static_cast<size_t>(l)]) + "｜");
         }
-        // 4. Corrections.
+        // Corrections.
         for (int l = 1; l <= L; ++l) {
             const bool closed = closed_loop[static_cast<size_t>(l)];
             const float h_total = w.h_total[static_cast<size_t>(l)];
@@ -265,7 +265,7 @@ void vemra_sub6760(Run& run) {
                 w.correction[static_cast<size_t>(l)] = corr;
             }
         }
-        // 5. Flow update of the closed loops.
+        // Flow update of the closed loops.
         for (int l = 1; l <= L; ++l) {
             if (!closed_loop[static_cast<size_t>(l)]) continue;
             const double corr = w.correction[static_cast<size_t>(l)];
@@ -283,7 +283,7 @@ void vemra_sub6760(Run& run) {
         }
     };
 
-    // 2. Each loop in turn, until its closure error is within the tolerance.
+    // Each loop in turn, until its closure error is within the tolerance.
     for (int i = 1; i <= L; ++i) {
         while (w.closure[static_cast<size_t>(i)] > d.closure_tol) {
             // A loop without sections keeps its starting closure error.

@@ -2,6 +2,8 @@
 // loop section the pipe it stands for and the direction in which the loop runs
 // it, copies the pipe properties into the loop-section arrays and records the
 // sections arriving at every node.
+#include "solver/loop_incidence.h"
+
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -10,13 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/run.h"
-#include "solver/flow_stages.h"
-#include "solver/solver.h"
+#include "model/run.h"
 
 namespace pna {
 
-int slot_count(const Sengen& d, float count, int node, const char* what) {
+int slot_count(const Tables& d, float count, int node, const char* what) {
     if (!(count >= 1)) return 0;
     if (count >= 4) {
         std::string name =
@@ -28,7 +28,7 @@ int slot_count(const Sengen& d, float count, int node, const char* what) {
     return static_cast<int>(std::floor(count));
 }
 
-SectionLinks::SectionLinks(const Sengen& d) {
+SectionLinks::SectionLinks(const Tables& d) {
     const int L = d.loop_count;
     const int S = ix(d.max_loop_secs);
     stride_ = static_cast<size_t>(S) + 1;
@@ -64,14 +64,14 @@ using NamePair = std::pair<std::string, std::string>;
 
 }  // namespace
 
-// vemra_sub13: loop incidence.
-void vemra_sub13(Run& run) {
-    Sengen& d = run.d;
+// build_loop_incidence: loop incidence.
+void build_loop_incidence(Run& run) {
+    Tables& d = run.tables;
     const int N = ix(d.node_count);
     const int L = d.loop_count;
     const int S = ix(d.max_loop_secs);
 
-    // 1. Section numbers. A pipe counts once for every pair of node-list
+    // Section numbers. A pipe counts once for every pair of node-list
     // entries naming its two ends, so duplicated names skip numbers.
     std::unordered_map<std::string, int> name_uses;
     for (int i = 1; i <= N; ++i) ++name_uses[d.node_name(i)];
@@ -101,7 +101,7 @@ void vemra_sub13(Run& run) {
         return it == last_pipe.end() ? 0 : it->second;
     };
 
-    // 2. Directions and 3. section numbers of the loop sections.
+    // Directions and section numbers of the loop sections.
     for (int l = 1; l <= L; ++l) {
         const int n = ix(d.loop_sec_count(l));
         for (int k = 1; k <= n; ++k) {
@@ -117,7 +117,7 @@ void vemra_sub13(Run& run) {
         }
     }
 
-    // 4. Pipe properties of the loop sections: the last pipe slot, within each
+    // Pipe properties of the loop sections: the last pipe slot, within each
     // record's leaving count, that carries the section number.
     d.loop_diam_input.dim(L, S);
     d.loop_diam.dim(L, S);
@@ -145,7 +145,7 @@ void vemra_sub13(Run& run) {
         }
     }
 
-    // 5. Arriving sections, in the order of the records they come from.
+    // Arriving sections, in the order of the records they come from.
     std::unordered_map<std::string, std::vector<Slot>> arriving;
     for (int b = 1; b <= N; ++b) {
         const int outs = slot_count(d, d.link_out_count(b), b, "出る管路");
@@ -162,14 +162,14 @@ void vemra_sub13(Run& run) {
         for (const Slot& p : it->second) d.in_sec_no(a, ++m) = d.out_sec_no(p.rec, p.slot);
     }
 
-    // 6. From here on a pipe is known only through the loop sections.
+    // From here on a pipe is known only through the loop sections.
     d.link_diam.discard();
     d.link_length.discard();
     d.link_type.discard();
     d.loop_list.discard();
     d.loop_nodes.discard();
 
-    // 7. The first pass sizes diameters when the project asks for it.
+    // The first pass sizes diameters when the project asks for it.
     d.final_pass = d.sizing_flag == 1 ? 0 : 1;
 }
 

@@ -1,13 +1,14 @@
 // Pipe type and coefficient of every loop section: the type named by the
 // record or, failing that, by the diameter bands of the types; its C for
 // agricultural projects (150 for PVC of 175 mm and more), 110 for water supply.
-#include "app/run.h"
-#include "solver/flow_stages.h"
+#include "solver/pipe_types.h"
+
+#include "model/run.h"
 
 namespace pna {
 
 void assign_pipe_types(Run& run) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int T = d.pipe_type_count;
     for (int l = 1; l <= d.loop_count; ++l) {
         const int cnt = ix(d.loop_sec_count(l));

@@ -90,13 +90,15 @@ TEST(Run, MissingDataFileEndsWithoutQuestionOrReport) {
 }
 
 TEST(Run, NoAtTheFirstQuestionCreatesNoReport) {
-    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,1,0,1", "0.001,50,45,1,0,0", "P,N"), {7});
+    auto r =
+        run_data(control("1,0,2,1,1,0,0,0,1,0,1,0,1", "0.001,50,45,1,0,0", "P,N"), {Answer::No});
     EXPECT_EQ(r.reason, RunEnd::Reason::Declined);
     EXPECT_FALSE(r.report_exists);
 }
 
 TEST(Run, NoAfterTheReportOpenedLeavesAnEmptyReport) {
-    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,1,0,1", "0.001,50,45,1,0,0", "P,N"), {6, 7});
+    auto r = run_data(control("1,0,2,1,1,0,0,0,1,0,1,0,1", "0.001,50,45,1,0,0", "P,N"),
+                      {Answer::Yes, Answer::No});
     EXPECT_EQ(r.reason, RunEnd::Reason::Declined);
     EXPECT_TRUE(r.report_exists);
     EXPECT_TRUE(r.report_bytes.empty());

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "design/design.h"
+#include "design/construction_cost.h"
 #include "design/study_fixture.h"
-#include "output/report_file.h"
+#include "design/walk_support.h"
+#include "io/report_file.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -34,7 +35,7 @@ struct CostRun {
     TempDir dir;
 
     CostRun(bool typed, int final_pass) {
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         d.final_pass = final_pass;
         d.case_no = 1;
         d.project_name = "東地区";
@@ -77,7 +78,7 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
     {
         SCOPED_TRACE("with pipe types");
         CostRun c(true, 1);
-        const Sengen& d = c.run.d;
+        const Tables& d = c.run.tables;
         EXPECT_FLOAT_EQ(d.cost_length(1, 3), 24);  // 12.9 m twice: 12 + 12, not 25
         EXPECT_FLOAT_EQ(d.cost_length(0, 2), 30);  // no type: type 0
         EXPECT_FLOAT_EQ(d.cost_length(2, 1), 40);
@@ -90,7 +91,7 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
         SCOPED_TRACE("a diameter that does not return exactly from metres is still priced");
         ScriptedConsole console;
         pna::Run run(console);
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         d.size_count = 1;
         d.size_diam.dim(1);
         d.size_diam(1) = 127;  // 0.127f * 1000 = 127.00001 as a 32-bit float
@@ -104,7 +105,7 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
     {
         SCOPED_TRACE("without pipe types: names are not compared");
         CostRun c(false, 1);
-        const Sengen& d = c.run.d;
+        const Tables& d = c.run.tables;
         EXPECT_FLOAT_EQ(d.cost_length_untyped(1, 0), 40);
         EXPECT_FLOAT_EQ(d.cost_length_untyped(2, 0), 100);  // 30 + 50 + 20 (type XX)
         EXPECT_FLOAT_EQ(d.cost_length_untyped(3, 0), 24);

@@ -1,9 +1,11 @@
+#include "design/heads.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "design/design.h"
 #include "design/net_fixture.h"
+#include "design/pressure_devices.h"
 
 namespace pna {
 namespace {
@@ -16,7 +18,7 @@ using test::ScriptedConsole;
 struct GradeFixture : ::testing::Test {
     ScriptedConsole console;
     pna::Run run{console};
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     void SetUp() override {
         test::set_loops(d, {{"S A B", 1}, {"S C B", 1}, {"B D E", 1}, {"X Y", 1}});
         d.low_water_level = 50;
@@ -92,7 +94,7 @@ TEST_F(GradeFixture, HeadArraysStartZeroedInEveryCase) {
 TEST(StaticLevels, ValveJoinAtAnyPositionAndPumpOnAJoinedLoop) {
     ScriptedConsole console;
     pna::Run run(console);
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     // Route 1 S-A-P-B with a valve at P (-40); route 2 A-Q-B-C meets route 1
     // again at B; route 3 B-R with a pump at R (80).
     test::set_loops(d, {{"S A P B", 1}, {"A Q B C", 1}, {"B R", 1}});
@@ -140,7 +142,7 @@ TEST(Velocities, SmallWaterPipesByAreaOthersByHazenWilliams) {
     for (const Case& c : cases) {
         ScriptedConsole console;
         pna::Run run(console);
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         test::set_loops(d, {{"S A", 1}});
         d.sec_velocity.discard();  // created here when the balancing has not
         d.sec_gradient.discard();
@@ -166,7 +168,7 @@ TEST(Velocities, UncomputableSectionEndsTheRunNamingIt) {
     for (const Case& c : cases) {
         ScriptedConsole console;
         pna::Run run(console);
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         test::set_loops(d, {{"S A B", 1}});
         d.project_kind = c.kind;
         d.loop_diam(1, 1) = d.loop_diam(1, 2) = 0.1f;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/run.h"
-#include "output/console.h"
+#include "io/console.h"
+#include "model/run.h"
 #include "support/scripted_console.h"
 
 namespace pna::test {
@@ -32,7 +32,7 @@ inline std::vector<std::string> split_names(const std::string& s) {
 
 // Fills the loop list and dimensions every loop x position array of a case
 // (zeroed); the node list is the distinct names in order of appearance.
-inline void set_loops(Sengen& d, const std::vector<LoopSpec>& loops) {
+inline void set_loops(Tables& d, const std::vector<LoopSpec>& loops) {
     d.loop_count = static_cast<int32_t>(loops.size());
     int S = 0;
     for (const auto& l : loops) S = std::max(S, static_cast<int>(split_names(l.nodes).size()) - 1);
@@ -73,7 +73,7 @@ inline void set_loops(Sengen& d, const std::vector<LoopSpec>& loops) {
 
 // Adjustment nodes (name, setting in m), and the flags the case loop sets on
 // the sections whose downstream node in data direction is one of them.
-inline void set_adjust(Sengen& d, const std::vector<std::pair<std::string, float>>& nodes) {
+inline void set_adjust(Tables& d, const std::vector<std::pair<std::string, float>>& nodes) {
     d.adjust_count = static_cast<int32_t>(nodes.size());
     d.adjust_node.dim(d.adjust_count);
     d.adjust_head.dim(d.adjust_count);

@@ -1,9 +1,11 @@
+#include "design/pressure_devices.h"
+
 #include <gtest/gtest.h>
 
-#include "design/design.h"
+#include "design/heads.h"
 #include "design/net_fixture.h"
-#include "output/text.h"
-#include "reports/reports.h"
+#include "io/text.h"
+#include "reports/route_listing.h"
 
 namespace pna {
 namespace {
@@ -48,7 +50,7 @@ TEST(RouteDevices, PumpAndValveBringTheGradeToTheirSetting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::RecordedRun rr;
-        Sengen& d = rr.run.d;
+        Tables& d = rr.run.tables;
         test::set_loops(d, {{"S A P B", 1}});
         test::set_adjust(d, {{"P", c.setting}});
         d.low_water_level = c.lwl;
@@ -104,7 +106,7 @@ TEST(DeviceTable, RowKindsAndOnlyInTheSizingPass) {
     for (int final_pass : {0, 1}) {
         ScriptedConsole console;
         pna::Run run(console);
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         test::set_loops(d, {{"A F B R C G D V E", 1}});
         for (int j : {3, 4, 7, 8}) d.loop_dir(1, j) = 1;
         test::set_adjust(d, {{"F", 80}, {"R", 50}, {"G", -30}, {"V", -20}});
@@ -137,7 +139,7 @@ TEST(DeviceTable, RowKindsAndOnlyInTheSizingPass) {
 TEST(ClosedLoopDevices, ShareTheFirstSettingAndOneSignedChange) {
     ScriptedConsole console;
     pna::Run run(console);
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     test::set_loops(d, {{"S A B S", 0}});
     test::set_adjust(d, {{"A", 40}, {"B", 90}});
     d.low_water_level = 50;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "model/run.h"
 
 namespace pna::test {
 
@@ -27,7 +27,7 @@ struct LoopSec {
 // Dimensions the loop and loop-section tables for the given sections (every
 // per-case table included) and fills them. section_count becomes the largest
 // section number.
-inline void set_loops(Sengen& d, const std::vector<LoopSec>& secs) {
+inline void set_loops(Tables& d, const std::vector<LoopSec>& secs) {
     int loops = 0, width = 0, sections = 0;
     for (const LoopSec& s : secs) {
         loops = std::max(loops, s.loop);
@@ -67,7 +67,7 @@ struct Record {
     std::vector<std::pair<std::string, int>> succ;
 };
 
-inline void set_records(Sengen& d, const std::vector<Record>& recs) {
+inline void set_records(Tables& d, const std::vector<Record>& recs) {
     const int n = static_cast<int>(recs.size());
     d.node_count = static_cast<float>(n);
     d.link_node.dim(500);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "design/design.h"
+#include "design/diameter_study.h"
 #include "design/study_fixture.h"
-#include "output/report_file.h"
+#include "io/report_file.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -19,7 +19,7 @@ using test::TempDir;
 TEST(StudyTables, NodesDiameterAndHeadOfEverySection) {
     ScriptedConsole console;
     pna::Run run(console);
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     // Sections: 1 A-B, 2 A-C, 3 B-C, 4 B-D (on no loop).
     test::set_records(
         d, {{"A", {{"B", 1}, {"C", 2}}}, {"B", {{"C", 3}, {"D", 4}}}, {"C", {}}, {"D", {}}});
@@ -71,7 +71,7 @@ struct StudyRun {
     TempDir dir;
 
     StudyRun(int n, int case_no) {
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         d.sizing_flag = 1;
         d.final_pass = 0;
         d.case_count = 3;
@@ -225,10 +225,10 @@ TEST(DiameterStudy, PrintStartAfterCaseOneAndNothingInTheFinalPass) {
 
     ScriptedConsole console;
     pna::Run run(console);
-    run.d.sizing_flag = 1;
-    run.d.final_pass = 1;
-    run.d.case_no = 1;
-    run.d.section_count = 0;
+    run.tables.sizing_flag = 1;
+    run.tables.final_pass = 1;
+    run.tables.case_no = 1;
+    run.tables.section_count = 0;
     print_diameter_study(run);  // final pass: no study, no print-start line
     EXPECT_TRUE(console.lines.empty());
 }

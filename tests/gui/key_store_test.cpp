@@ -1,4 +1,4 @@
-// The key store in place of the registry: GetKeyValue and StartSysInfo.
+// The key store in place of the registry: read_key_value and show_system_info.
 #include "app/gui/key_store.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 const char* kMsinfo = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 const char* kLocation = "SOFTWARE\\Microsoft\\Shared Tools Location";
 
-TEST(GetKeyValue, StringAndNumberValues) {
+TEST(read_key_value, StringAndNumberValues) {
     KeyStore store = KeyStore::parse(
         "# system information\n"
         "[LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\n"
@@ -48,13 +48,13 @@ TEST(GetKeyValue, StringAndNumberValues) {
     };
     for (const Case& c : cases) {
         std::string text = "stale";
-        EXPECT_EQ(GetKeyValue(store, KeyRoot::LocalMachine, c.key, c.value, text), c.found)
+        EXPECT_EQ(read_key_value(store, KeyRoot::LocalMachine, c.key, c.value, text), c.found)
             << c.value;
         EXPECT_EQ(text, c.text) << c.value;
     }
 }
 
-TEST(GetKeyValue, TerminatorAndReadBuffer) {
+TEST(read_key_value, TerminatorAndReadBuffer) {
     KeyStore store;
     store.set_string(KeyRoot::LocalMachine, "K", "fits",
                      std::string(1023, 'a'));  // 1023 + NUL = 1024 bytes
@@ -62,11 +62,11 @@ TEST(GetKeyValue, TerminatorAndReadBuffer) {
     // A string stored without its terminator keeps its last character.
     store.set_raw(KeyRoot::LocalMachine, "K", "raw", {KeyStore::Type::String, "abc"});
     std::string text;
-    EXPECT_TRUE(GetKeyValue(store, KeyRoot::LocalMachine, "K", "fits", text));
+    EXPECT_TRUE(read_key_value(store, KeyRoot::LocalMachine, "K", "fits", text));
     EXPECT_EQ(text.size(), 1023u);
-    EXPECT_FALSE(GetKeyValue(store, KeyRoot::LocalMachine, "K", "long", text));
+    EXPECT_FALSE(read_key_value(store, KeyRoot::LocalMachine, "K", "long", text));
     EXPECT_TRUE(text.empty());
-    EXPECT_TRUE(GetKeyValue(store, KeyRoot::LocalMachine, "K", "raw", text));
+    EXPECT_TRUE(read_key_value(store, KeyRoot::LocalMachine, "K", "raw", text));
     EXPECT_EQ(text, "abc");
 }
 
@@ -79,7 +79,7 @@ std::string make_program(const test::TempDir& dir, const std::string& name, bool
     return p.string();
 }
 
-TEST(StartSysInfo, TriesTheKeysThenThePathAndStartsOnlyExecutables) {
+TEST(show_system_info, TriesTheKeysThenThePathAndStartsOnlyExecutables) {
     test::TempDir dir;
     std::string good = make_program(dir, "info", true);
     std::string plain = make_program(dir, "notes", false);
@@ -98,21 +98,21 @@ TEST(StartSysInfo, TriesTheKeysThenThePathAndStartsOnlyExecutables) {
 
     KeyStore store;
     store.set_string(KeyRoot::LocalMachine, kMsinfo, "PATH", good);
-    EXPECT_EQ(start_sys_info(store, launch, search).toStdString(), good);
+    EXPECT_EQ(start_system_info(store, launch, search).toStdString(), good);
 
     // Not executable, or a command line rather than a file: never started, the next way is tried.
     store.set_string(KeyRoot::LocalMachine, kMsinfo, "PATH", plain);
     store.set_string(KeyRoot::LocalMachine, kLocation, "MSINFO", (dir / "tools").string());
-    EXPECT_EQ(start_sys_info(store, launch, search).toStdString(), msinfo32);
+    EXPECT_EQ(start_system_info(store, launch, search).toStdString(), msinfo32);
     store.set_string(KeyRoot::LocalMachine, kMsinfo, "PATH", good + "; rm -rf /");
-    EXPECT_EQ(start_sys_info(store, launch, search).toStdString(), msinfo32);
+    EXPECT_EQ(start_system_info(store, launch, search).toStdString(), msinfo32);
 
-    EXPECT_EQ(start_sys_info(KeyStore{}, launch, search).toStdString(), known);
-    EXPECT_TRUE(start_sys_info(KeyStore{}, launch, nowhere).isEmpty());
+    EXPECT_EQ(start_system_info(KeyStore{}, launch, search).toStdString(), known);
+    EXPECT_TRUE(start_system_info(KeyStore{}, launch, nowhere).isEmpty());
     EXPECT_EQ(started.size(), 4u);
 
     // A program that fails to start is no success either.
-    EXPECT_TRUE(start_sys_info(
+    EXPECT_TRUE(start_system_info(
                     KeyStore{}, [](const QString&) { return false; }, search)
                     .isEmpty());
 }
@@ -122,10 +122,10 @@ TEST(KeyStore, LoadsTheSettingsFile) {
     std::ofstream(dir / "keys.conf") << "[LOCAL_MACHINE\\A\\B]\nX = string:y\n";
     KeyStore store = KeyStore::load(QString::fromStdString((dir / "keys.conf").string()));
     std::string text;
-    EXPECT_TRUE(GetKeyValue(store, KeyRoot::LocalMachine, "A\\B", "X", text));
+    EXPECT_TRUE(read_key_value(store, KeyRoot::LocalMachine, "A\\B", "X", text));
     EXPECT_EQ(text, "y");
-    EXPECT_FALSE(GetKeyValue(KeyStore::load(QString::fromStdString((dir / "none").string())),
-                             KeyRoot::LocalMachine, "A\\B", "X", text));
+    EXPECT_FALSE(read_key_value(KeyStore::load(QString::fromStdString((dir / "none").string())),
+                                KeyRoot::LocalMachine, "A\\B", "X", text));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/gui/mesoutfrm.h"
-#include "app/gui/msgboxw.h"
+#include "app/gui/main_window.h"
+#include "app/gui/question_dialog.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,17 +19,17 @@ int main(int argc, char** argv) {
         return 64;
     }
     QString out = QString::fromLocal8Bit(argv[1]);
-    pna::gui::Mesoutfrm window;
+    pna::gui::MainWindow window;
     window.resize(1017, 760);
     window.show();
     bool saved = false;
     QTimer answerer;
     answerer.setInterval(300);
     QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<pna::gui::Msgboxw*>(QApplication::activeModalWidget());
+        auto* box = qobject_cast<pna::gui::QuestionDialog*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) return;
-        if (box->Button2->isVisible()) {
-            box->Button1->click();
+        if (box->second_button->isVisible()) {
+            box->first_button->click();
             return;
         }
         if (!saved) {
@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
                         ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
                         .save(out);
         }
-        box->Button1->click();
+        box->first_button->click();
     });
     answerer.start();
-    QTimer::singleShot(500, &window, [&] { window.emenu_start->trigger(); });
-    QObject::connect(&window, &pna::gui::Mesoutfrm::runEnded, &app,
+    QTimer::singleShot(500, &window, [&] { window.start_action->trigger(); });
+    QObject::connect(&window, &pna::gui::MainWindow::runEnded, &app,
                      [&](int) { QCoreApplication::exit(saved ? 0 : 1); });
     return QApplication::exec();
 }

@@ -17,9 +17,9 @@
 #include <fstream>
 #include <regex>
 
-#include "app/gui/frm_about.h"
-#include "app/gui/mesoutfrm.h"
-#include "app/gui/msgboxw.h"
+#include "app/gui/about_dialog.h"
+#include "app/gui/main_window.h"
+#include "app/gui/question_dialog.h"
 #include "support/scripted_console.h"
 
 namespace pna::gui {
@@ -43,9 +43,9 @@ std::vector<std::string> entries(const QMenu* menu) {
 }
 
 TEST(Window, CaptionLabelAndMenus) {
-    Mesoutfrm w;
+    MainWindow w;
     EXPECT_EQ(w.windowTitle(), u("管路網水理計算プログラム"));
-    EXPECT_EQ(w.Label1->text(), u("実行状況"));
+    EXPECT_EQ(w.status_label->text(), u("実行状況"));
     EXPECT_EQ(w.data_path(), "PNA.DAT");
     // No minimise, maximise or close box: closed only through the menu.
     Qt::WindowFlags f = w.windowFlags();
@@ -55,45 +55,45 @@ TEST(Window, CaptionLabelAndMenus) {
     std::vector<std::string> bar;
     for (const QAction* a : w.menuBar()->actions()) bar.push_back(a->text().toStdString());
     EXPECT_EQ(bar, (std::vector<std::string>{"ファイル", "実行", "ヘルプ"}));
-    EXPECT_EQ(entries(w.fmenu),
+    EXPECT_EQ(entries(w.file_menu),
               (std::vector<std::string>{"ファイルを開く", "-", "プリンタ設定 (hidden) (disabled)",
                                         "- (hidden)", "管路網終了"}));
-    EXPECT_EQ(entries(w.emenu), (std::vector<std::string>{"計算開始"}));
-    EXPECT_EQ(entries(w.hmenu), (std::vector<std::string>{"-", "バージョン情報"}));
+    EXPECT_EQ(entries(w.run_menu), (std::vector<std::string>{"計算開始"}));
+    EXPECT_EQ(entries(w.help_menu), (std::vector<std::string>{"-", "バージョン情報"}));
 }
 
-TEST(Msgboxw, LayoutAndAnswerByKind) {
+TEST(QuestionDialog, LayoutAndAnswerByKind) {
     struct Case {
-        int kind;
+        DialogKind kind;
         const char* first;
         const char* second;  // nullptr: hidden
         bool press_second;
-        int answer;
+        Answer answer;
     } cases[] = {
-        {4, "はい", "いいえ", false, 6},
-        {4, "はい", "いいえ", true, 7},
-        {0, "ＯＫ", nullptr, false, 6},
-        {1, "OK", "ｷｬﾝｾﾙ", true, 7},  // any other kind keeps the designed buttons
+        {DialogKind::YesNo, "はい", "いいえ", false, Answer::Yes},
+        {DialogKind::YesNo, "はい", "いいえ", true, Answer::No},
+        {DialogKind::Ok, "ＯＫ", nullptr, false, Answer::Yes},
+        {DialogKind::OkCancel, "OK", "ｷｬﾝｾﾙ", true, Answer::No},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
-        Msgboxw box(u("処理を続行しますか。"), static_cast<int16_t>(c.kind), u("水理計算"));
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        QuestionDialog box(u("処理を続行しますか。"), c.kind, u("水理計算"));
         box.show();
         EXPECT_EQ(box.windowTitle(), u("水理計算"));
-        EXPECT_EQ(box.Label->text(), u("処理を続行しますか。"));
-        EXPECT_EQ(box.Button1->text(), u(c.first));
-        EXPECT_EQ(box.Button2->isVisible(), c.second != nullptr);
+        EXPECT_EQ(box.message_label->text(), u("処理を続行しますか。"));
+        EXPECT_EQ(box.first_button->text(), u(c.first));
+        EXPECT_EQ(box.second_button->isVisible(), c.second != nullptr);
         if (c.second) {
-            EXPECT_EQ(box.Button2->text(), u(c.second));
-            EXPECT_LT(box.Button1->geometry().right(), box.Button2->geometry().left());
+            EXPECT_EQ(box.second_button->text(), u(c.second));
+            EXPECT_LT(box.first_button->geometry().right(), box.second_button->geometry().left());
         } else {
             // A single button in the centre.
-            EXPECT_NEAR(box.Button1->geometry().center().x(), box.width() / 2, 1);
+            EXPECT_NEAR(box.first_button->geometry().center().x(), box.width() / 2, 1);
         }
         EXPECT_FALSE(box.windowFlags() & Qt::WindowCloseButtonHint);
         QTest::keyClick(&box, Qt::Key_Escape);  // no answer but the buttons'
-        EXPECT_EQ(box.answer(), 0);
-        QTest::mouseClick(c.press_second ? box.Button2 : box.Button1, Qt::LeftButton);
+        EXPECT_FALSE(box.answer().has_value());
+        QTest::mouseClick(c.press_second ? box.second_button : box.first_button, Qt::LeftButton);
         EXPECT_EQ(box.answer(), c.answer);
         EXPECT_FALSE(box.isVisible());
     }
@@ -115,7 +115,7 @@ void on_next_modal(F f) {
 }
 
 TEST(Window, FileOpenOffersTheFiltersAndCancelChangesNothing) {
-    Mesoutfrm w;
+    MainWindow w;
     w.show();
     QStringList filters;
     QString selected;
@@ -124,11 +124,11 @@ TEST(Window, FileOpenOffersTheFiltersAndCancelChangesNothing) {
         selected = d->selectedNameFilter();
         d->reject();
     });
-    w.fmenu_open->trigger();
+    w.open_action->trigger();
     EXPECT_EQ(filters, (QStringList{u("データ ファイル (*.dat)"), u("すべてのファイル (*.*)"),
                                     u("テキスト ファイル (*.txt)")}));
     EXPECT_EQ(selected, filters.value(0));
-    EXPECT_EQ(w.Label1->text(), u("実行状況"));
+    EXPECT_EQ(w.status_label->text(), u("実行状況"));
     EXPECT_EQ(w.data_path(), "PNA.DAT");
 
     test::TempDir dir;
@@ -138,24 +138,24 @@ TEST(Window, FileOpenOffersTheFiltersAndCancelChangesNothing) {
         d->selectFile(QString::fromStdString(chosen));
         static_cast<QDialog*>(d)->accept();  // QFileDialog::accept, as the Open button does
     });
-    w.fmenu_open->trigger();
+    w.open_action->trigger();
     EXPECT_EQ(w.data_path(), chosen);
-    EXPECT_EQ(w.Label1->text().toStdString(), "実行状況        " + chosen);  // 8 blanks
+    EXPECT_EQ(w.status_label->text().toStdString(), "実行状況        " + chosen);  // 8 blanks
 }
 
 TEST(Window, VersionDialog) {
-    Mesoutfrm w;
+    MainWindow w;
     w.show();
-    w.hmenu_ver->trigger();  // modeless: returns at once
-    auto* about = w.findChild<FrmAbout*>();
+    w.about_action->trigger();  // modeless: returns at once
+    auto* about = w.findChild<AboutDialog*>();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_FALSE(about->isModal());
     EXPECT_EQ(about->windowTitle(), u("管路網水理計算プログラムのﾊﾞｰｼﾞｮﾝ情報"));
-    EXPECT_EQ(about->lblTitle->text(), u("管路網水理計算プログラム"));
-    EXPECT_EQ(about->lblVersion->text(), u("ﾊﾞｰｼﾞｮﾝ 1.0.0"));
-    EXPECT_EQ(about->cmdSysInfo->text(), u("ｼｽﾃﾑ情報(&S)..."));
-    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(about->title_label->text(), u("管路網水理計算プログラム"));
+    EXPECT_EQ(about->version_label->text(), u("ﾊﾞｰｼﾞｮﾝ 1.0.0"));
+    EXPECT_EQ(about->system_info_button->text(), u("ｼｽﾃﾑ情報(&S)..."));
+    QTest::mouseClick(about->ok_button, Qt::LeftButton);
     EXPECT_FALSE(about->isVisible());
 }
 
@@ -203,9 +203,9 @@ TEST(Window, RunFromTheMenuShowsTheProgressOfTheCommandLine) {
 
     QString previous = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(gui_dir.path().string()));
-    Mesoutfrm w;
+    MainWindow w;
     w.show();
-    QSignalSpy ended(&w, &Mesoutfrm::runEnded);
+    QSignalSpy ended(&w, &MainWindow::runEnded);
     // Answer every dialog with its first button, noting the message and the
     // progress line shown last when it came up.
     std::vector<std::string> dialogs;
@@ -214,19 +214,19 @@ TEST(Window, RunFromTheMenuShowsTheProgressOfTheCommandLine) {
     QTimer answerer;
     answerer.setInterval(2);
     QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<Msgboxw*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->answer() != 0) return;
-        dialogs.push_back(box->Label->text().toStdString());
+        auto* box = qobject_cast<QuestionDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->answer()) return;
+        dialogs.push_back(box->message_label->text().toStdString());
         auto& m = w.progress_model();
         QModelIndex newest = m.index(m.rowCount() - 1);
         last_line_at_dialog.push_back(m.data(newest, Qt::DisplayRole).toString().toStdString());
         // The lines written before the question are on screen behind it.
-        newest_in_view =
-            newest_in_view && w.linelst->viewport()->rect().contains(w.linelst->visualRect(newest));
-        box->Button1->click();
+        newest_in_view = newest_in_view && w.progress_view->viewport()->rect().contains(
+                                               w.progress_view->visualRect(newest));
+        box->first_button->click();
     });
     answerer.start();
-    w.emenu_start->trigger();
+    w.start_action->trigger();
     answerer.stop();
     QDir::setCurrent(previous);
 
@@ -259,7 +259,7 @@ TEST(Window, RunFromTheMenuShowsTheProgressOfTheCommandLine) {
                       progress[progress.size() - static_cast<size_t>(n) + static_cast<size_t>(i)]))
             << "line " << i;
     // The newest 24 lines are in view, the newest at the bottom.
-    int top = w.linelst->indexAt(QPoint(2, 2)).row();
+    int top = w.progress_view->indexAt(QPoint(2, 2)).row();
     EXPECT_EQ(top, std::max(0, n - 24));
     EXPECT_TRUE(std::filesystem::exists(gui_dir / "出力結果.txt"));
 }
@@ -283,22 +283,22 @@ TEST(Window, RunEndsWithTheStatusOfItsEnd) {
                                        dir / "PNA.DAT");
         QString previous = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(dir.path().string()));
-        Mesoutfrm w;
+        MainWindow w;
         w.show();
-        QSignalSpy ended(&w, &Mesoutfrm::runEnded);
+        QSignalSpy ended(&w, &MainWindow::runEnded);
         std::vector<std::string> dialogs;
         QTimer answerer;
         answerer.setInterval(2);
         QObject::connect(&answerer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<Msgboxw*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || box->answer() != 0 || c.first_button.empty()) return;
-            dialogs.push_back(box->Label->text().toStdString());
+            auto* box = qobject_cast<QuestionDialog*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->answer() || c.first_button.empty()) return;
+            dialogs.push_back(box->message_label->text().toStdString());
             bool first = c.first_button.front();
             c.first_button.pop_front();
-            (first ? box->Button1 : box->Button2)->click();
+            (first ? box->first_button : box->second_button)->click();
         });
         answerer.start();
-        w.emenu_start->trigger();
+        w.start_action->trigger();
         answerer.stop();
         QDir::setCurrent(previous);
         ASSERT_EQ(ended.count(), 1);

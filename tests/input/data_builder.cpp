@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/driver.h"
+
 namespace pna::test {
 
 namespace {
@@ -119,13 +121,13 @@ std::string join_sections(const std::vector<Section>& sections, size_t cut, size
     return text;
 }
 
-KeptRun run_keeping(const std::string& data_text, std::deque<int> answers) {
+KeptRun run_keeping(const std::string& data_text, std::deque<Answer> answers) {
     TempDir dir;
     std::ofstream(dir / "PNA.DAT", std::ios::binary) << data_text;
     KeptRun k;
     k.console = std::make_unique<ScriptedConsole>(std::move(answers));
     k.run = std::make_unique<Run>(*k.console);
-    k.run->d.data_path = (dir / "PNA.DAT").string();
+    k.run->tables.data_path = (dir / "PNA.DAT").string();
     k.run->out.workdir = dir.path();
     k.run->clock = [] { return std::string("12:34:56"); };
     k.run->calculate = false;  // the readers only

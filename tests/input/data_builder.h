@@ -50,7 +50,7 @@ struct KeptRun {
     RunEnd end{RunEnd::Reason::Error, {}};
 };
 // Reads the whole file (no calculation) and keeps the run for inspection.
-KeptRun run_keeping(const std::string& data_text, std::deque<int> answers = {});
+KeptRun run_keeping(const std::string& data_text, std::deque<Answer> answers = {});
 
 // The transcript from the line after `first` (exclusive index) up to the
 // closing step's four empty lines (exclusive).

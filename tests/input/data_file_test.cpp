@@ -1,4 +1,4 @@
-#include "input/data_file.h"
+#include "io/data_file.h"
 
 #include <gtest/gtest.h>
 

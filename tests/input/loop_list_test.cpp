@@ -1,8 +1,10 @@
 // The loop list: loops and routes cut into sections, and the check of every
 // section against the pipes of the network records.
+#include "input/loop_list.h"
+
 #include <gtest/gtest.h>
 
-#include "input/readers.h"
+#include "input/reading_order.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -15,7 +17,7 @@ struct EntryCheck {
     Run run{console};
 
     explicit EntryCheck(int check_flag) {
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         d.check_flag = check_flag;
         d.case_count = 1;
         dimension_tables(run);
@@ -34,14 +36,14 @@ struct EntryCheck {
     }
     void read(const std::string& loops) {
         run.in.open_text("loop list\n*\n" + loops);
-        vemra_sub10(run);
+        read_loop_list(run);
     }
 };
 
 TEST(LoopList, ClosedLoopWrittenAgainstTheRecordsIsSupported) {
     EntryCheck t(1);
     t.read("1,2,4,3,1\nE\n");
-    const Sengen& d = t.run.d;
+    const Tables& d = t.run.tables;
     EXPECT_EQ(d.loop_count, 1);
     EXPECT_EQ(d.max_loop_secs, 4.0f);
     EXPECT_EQ(d.loop_list_len, 6.0f);
@@ -56,7 +58,7 @@ TEST(LoopList, ClosedLoopWrittenAgainstTheRecordsIsSupported) {
 TEST(LoopList, LoopsSeparatedByAnEmptyLineEachStartAtTheirOwnNode) {
     EntryCheck t(0);
     t.read("1,2,4\n\n1,3,4,2\nE\n");
-    const Sengen& d = t.run.d;
+    const Tables& d = t.run.tables;
     ASSERT_EQ(d.loop_count, 2);
     EXPECT_EQ(d.loop_sec_count(1), 2.0f);
     EXPECT_EQ(d.loop_sec_count(2), 3.0f);
@@ -98,7 +100,7 @@ TEST(LoopList, EveryTwentiethMissingSectionAsksToContinue) {
         EXPECT_EQ(lines[25], "      Z25     -     Z26     の接続管路は有りません");
         EXPECT_EQ(lines[26], "   節点の記入は正常でした ");
         EXPECT_EQ(lines[29], "<?>");
-        EXPECT_EQ(t.run.d.missing_rows, 5.0f);
+        EXPECT_EQ(t.run.tables.missing_rows, 5.0f);
     }
 }
 

@@ -45,7 +45,7 @@ TEST_P(SectionPresence, EveryPresentSectionIsReadAndNoOther) {
     const FileShape& s = GetParam().shape;
     auto k = test::run_keeping(test::join_sections(test::build_sections(s)));
     ASSERT_EQ(k.end.reason, RunEnd::Reason::Normal) << k.end.diagnostic;
-    const Sengen& d = k.run->d;
+    const Tables& d = k.run->tables;
     const bool agri = s.kind == 2;
     const int cases = agri ? s.cases + 1 : s.cases;
     EXPECT_EQ(d.case_count, cases);

@@ -1,5 +1,7 @@
 // The data file checker: one small broken file per problem, each reported on
 // its line; the bundled examples pass clean.
+#include "prep/checker.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/prep.h"
+#include "prep/quiet_read.h"
 
 namespace pna::prep {
 namespace {

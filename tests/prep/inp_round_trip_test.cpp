@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "prep/prep.h"
-#include "solver/flow_stages.h"
-#include "solver/solver.h"
+#include "prep/importer.h"
+#include "prep/inp.h"
+#include "prep/quiet_read.h"
+#include "solver/case_flows.h"
+#include "solver/loop_incidence.h"
 #include "support/linear_solve.h"
 #include "support/scripted_console.h"
 
@@ -223,8 +225,8 @@ EngineFlows engine_flows(const std::string& data_text, const Network& n) {
     QuietRead r = read_quietly_text(data_text);
     EXPECT_TRUE(r.complete) << r.error;
     Run& run = *r.run;
-    Sengen& d = run.d;
-    vemra_sub13(run);
+    Tables& d = run.tables;
+    build_loop_incidence(run);
     d.case_no = 1;
     solve_case_flows(run);
     e.closure_tol = d.closure_tol;

@@ -1,6 +1,8 @@
 // INP networks into data files and back: the imported file passes the checker
 // with its loops run the same way round, pipes and demands survive the trip,
 // and networks a data file cannot hold are refused with the reason.
+#include "prep/inp.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,10 @@
 #include <string>
 #include <tuple>
 
-#include "prep/prep.h"
+#include "prep/checker.h"
+#include "prep/exporter.h"
+#include "prep/importer.h"
+#include "prep/quiet_read.h"
 
 namespace pna::prep {
 namespace {
@@ -110,7 +115,7 @@ struct Loops {
 };
 
 Loops loops_of(const QuietRead& r) {
-    const Sengen& d = r.run->d;
+    const Tables& d = r.run->tables;
     Loops l;
     for (int i = 1; i <= d.loop_count; ++i) {
         (d.open_route(i) == 1 ? l.open : l.closed) += 1;
@@ -154,16 +159,16 @@ TEST(ImportInp, NetworksBecomeCheckedDataFiles) {
             EXPECT_EQ(times, 1) << sec.first << "-" << sec.second;
             EXPECT_EQ(l.runs.count({sec.second, sec.first}) && times > 1, false);
         }
-        EXPECT_EQ(r.run->d.link_node(1), c.inp.find("SRC") != std::string::npos  ? "SRC"
-                                         : c.inp.find("R1") != std::string::npos ? "R1"
-                                                                                 : "R");
+        EXPECT_EQ(r.run->tables.link_node(1), c.inp.find("SRC") != std::string::npos  ? "SRC"
+                                              : c.inp.find("R1") != std::string::npos ? "R1"
+                                                                                      : "R");
     }
 }
 
 TEST(ImportInp, WaterSupplyKeepsHeadLossAtC110AndUnitsConvert) {
     const Imported im = import_inp(parse_inp(kTwoLoops), false);
     const QuietRead r = read_quietly_text(im.data_text);
-    const Sengen& d = r.run->d;
+    const Tables& d = r.run->tables;
     std::map<std::string, float> diam;
     for (int i = 1; i <= ix(d.node_count); ++i)
         for (int j = 1; j <= ix(d.link_out_count(i)); ++j)
@@ -180,7 +185,7 @@ TEST(ImportInp, WaterSupplyKeepsHeadLossAtC110AndUnitsConvert) {
 
     // GPM and feet: 10 gpm = 0.630902 L/s, 8 in = 203.2 mm, 500 ft = 152.4 m.
     const QuietRead t = read_quietly_text(import_inp(parse_inp(kTreeWithLoop), false).data_text);
-    const Sengen& e = t.run->d;
+    const Tables& e = t.run->tables;
     EXPECT_NEAR(e.node_case_flow(2, 1), 0.630902, 1e-5);  // A, the record after R
     EXPECT_EQ(e.link_node(2), "A");
     EXPECT_NEAR(e.link_diam(2, 1), 203.2, 1e-4);
@@ -193,7 +198,7 @@ TEST(ImportInp, AgriculturalProjectCarriesCAsPipeTypes) {
     const QuietRead r = read_quietly_text(im.data_text);
     ASSERT_TRUE(r.complete) << r.error;
     EXPECT_TRUE(check_data(r).empty());
-    const Sengen& d = r.run->d;
+    const Tables& d = r.run->tables;
     EXPECT_EQ(d.project_kind, 2);
     ASSERT_EQ(d.pipe_type_count, 2);
     EXPECT_EQ(d.type_c(1), 110.0f);
@@ -265,8 +270,8 @@ TEST(ImportInp, TitleStaysTextAndTinyDemandsAreWarned) {
     const Imported im = import_inp(parse_inp(inp), false);
     const QuietRead r = read_quietly_text(im.data_text);
     ASSERT_TRUE(r.complete) << r.error;
-    EXPECT_EQ(r.run->d.project_name, "Zone A, *, rev 2");
-    EXPECT_EQ(r.run->d.project_kind, 1);
+    EXPECT_EQ(r.run->tables.project_name, "Zone A, *, rev 2");
+    EXPECT_EQ(r.run->tables.project_kind, 1);
     // 0.05 + 0.05 = 0.1 L/s: the accumulation starts the source at 0.1 L/s
     // and stops 0.01 L/s short of the total, so it never runs and every flow
     // would print 0.
@@ -279,7 +284,7 @@ TEST(ImportInp, TitleStaysTextAndTinyDemandsAreWarned) {
 
 // The pipes of a read data file as (from, to, diameter, length), node names
 // mapped through `rename`.
-std::multiset<std::tuple<std::string, std::string, float, float>> pipes_of(const Sengen& d) {
+std::multiset<std::tuple<std::string, std::string, float, float>> pipes_of(const Tables& d) {
     std::multiset<std::tuple<std::string, std::string, float, float>> s;
     for (int i = 1; i <= ix(d.node_count); ++i)
         for (int j = 1; j <= ix(d.link_out_count(i)); ++j) {
@@ -306,7 +311,7 @@ TEST(ExportInp, ExampleParsesBackToTheSamePipesAndDemands) {
 
     const QuietRead back = read_quietly_text(import_inp(net, false).data_text);
     ASSERT_TRUE(back.complete);
-    EXPECT_EQ(pipes_of(back.run->d), pipes_of(r.run->d));
+    EXPECT_EQ(pipes_of(back.run->tables), pipes_of(r.run->tables));
     EXPECT_TRUE(check_data(back).empty());
 }
 

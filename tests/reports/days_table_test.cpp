@@ -1,6 +1,7 @@
+#include "reports/days_table.h"
+
 #include <gtest/gtest.h>
 
-#include "reports/reports.h"
 #include "supply_page_sink.h"
 
 namespace pna {
@@ -14,7 +15,7 @@ const std::string kRule = std::string(7, ' ') + std::string(124, '*');
 // An agricultural project in the final pass with two soils and `nodes` nodes
 // named N1, N2, ..., each of 1000 m2 of soil 1 with a management supply of
 // 0.5 L/s, so that every node is listed in case 3 (day 2).
-void fill_days(Sengen& d, int nodes, const std::string& soil1 = "SL") {
+void fill_days(Tables& d, int nodes, const std::string& soil1 = "SL") {
     d.project_kind = 2;
     d.final_pass = 1;
     d.statement_flag = 1;
@@ -126,8 +127,9 @@ TEST(DaysTable, PagesOf68Entries) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nodes);
         ReportRun r;
-        fill_days(r.run.d, c.nodes);
-        r.run.d.page_rows = 7;  // left over by an earlier report: the table starts its own page
+        fill_days(r.run.tables, c.nodes);
+        r.run.tables.page_rows =
+            7;  // left over by an earlier report: the table starts its own page
         write_days_table(r.run);
         std::vector<PageRows> got = pages_of(r.lines, "2日");
         ASSERT_EQ(got.size(), c.pages.size());
@@ -135,8 +137,8 @@ TEST(DaysTable, PagesOf68Entries) {
             EXPECT_EQ(got[p].left, c.pages[p].left) << "page " << p + 1;
             EXPECT_EQ(got[p].right, c.pages[p].right) << "page " << p + 1;
         }
-        EXPECT_EQ(r.run.d.days_row_count, c.nodes);
-        EXPECT_EQ(r.run.d.page_rows, 0);
+        EXPECT_EQ(r.run.tables.days_row_count, c.nodes);
+        EXPECT_EQ(r.run.tables.page_rows, 0);
     }
 }
 
@@ -174,7 +176,7 @@ TEST(DaysTable, RowFieldsByDay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.case_no * 10 + c.pipe_water_flag);
         ReportRun r;
-        Sengen& d = r.run.d;
+        Tables& d = r.run.tables;
         fill_days(d, 4, "粘土");
         d.case_no = c.case_no;
         d.pipe_water_flag = c.pipe_water_flag;
@@ -208,7 +210,7 @@ TEST(DaysTable, RowFieldsByDay) {
 // 31 blanks keep the last two fields in their columns.
 TEST(DaysTable, RightHalfWithoutSupply) {
     ReportRun r;
-    Sengen& d = r.run.d;
+    Tables& d = r.run.tables;
     fill_days(d, 36);
     d.node_present(35) = 0;
     d.node_soil(35) = 0;
@@ -231,11 +233,11 @@ TEST(DaysTable, WrittenOnlyInTheFinalPassOfAnAgriculturalCase) {
     } cases[] = {{0, 1, 2, 0}, {1, 0, 2, 0}, {1, 1, 1, 0}, {1, 1, 2, 1}};
     for (const auto& c : cases) {
         ReportRun r;
-        fill_days(r.run.d, 3);
-        r.run.d.final_pass = c.final_pass;
-        r.run.d.statement_flag = c.statement_flag;
-        r.run.d.project_kind = c.project_kind;
-        r.run.d.flow_mode = c.flow_mode;
+        fill_days(r.run.tables, 3);
+        r.run.tables.final_pass = c.final_pass;
+        r.run.tables.statement_flag = c.statement_flag;
+        r.run.tables.project_kind = c.project_kind;
+        r.run.tables.flow_mode = c.flow_mode;
         write_days_table(r.run);
         EXPECT_TRUE(r.lines.empty())
             << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;

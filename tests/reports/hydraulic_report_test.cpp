@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "design/design.h"
+#include "design/heads.h"
 #include "design/net_fixture.h"
-#include "output/text.h"
-#include "reports/reports.h"
+#include "design/pressure_devices.h"
+#include "io/text.h"
+#include "reports/hydraulic_tables.h"
+#include "reports/route_listing.h"
 
 namespace pna {
 namespace {
@@ -39,7 +41,7 @@ void write_report(Run& run) {
 // 13 sections from ロ with a reducing valve at D5, route 3 of 12 sections from
 // D3 ending in two 50 mm pipes of 1250 m, route 4 of one section from E6.
 // Node Z and section 30 are in no loop.
-void build_network(Sengen& d, int case_no) {
+void build_network(Tables& d, int case_no) {
     std::string r2 = "ロ", r3 = "D3";
     for (int k = 1; k <= 13; ++k) r2 += " D" + std::to_string(k);
     for (int k = 1; k <= 12; ++k) r3 += " E" + std::to_string(k);
@@ -122,10 +124,10 @@ void run_case(Run& run) {
 TEST(HydraulicReport, TwoCasesMatchTheReviewedReport) {
     RecordedRun rr;
     for (int c : {2, 1}) {
-        build_network(rr.run.d, c);
+        build_network(rr.run.tables, c);
         run_case(rr.run);
-        EXPECT_EQ(rr.run.d.report_rows, 0);
-        EXPECT_EQ(rr.run.d.route_page, 0);
+        EXPECT_EQ(rr.run.tables.report_rows, 0);
+        EXPECT_EQ(rr.run.tables.route_page, 0);
     }
     const std::string got = joined(*rr.report);
     const std::string path = std::string(PNA_FIXTURES) + "/hydraulic_report_two_cases.txt";
@@ -137,7 +139,7 @@ TEST(HydraulicReport, TwoCasesMatchTheReviewedReport) {
 // names before them on the line.
 TEST(HydraulicReport, ColumnsAreDisplayColumns) {
     RecordedRun rr;
-    build_network(rr.run.d, 1);
+    build_network(rr.run.tables, 1);
     run_case(rr.run);
     const auto& lines = *rr.report;
     auto column_of = [](const std::string& line, const std::string& text) {
@@ -184,9 +186,9 @@ TEST(HydraulicReport, PrintSelectionPicksTheTables) {
     };
     for (const Case& c : cases) {
         RecordedRun rr;
-        build_network(rr.run.d, 1);
-        rr.run.d.print_selection = c.selection;
-        rr.run.d.final_pass = c.final_pass;
+        build_network(rr.run.tables, 1);
+        rr.run.tables.print_selection = c.selection;
+        rr.run.tables.final_pass = c.final_pass;
         run_case(rr.run);
         const auto& lines = *rr.report;
         SCOPED_TRACE("selection " + std::to_string(c.selection) + " pass " +
@@ -210,7 +212,7 @@ TEST(HydraulicReport, NodeTablePagesOfThirtyEntries) {
     const Case cases[] = {{29, 1, 1}, {30, 1, 1}, {31, 2, 2}, {60, 2, 2}, {61, 3, 3}};
     for (const Case& c : cases) {
         RecordedRun rr;
-        Sengen& d = rr.run.d;
+        Tables& d = rr.run.tables;
         test::set_loops(d, {{"S A", 1}});
         d.node_count = static_cast<float>(c.nodes);
         d.node_gh.dim(c.nodes);
@@ -261,7 +263,7 @@ TEST(RouteListing, LayoutsAndSmallPipes) {
     };
     for (const Case& c : cases) {
         RecordedRun rr;
-        Sengen& d = rr.run.d;
+        Tables& d = rr.run.tables;
         test::set_loops(d, {{"S A", 1}});
         d.project_kind = c.kind;
         d.pipe_type_count = c.types;
@@ -295,7 +297,7 @@ TEST(RouteListing, LayoutsAndSmallPipes) {
 
 TEST(RouteListing, LongProjectNamePutsThePageNumberOnTheNextLine) {
     RecordedRun rr;
-    Sengen& d = rr.run.d;
+    Tables& d = rr.run.tables;
     test::set_loops(d, {{"S A", 1}});
     d.project_name = std::string(40, 'X');  // title 88 columns + 40: past column 128
     assign_node_attributes(rr.run);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
+#include "model/run.h"
 #include "support/scripted_console.h"
 
 namespace pna::test {

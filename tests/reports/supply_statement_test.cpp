@@ -1,9 +1,10 @@
+#include "reports/supply_statement.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "reports/reports.h"
 #include "supply_page_sink.h"
 
 namespace pna {
@@ -33,7 +34,7 @@ const char* const kKindNames[] = {"",       "学校", "病院", "工場", "ホ�
 // Grand total = total_supply 813.44 + 60 + statement_misc:
 //   0 kinds 873.44; 8 kinds 873.44 + 54 = 927.44; 9 kinds 873.44 + 67.5 = 940.94;
 //   10 kinds 873.44 + 82.5 = 955.94; 11 kinds 873.44 + 99 = 972.44.
-void fill_statement(Sengen& d, int kinds) {
+void fill_statement(Tables& d, int kinds) {
     d.project_kind = 1;
     d.final_pass = 1;
     d.statement_flag = 1;
@@ -131,19 +132,19 @@ TEST(SupplyStatement, LayoutsByNumberOfMiscKinds) {
     for (int kinds : {0, 8, 9, 10, 11}) {
         SCOPED_TRACE(kinds);
         ReportRun r;
-        fill_statement(r.run.d, kinds);
+        fill_statement(r.run.tables, kinds);
         write_supply_statement(r.run);
         expect_lines(r.lines, "supply_statement_" + std::to_string(kinds) + "_kinds.txt");
-        EXPECT_EQ(r.run.d.statement_rows, 0);
+        EXPECT_EQ(r.run.tables.statement_rows, 0);
     }
 }
 
 TEST(SupplyStatement, CaseThatIsNoFireDayShowsZeroHydrant) {
     ReportRun r;
-    fill_statement(r.run.d, 0);
-    r.run.d.case_no = 1;  // no node has case 1 as its fire day
+    fill_statement(r.run.tables, 0);
+    r.run.tables.case_no = 1;  // no node has case 1 as its fire day
     write_supply_statement(r.run);
-    EXPECT_EQ(r.run.d.statement_hydrant, 0);
+    EXPECT_EQ(r.run.tables.statement_hydrant, 0);
     // Table 1) values at column 3: "   " + unit supply "###,##0" + "  " + hydrant
     // "########0".
     EXPECT_EQ(r.lines[11], std::string(9, ' ') + "250" + std::string(10, ' ') + "0");
@@ -159,11 +160,11 @@ TEST(SupplyStatement, WrittenOnlyInTheFinalPassOfAWaterSupplyCase) {
     } cases[] = {{0, 1, 1, 0}, {1, 0, 1, 0}, {1, 1, 2, 0}, {1, 1, 1, 1}};
     for (const auto& c : cases) {
         ReportRun r;
-        fill_statement(r.run.d, 0);
-        r.run.d.final_pass = c.final_pass;
-        r.run.d.statement_flag = c.statement_flag;
-        r.run.d.project_kind = c.project_kind;
-        r.run.d.flow_mode = c.flow_mode;
+        fill_statement(r.run.tables, 0);
+        r.run.tables.final_pass = c.final_pass;
+        r.run.tables.statement_flag = c.statement_flag;
+        r.run.tables.project_kind = c.project_kind;
+        r.run.tables.flow_mode = c.flow_mode;
         write_supply_statement(r.run);
         EXPECT_TRUE(r.lines.empty())
             << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;
@@ -176,7 +177,7 @@ TEST(SupplyStatement, WrittenOnlyInTheFinalPassOfAWaterSupplyCase) {
 // that ends table 3) follows the last of them.
 TEST(SupplyStatement, SectionTableHolds34RowsAPageAndListsEverySectionOfTheLastRecord) {
     ReportRun r;
-    Sengen& d = r.run.d;
+    Tables& d = r.run.tables;
     fill_statement(d, 0);
     const int nodes = 34;
     d.node_count = nodes;

@@ -1,6 +1,9 @@
 // Agricultural demands by soil, period and case.
+#include "solver/agricultural_demand.h"
+
 #include <gtest/gtest.h>
 
+#include "model/case_arrays.h"
 #include "solver_support.h"
 
 namespace pna::test {
@@ -83,7 +86,7 @@ TEST(AgriculturalDemand, PeriodDemandsBySoilAndCase) {
         SolverRun s(farm(c.flag));
         s.d.case_no = c.case_no;
         create_case_arrays(s.d);
-        vemra_sub5320(s.run);
+        agricultural_demands(s.run);
         const std::string what = "flag " + std::to_string(c.flag) + " case " +
                                  std::to_string(c.case_no) + " node " + s.d.node_name(c.node);
         EXPECT_EQ(s.d.node_demand(c.node), static_cast<float>(c.demand)) << what;
@@ -109,7 +112,7 @@ TEST(AgriculturalDemand, AccumulatesFlowsWithTheSourceAsAnInflow) {
     SolverRun s(farm(0));
     s.d.case_no = 1;
     create_case_arrays(s.d);
-    vemra_sub5320(s.run);
+    agricultural_demands(s.run);
     // A passes its 0.00125 plus D (-0.001), E (1e-12) and F (0.00125).
     EXPECT_NEAR(s.d.in_flow(2, 1), 0.00125 - 0.001 + 0.00125, 1e-9);
     EXPECT_EQ(s.d.accumulation_unit, 2);

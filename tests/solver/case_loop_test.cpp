@@ -1,6 +1,10 @@
 // The case loop: case order, passes, fresh arrays per case, valve flags.
+#include "engine/case_loop.h"
+
 #include <gtest/gtest.h>
 
+#include "model/case_arrays.h"
+#include "solver/case_flows.h"
 #include "solver_support.h"
 
 namespace pna::test {
@@ -39,7 +43,7 @@ Project three_cases(int diameter_mode) {
 TEST(CaseLoop, CasesRunFromTheLastDownInEveryPass) {
     {
         SolverRun s(three_cases(1));
-        vemra_sub14(s.run);
+        run_cases(s.run);
         EXPECT_EQ(case_totals(s.lines()),
                   (std::vector<std::string>{"   100.00", "    80.00", "    60.00"}));
     }
@@ -47,7 +51,7 @@ TEST(CaseLoop, CasesRunFromTheLastDownInEveryPass) {
         // Sizing: the sizing pass and then the final pass, each from case 3.
         SolverRun s(three_cases(0));
         EXPECT_EQ(s.d.final_pass, 0);
-        vemra_sub14(s.run);
+        run_cases(s.run);
         EXPECT_EQ(case_totals(s.lines()),
                   (std::vector<std::string>{"   100.00", "    80.00", "    60.00", "   100.00",
                                             "    80.00", "    60.00"}));
@@ -57,7 +61,7 @@ TEST(CaseLoop, CasesRunFromTheLastDownInEveryPass) {
 
 TEST(CaseLoop, EveryCaseStartsFromZeroedArrays) {
     SolverRun s(three_cases(1));
-    vemra_sub14(s.run);
+    run_cases(s.run);
     // Every case's balancing counts its passes from 1 and starts from its own
     // demands: the first closure error of case 1 is that of a fresh run of case 1.
     std::vector<std::string> firsts;

@@ -1,6 +1,9 @@
 // Water-supply demands: peak ratios, daily supplies, fire and case totals.
+#include "solver/demands.h"
+
 #include <gtest/gtest.h>
 
+#include "model/case_arrays.h"
 #include "solver_support.h"
 
 namespace pna::test {
@@ -38,7 +41,7 @@ TEST(SupplyDemands, PeakRatiosAndDailySuppliesOfTheNormalCase) {
     SolverRun s(supply_project());
     s.d.case_no = 1;
     create_case_arrays(s.d);
-    supply_demands(s.run);
+    water_supply_demands(s.run);
     // Persons: E 0 (1e-12); D 20 + E; B and C (20 + 0)/2 = 10 each plus their
     // own 10; A 10 + 20 + 20 = 50 through S-A.
     EXPECT_EQ(s.d.in_population(2, 1), 50);
@@ -75,7 +78,7 @@ TEST(SupplyDemands, FireCasesDrawTheCaseHydrantsAndNegativePopulationsEveryTime)
         SolverRun s(p);
         s.d.case_no = c;
         create_case_arrays(s.d);
-        supply_demands(s.run);
+        water_supply_demands(s.run);
         EXPECT_NEAR(s.d.in_fire_supply(2, 1), fire[c - 1], 1e-5) << "case " << c;
         if (c >= 2) {
             EXPECT_EQ(s.d.in_peak_ratio(2, 1), 1) << "case " << c;

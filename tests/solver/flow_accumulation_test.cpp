@@ -1,8 +1,11 @@
 // The flow accumulation towards the source.
+#include "solver/flow_accumulation.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "model/case_arrays.h"
 #include "solver_support.h"
 
 namespace pna::test {
@@ -15,8 +18,8 @@ void accumulate(SolverRun& s, const std::vector<float>& demand, int unit = 2) {
         s.d.node_demand(static_cast<long long>(n) + 1) = demand[n];
     apply_zero_floor(s.run);
     s.d.accumulation_unit = unit;
-    vemra_sub5230(s.run);
-    vemra_sub5300(s.run);
+    zero_slot_flows(s.run);
+    accumulate_from_zero(s.run);
 }
 
 Project tree(std::vector<NetRecord> records) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "solver/case_flows.h"
 #include "solver_support.h"
 #include "support/linear_solve.h"
 
@@ -60,7 +61,7 @@ TEST(GridBalancing, ContinuityClosureAndTheExactSolution) {
     SolverRun s(p);
     s.d.case_no = 1;
     solve_case_flows(s.run);
-    const Sengen& d = s.d;
+    const Tables& d = s.d;
     const int L = d.loop_count;
     ASSERT_EQ(L, 30);
 

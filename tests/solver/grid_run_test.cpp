@@ -1,6 +1,7 @@
 // Whole runs of generated grids from their data file text.
 #include <gtest/gtest.h>
 
+#include "solver/case_flows.h"
 #include "solver_support.h"
 
 namespace pna::test {

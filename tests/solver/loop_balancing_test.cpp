@@ -1,9 +1,14 @@
 // Flow set-up and Hardy-Cross balancing.
+#include "solver/loop_balancing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
 
+#include "model/case_arrays.h"
+#include "solver/case_flows.h"
+#include "solver/demands.h"
 #include "solver_support.h"
 
 namespace pna::test {
@@ -13,7 +18,7 @@ namespace {
 void set_up(SolverRun& s) {
     s.d.case_no = 1;
     create_case_arrays(s.d);
-    supply_demands(s.run);
+    water_supply_demands(s.run);
     set_up_loop_flows(s.run);
 }
 
@@ -39,7 +44,7 @@ TEST(Balancing, FirstPassOfTwoLoopsByHand) {
     p.progress_detail = 1;
     SolverRun s(p);
     set_up(s);
-    vemra_sub6760(s.run);
+    balance_loops(s.run);
     EXPECT_EQ(s.d.correction_count, 1);
     // Hazen-Williams coefficients 10.666 * 110^-1.85 * D^-4.87: 110^-1.85 =
     // 1.6746e-4; 0.2^-4.87 = 2537.6 -> 4.5228; 0.15^-4.87 = 10302 -> 18.359.
@@ -80,7 +85,7 @@ TEST(Balancing, FirstPassOfTwoLoopsByHand) {
 TEST(Balancing, TwoLoopsConvergeToTheExactSolution) {
     SolverRun s(two_loop_project());
     set_up(s);
-    vemra_sub6760(s.run);
+    balance_loops(s.run);
     // Exact flows of the same equations (Newton to 1e-16 on both loop sums).
     // A closure error of 0.001 m leaves a flow error of about
     // 0.001 / (1.85 * sum h/Q) = 0.001 / (1.85 * 170) = 3e-6 m3/s; allow 1e-5.

@@ -1,4 +1,6 @@
 // Loop incidence: section numbers, directions, pipe properties, arrivals.
+#include "solver/loop_incidence.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -102,7 +104,7 @@ TEST(LoopIncidence, SizingSetsTheFirstPassAndFourArrivalsEndTheRun) {
     for (const auto& r : q.records) q.nodes.push_back(flow_node(r.node, {0}));
     SolverRun s(q, false);
     try {
-        vemra_sub13(s.run);
+        build_loop_incidence(s.run);
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),

@@ -1,6 +1,12 @@
 // Pipe type names and coefficients of the loop sections.
+#include "solver/pipe_types.h"
+
 #include <gtest/gtest.h>
 
+#include "model/case_arrays.h"
+#include "solver/agricultural_demand.h"
+#include "solver/demands.h"
+#include "solver/loop_balancing.h"
 #include "solver_support.h"
 
 namespace pna::test {
@@ -47,9 +53,9 @@ void assign(SolverRun& s) {
     s.d.case_no = 1;
     create_case_arrays(s.d);
     if (s.d.project_kind == 2) {
-        vemra_sub5320(s.run);
+        agricultural_demands(s.run);
     } else {
-        supply_demands(s.run);
+        water_supply_demands(s.run);
     }
     set_up_loop_flows(s.run);
     assign_pipe_types(s.run);

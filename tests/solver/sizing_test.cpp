@@ -8,7 +8,7 @@
 #include <string>
 
 #include "design/study_fixture.h"
-#include "solver/solver.h"
+#include "solver/diameter_sizing.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -20,7 +20,7 @@ using test::ScriptedConsole;
 // Case c of case_count cases with provisional diameter 100 mm and gradient
 // 5 per mille in every case; nominal sizes 50 (band 40-75), 75 (75-100),
 // 100 (100-150), 150 (150-200) and 250 (210-300): 200-210 lies in no band.
-void set_sizing_data(Sengen& d, int case_count) {
+void set_sizing_data(Tables& d, int case_count) {
     d.case_count = case_count;
     d.case_no = case_count;
     d.final_pass = 0;
@@ -74,7 +74,7 @@ TEST(Sizing, DiameterFromTheProvisionalGradient) {
         SCOPED_TRACE(sc.what);
         ScriptedConsole console;
         pna::Run run(console);
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         set_sizing_data(d, 1);
         d.sizing_min_diam = sc.sizing_min_mm / 1000.0f;
         d.min_diam = sc.min_mm / 1000.0f;
@@ -92,7 +92,7 @@ TEST(Sizing, DiameterFromTheProvisionalGradient) {
 TEST(Sizing, ProvisionalDiameters) {
     ScriptedConsole console;
     pna::Run run(console);
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     set_sizing_data(d, 2);
     d.case_no = 1;
     d.prov_diam(1) = 80;
@@ -112,7 +112,7 @@ TEST(Sizing, ProvisionalDiameters) {
 TEST(Sizing, LargestOverTheCasesAndSharedPipesAgree) {
     ScriptedConsole console;
     pna::Run run(console);
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     set_sizing_data(d, 3);
     d.min_diam = 0.02f;
     // Section 1 is shared: loop 1 runs it A->B, loop 2 B->A. Section 2 only in loop 1.
@@ -162,7 +162,7 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
         SCOPED_TRACE(ec.what);
         ScriptedConsole console;
         pna::Run run(console);
-        Sengen& d = run.d;
+        Tables& d = run.tables;
         set_sizing_data(d, 1);
         d.case_name.dim(1);
         d.case_name(1) = "平常時";
@@ -180,15 +180,15 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
     // length 0 is no concern of the sizing.
     ScriptedConsole console;
     pna::Run run(console);
-    set_sizing_data(run.d, 1);
-    run.d.prov_gradient(1) = 0;
-    test::set_loops(run.d, {{1, 1, 1, "A", "B", 150, 0}});
+    set_sizing_data(run.tables, 1);
+    run.tables.prov_gradient(1) = 0;
+    test::set_loops(run.tables, {{1, 1, 1, "A", "B", 150, 0}});
     EXPECT_NO_THROW(set_provisional_diameters(run));
     EXPECT_NO_THROW(size_from_gradients(run));
     // A sized diameter of 0 (no head loss, no lower limit) is reported at the
     // section instead of failing later in the balancing.
-    test::set_loops(run.d, {{1, 1, 1, "A", "B", 1, 100}});
-    run.d.prov_gradient(1) = 5;
+    test::set_loops(run.tables, {{1, 1, 1, "A", "B", 1, 100}});
+    run.tables.prov_gradient(1) = 5;
     EXPECT_THROW(size_from_gradients(run), std::runtime_error);
 }
 

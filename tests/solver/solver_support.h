@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
-#include "solver/flow_stages.h"
-#include "solver/solver.h"
+#include "model/run.h"
+#include "solver/loop_incidence.h"
 #include "support/grid_network.h"
 #include "support/scripted_console.h"
 
@@ -19,7 +18,7 @@ namespace pna::test {
 struct SolverRun {
     explicit SolverRun(const Project& p, bool incidence = true) {
         load_project(run, p);
-        if (incidence) vemra_sub13(run);
+        if (incidence) build_loop_incidence(run);
         // The stages of a case may write to the report (the diameter study of
         // the sizing pass, the cost): give them a report file.
         run.out.output_dest = 1;
@@ -29,7 +28,7 @@ struct SolverRun {
     TempDir dir;
     ScriptedConsole console;
     Run run{console};
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     // Progress lines written so far.
     const std::vector<std::string>& lines() const { return console.lines; }
 };

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/run.h"
+#include "input/reading_order.h"
+#include "model/run.h"
 
 namespace pna::test {
 
@@ -181,7 +182,7 @@ std::string data_file_text(const Project& p) {
 }
 
 void load_project(Run& run, const Project& p) {
-    Sengen& d = run.d;
+    Tables& d = run.tables;
     const int T = static_cast<int>(p.type_names.size());
     // control records
     d.project_kind = p.project_kind;

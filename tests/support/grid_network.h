@@ -84,7 +84,7 @@ struct Project {
 // and field counts of the data file layout.
 std::string data_file_text(const Project& p);
 
-// Fills run.d as the readers of the data file leave it (without echo or
+// Fills run.tables as the readers of the data file leave it (without echo or
 // questions): control records, parameters, catalogue, records, loop tables,
 // node data and miscellaneous supply.
 void load_project(Run& run, const Project& p);

@@ -4,8 +4,9 @@
 #include <iterator>
 #include <random>
 
-#include "output/report_file.h"
-#include "output/text.h"
+#include "engine/driver.h"
+#include "io/report_file.h"
+#include "io/text.h"
 
 namespace pna::test {
 
@@ -40,12 +41,12 @@ std::vector<std::string> report_lines(const std::string& bytes) {
 }
 
 namespace {
-RunResult run_in(const TempDir& dir, const std::filesystem::path& data, std::deque<int> answers,
+RunResult run_in(const TempDir& dir, const std::filesystem::path& data, std::deque<Answer> answers,
                  bool calculate = true) {
     ScriptedConsole console(std::move(answers));
     Run run(console);
     run.calculate = calculate;
-    run.d.data_path = data.string();
+    run.tables.data_path = data.string();
     run.out.workdir = dir.path();
     run.clock = [] { return std::string("12:34:56"); };
     RunEnd end = execute_run(run);
@@ -64,26 +65,26 @@ RunResult run_in(const TempDir& dir, const std::filesystem::path& data, std::deq
 }
 }  // namespace
 
-RunResult run_data(const std::string& data_text, std::deque<int> answers) {
+RunResult run_data(const std::string& data_text, std::deque<Answer> answers) {
     TempDir dir;
     auto data = dir / "PNA.DAT";
     std::ofstream(data, std::ios::binary) << data_text;
     return run_in(dir, data, std::move(answers));
 }
 
-RunResult run_file(const std::filesystem::path& data_file, std::deque<int> answers) {
+RunResult run_file(const std::filesystem::path& data_file, std::deque<Answer> answers) {
     TempDir dir;
     return run_in(dir, data_file, std::move(answers));
 }
 
-RunResult read_data(const std::string& data_text, std::deque<int> answers) {
+RunResult read_data(const std::string& data_text, std::deque<Answer> answers) {
     TempDir dir;
     auto data = dir / "PNA.DAT";
     std::ofstream(data, std::ios::binary) << data_text;
     return run_in(dir, data, std::move(answers), false);
 }
 
-RunResult read_file(const std::filesystem::path& data_file, std::deque<int> answers) {
+RunResult read_file(const std::filesystem::path& data_file, std::deque<Answer> answers) {
     TempDir dir;
     return run_in(dir, data_file, std::move(answers), false);
 }

@@ -7,37 +7,37 @@
 #include <string>
 #include <vector>
 
-#include "app/run.h"
-#include "output/console.h"
+#include "io/console.h"
+#include "model/run.h"
 
 namespace pna::test {
 
 struct Dialog {
     std::string message;
-    int kind;
+    DialogKind kind;
     std::string caption;
-    int answer;
+    Answer answer;
 };
 
 class ScriptedConsole : public Console {
   public:
     // Answers are taken in order; when the script runs out, every question is
-    // answered 6 (はい).
-    explicit ScriptedConsole(std::deque<int> answers = {}) : answers_(std::move(answers)) {}
+    // answered はい.
+    explicit ScriptedConsole(std::deque<Answer> answers = {}) : answers_(std::move(answers)) {}
 
     void line_added(const ProgressList&, const std::string& text) override {
         lines.push_back(text);
     }
-    int16_t ask(const std::string& message, int16_t kind, const std::string& caption) override {
-        int a = 6;
-        if (kind == 4 && !answers_.empty()) {
+    Answer ask(const std::string& message, DialogKind kind, const std::string& caption) override {
+        Answer a = Answer::Yes;
+        if (kind == DialogKind::YesNo && !answers_.empty()) {
             a = answers_.front();
             answers_.pop_front();
         }
         dialogs.push_back({message, kind, caption, a});
         // A question marks its place in the transcript of progress lines.
-        lines.push_back(kind == 4 ? "<?>" : "<" + message + ">");
-        return static_cast<int16_t>(a);
+        lines.push_back(kind == DialogKind::YesNo ? "<?>" : "<" + message + ">");
+        return a;
     }
     void diagnostic(const std::string& text) override { diagnostics.push_back(text); }
 
@@ -46,14 +46,14 @@ class ScriptedConsole : public Console {
     std::vector<std::string> diagnostics;
 
   private:
-    std::deque<int> answers_;
+    std::deque<Answer> answers_;
 };
 
 // A console that answers every question with はい and keeps nothing (benchmarks).
 class QuietConsole : public Console {
   public:
     void line_added(const ProgressList&, const std::string&) override {}
-    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
+    Answer ask(const std::string&, DialogKind, const std::string&) override { return Answer::Yes; }
     void diagnostic(const std::string&) override {}
 };
 
@@ -84,11 +84,11 @@ struct RunResult {
 // Writes the data file text (UTF-8) into a temporary folder, runs the whole
 // calculation there with the scripted answers and a fixed clock, and collects
 // what came out.
-RunResult run_data(const std::string& data_text, std::deque<int> answers = {});
-RunResult run_file(const std::filesystem::path& data_file, std::deque<int> answers = {});
+RunResult run_data(const std::string& data_text, std::deque<Answer> answers = {});
+RunResult run_file(const std::filesystem::path& data_file, std::deque<Answer> answers = {});
 // The same, reading and echoing the whole file without calculating.
-RunResult read_data(const std::string& data_text, std::deque<int> answers = {});
-RunResult read_file(const std::filesystem::path& data_file, std::deque<int> answers = {});
+RunResult read_data(const std::string& data_text, std::deque<Answer> answers = {});
+RunResult read_file(const std::filesystem::path& data_file, std::deque<Answer> answers = {});
 
 // Reads a whole file as bytes.
 std::string read_bytes(const std::filesystem::path& p);

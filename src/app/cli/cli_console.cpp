@@ -8,7 +8,7 @@ void CliConsole::line_added(const ProgressList&, const std::string& text) {
     out_ << text << '\n' << std::flush;
 }
 
-int16_t CliConsole::read_answer(std::istream& in, std::ostream& out) {
+Answer CliConsole::read_answer(std::istream& in, std::ostream& out) {
     std::string line;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -16,27 +16,27 @@ int16_t CliConsole::read_answer(std::istream& in, std::ostream& out) {
         line = b == std::string::npos ? std::string() : line.substr(b);
         if (line.empty() || line == "y" || line == "Y" || line == "yes" || line == "YES" ||
             line == "はい")
-            return 6;
+            return Answer::Yes;
         if (line == "n" || line == "N" || line == "no" || line == "NO" || line == "いいえ")
-            return 7;
+            return Answer::No;
         out << "はい (y) か いいえ (n) で答えてください: " << std::flush;
     }
-    return 7;
+    return Answer::No;
 }
 
-int16_t CliConsole::ask(const std::string& message, int16_t kind, const std::string& caption) {
+Answer CliConsole::ask(const std::string& message, DialogKind kind, const std::string& caption) {
     out_ << "[" << caption << "] " << message;
-    if (kind != 4) {
+    if (kind != DialogKind::YesNo) {
         out_ << '\n' << std::flush;
-        return 6;
+        return Answer::Yes;
     }
     out_ << " (はい/いいえ) " << std::flush;
     if (yes_) {
         out_ << "はい\n" << std::flush;
-        return 6;
+        return Answer::Yes;
     }
-    int16_t a = read_answer(in_, out_);
-    if (a == 7 && in_.eof()) out_ << "いいえ\n" << std::flush;
+    Answer a = read_answer(in_, out_);
+    if (a == Answer::No && in_.eof()) out_ << "いいえ\n" << std::flush;
     return a;
 }
 

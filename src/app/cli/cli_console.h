@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "output/console.h"
+#include "io/console.h"
 
 namespace pna {
 
@@ -15,12 +15,12 @@ class CliConsole : public Console {
         : yes_(answer_yes), in_(in), out_(out), err_(err) {}
 
     void line_added(const ProgressList& list, const std::string& text) override;
-    int16_t ask(const std::string& message, int16_t kind, const std::string& caption) override;
+    Answer ask(const std::string& message, DialogKind kind, const std::string& caption) override;
     void diagnostic(const std::string& text) override;
 
     // Reads an answer: y, yes, はい or an empty line give 6; n, no, いいえ give 7;
     // anything else is asked again; the end of input gives 7.
-    static int16_t read_answer(std::istream& in, std::ostream& out);
+    static Answer read_answer(std::istream& in, std::ostream& out);
 
   private:
     bool yes_;

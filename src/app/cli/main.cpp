@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/cli/cli_console.h"
-#include "app/run.h"
-#include "output/qt/printer_sink.h"
-#include "prep/prep.h"
+#include "engine/driver.h"
+#include "io/qt/printer_sink.h"
+#include "prep/prep_main.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QGuiApplication> qt_app;
     pna::CliConsole console(yes);
     pna::Run run(console);
-    if (have_path) run.d.data_path = path;
+    if (have_path) run.tables.data_path = path;
     run.out.printer_factory = [&run, &qt_app, printer_pdf] {
         if (!qt_app) qt_app = pna::qtprint::ensure_gui_application();
         return pna::qtprint::make_printer_factory(run.out, printer_pdf)();

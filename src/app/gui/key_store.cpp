@@ -134,8 +134,8 @@ void KeyStore::set_number(KeyRoot root, const std::string& key_name, const std::
     set_raw(root, key_name, value_name, {Type::Number, bytes});
 }
 
-bool GetKeyValue(const KeyStore& store, KeyRoot root, const std::string& key_name,
-                 const std::string& value_name, std::string& key_value) {
+bool read_key_value(const KeyStore& store, KeyRoot root, const std::string& key_name,
+                    const std::string& value_name, std::string& key_value) {
     key_value.clear();
     const KeyStore::Value* v = store.find(root, key_name, value_name);
     if (!v || v->data.size() > kReadBuffer) return false;
@@ -160,16 +160,16 @@ bool GetKeyValue(const KeyStore& store, KeyRoot root, const std::string& key_nam
     return true;
 }
 
-QString start_sys_info(const KeyStore& store, const Launcher& launch,
-                       const QStringList& search_dirs) {
+QString start_system_info(const KeyStore& store, const Launcher& launch,
+                          const QStringList& search_dirs) {
     std::string value;
-    if (GetKeyValue(store, KeyRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
-                    "PATH", value)) {
+    if (read_key_value(store, KeyRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
+                       "PATH", value)) {
         QString program = QString::fromStdString(value);
         if (usable_program(program) && launch(program)) return program;
     }
-    if (GetKeyValue(store, KeyRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location",
-                    "MSINFO", value) &&
+    if (read_key_value(store, KeyRoot::LocalMachine, "SOFTWARE\\Microsoft\\Shared Tools Location",
+                       "MSINFO", value) &&
         !value.empty()) {
         QString program = QString::fromStdString(value) + QStringLiteral("/MSINFO32.EXE");
         if (usable_program(program) && launch(program)) return program;

@@ -1,6 +1,6 @@
 // The program's own key store, standing in for the machine's registry: a
 // settings file of keys holding named string and number values, read by
-// GetKeyValue. It serves StartSysInfo, which starts a system-information
+// read_key_value. It serves show_system_info, which starts a system-information
 // program from the version dialog.
 //
 // File format (UTF-8), e.g. ~/.config/pna/keys.conf or /etc/xdg/pna/keys.conf:
@@ -57,21 +57,21 @@ class KeyStore {
 // digits, last byte first, read back as a number (decimal text). Returns
 // false with an empty key_value when the key or the value cannot be read,
 // including a value longer than the 1024-byte read buffer.
-bool GetKeyValue(const KeyStore& store, KeyRoot root, const std::string& key_name,
-                 const std::string& value_name, std::string& key_value);
+bool read_key_value(const KeyStore& store, KeyRoot root, const std::string& key_name,
+                    const std::string& value_name, std::string& key_value);
 
 // Starts a program without arguments and without a shell; true if it started.
 using Launcher = std::function<bool(const QString& program)>;
 
-// StartSysInfo without its message: tries the program named by the value
+// show_system_info without its message: tries the program named by the value
 // "PATH" of "SOFTWARE\Microsoft\Shared Tools\MSINFO", then "MSINFO32.EXE" in
 // the folder named by the value "MSINFO" of "SOFTWARE\Microsoft\Shared Tools
 // Location", then a known system-information program found in search_dirs
 // (the PATH when empty). A program is started only when it is an existing
 // executable file. Returns the program started, or an empty text when none
 // could be.
-QString start_sys_info(const KeyStore& store, const Launcher& launch,
-                       const QStringList& search_dirs = {});
+QString start_system_info(const KeyStore& store, const Launcher& launch,
+                          const QStringList& search_dirs = {});
 
 // Starts a program detached, directly (no shell).
 bool launch_detached(const QString& program);

@@ -3,13 +3,13 @@
 // the program (status 0 normal end, 1 error, 2 stopped by いいえ).
 #include <QApplication>
 
-#include "app/gui/mesoutfrm.h"
+#include "app/gui/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pna-gui"));
-    pna::gui::Mesoutfrm window;
-    QObject::connect(&window, &pna::gui::Mesoutfrm::runEnded, &app,
+    pna::gui::MainWindow window;
+    QObject::connect(&window, &pna::gui::MainWindow::runEnded, &app,
                      [](int status) { QCoreApplication::exit(status); });
     window.showMaximized();
     return QApplication::exec();

@@ -1,0 +1,78 @@
+#include "app/gui/question_dialog.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+namespace pna::gui {
+
+QuestionDialog::QuestionDialog(const QString& message, DialogKind kind, const QString& caption,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("question_dialog"));
+    setWindowTitle(caption);
+    setModal(true);
+
+    message_label = new QLabel(message, this);
+    message_label->setObjectName(QStringLiteral("message_label"));
+    message_label->setAlignment(Qt::AlignCenter);
+    first_button = new QPushButton(QStringLiteral("OK"), this);
+    first_button->setObjectName(QStringLiteral("first_button"));
+    second_button = new QPushButton(QString::fromUtf8("ｷｬﾝｾﾙ"), this);
+    second_button->setObjectName(QStringLiteral("second_button"));
+    first_button->setDefault(true);
+
+    // Left edges of the buttons.
+    int left1 = 24;
+    int left2 = 128;
+    if (kind == DialogKind::YesNo) {
+        left1 = 48;
+        first_button->setText(QString::fromUtf8("はい"));
+        second_button->setText(QString::fromUtf8("いいえ"));
+    } else if (kind == DialogKind::Ok) {
+        first_button->setText(QString::fromUtf8("ＯＫ"));
+        second_button->hide();
+    }
+
+    // The designed width, widened when the message needs more room; the
+    // buttons keep their place relative to the centre.
+    QFontMetrics fm(message_label->font());
+    int text_width = fm.horizontalAdvance(message) + 32;
+    int width = std::max(kWidth, text_width);
+    int shift = (width - kWidth) / 2;
+    int bw = std::max(
+        {kButtonWidth, first_button->sizeHint().width(), second_button->sizeHint().width()});
+    int bh = std::max(kButtonHeight, first_button->sizeHint().height());
+    message_label->setGeometry(8, 12, width - 16, fm.height() + 8);
+    if (kind == DialogKind::Ok) {
+        first_button->setGeometry((width - bw) / 2, kButtonTop, bw, bh);
+    } else {
+        first_button->setGeometry(left1 + shift, kButtonTop, bw, bh);
+        second_button->setGeometry(left2 + shift, kButtonTop, bw, bh);
+    }
+    setFixedSize(width, std::max(kHeight, kButtonTop + bh + 8));
+
+    connect(first_button, &QPushButton::clicked, this, [this] {
+        answer_ = Answer::Yes;
+        done(QDialog::Accepted);
+    });
+    connect(second_button, &QPushButton::clicked, this, [this] {
+        answer_ = Answer::No;
+        done(QDialog::Accepted);
+    });
+}
+
+void QuestionDialog::closeEvent(QCloseEvent* e) {
+    if (!answer_) e->ignore();
+}
+
+Answer ask_modal(const QString& message, DialogKind kind, const QString& caption, QWidget* parent) {
+    QuestionDialog box(message, kind, caption, parent);
+    box.exec();
+    return box.answer().value_or(Answer::No);
+}
+
+}  // namespace pna::gui

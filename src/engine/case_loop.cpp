@@ -1,0 +1,89 @@
+#include "engine/case_loop.h"
+
+#include "design/construction_cost.h"
+#include "design/diameter_study.h"
+#include "design/heads.h"
+#include "design/pressure_devices.h"
+#include "model/case_arrays.h"
+#include "model/run.h"
+#include "reports/days_table.h"
+#include "reports/hydraulic_tables.h"
+#include "reports/route_listing.h"
+#include "reports/supply_statement.h"
+#include "solver/case_flows.h"
+
+namespace pna {
+
+namespace {
+
+void run_case(Run& run) {
+    Tables& d = run.tables;
+    solve_case_flows(run);
+    // Heads and pressure control.
+    assign_node_attributes(run);
+    if (d.adjust_count != 0) set_adjust_settings(run);
+    walk_head_losses(run);
+    if (d.adjust_count != 0) walk_adjusted_grades(run);
+    walk_static_levels(run);
+    if (d.final_pass == 0 && d.adjust_count != 0) print_adjust_table(run);
+    label_adjust_devices(run);
+    build_study_tables(run);
+    if (d.final_pass == 0 && d.sizing_flag == 1) print_diameter_study(run);
+    compute_velocities(run);
+    // Supply statements.
+    if (d.final_pass == 1 && d.statement_flag != 0 && d.flow_mode != 1) {
+        if (d.project_kind == 2) {
+            write_days_table(run);
+        } else {
+            write_supply_statement(run);
+        }
+    }
+    // Hydraulic report in the final pass, then the cost at case 1.
+    bool cost = true;
+    if (d.final_pass == 1) {
+        if (d.print_selection == 5) {
+            cost = false;
+        } else {
+            write_hydraulic_tables(run);
+            if (d.print_selection != 1) write_route_listing(run);
+        }
+    }
+    if (cost && d.case_no == 1) {
+        compute_construction_cost(run);
+        print_construction_cost(run);
+    }
+    d.cost_total = 0;
+    discard_case_arrays(d);
+    reset_case_totals(run);
+}
+
+}  // namespace
+
+void reset_case_totals(Run& run) {
+    Tables& d = run.tables;
+    d.correction_count = 0;
+    d.total_present = 0;
+    d.total_future = 0;
+    d.total_population = 0;
+    d.statement_hydrant = 0;
+    d.statement_misc = 0;
+}
+
+void run_cases(Run& run) {
+    Tables& d = run.tables;
+    for (;;) {
+        d.case_no = d.case_count;
+        for (; d.case_no >= 1; --d.case_no) {
+            run_case(run);
+            // After case 1 of the sizing pass the final pass begins.
+            if (d.case_no == 1 && d.final_pass == 0) break;
+        }
+        if (d.case_no >= 1 && d.final_pass == 0) {
+            d.final_pass = 1;
+            continue;
+        }
+        return;
+    }
+}
+
+}  // namespace pna

@@ -1,0 +1,19 @@
+// The driver of one calculation run: the banner, reading the data file, the
+// loop incidence and the case loop, and the closing step.
+#pragma once
+
+#include "model/run.h"
+
+namespace pna {
+
+// The whole run, from the banner to the closing step. Always ends by throwing
+// RunEnd (normal end, "いいえ", or the error exit).
+void run_calculation(Run& run);
+
+// Runs the calculation and returns how it ended, with the data file closed.
+RunEnd execute_run(Run& run);
+
+// The closing step: times, the finish notice, closing the channels.
+void finish_run(Run& run);
+
+}  // namespace pna

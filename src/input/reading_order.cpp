@@ -1,0 +1,63 @@
+#include "input/reading_order.h"
+
+#include "input/control_records.h"
+#include "input/demand_parameters.h"
+#include "input/loop_list.h"
+#include "input/network_records.h"
+#include "input/node_data.h"
+#include "input/pipe_catalogue.h"
+
+namespace pna {
+
+void dimension_tables(Run& run) {
+    Tables& d = run.tables;
+    run.in.section = "表の割当";
+    d.link_node.dim(500);
+    d.link_succ.dim(500, 3);
+    d.link_diam.dim(500, 3);
+    d.link_length.dim(500, 3);
+    d.link_type.dim(500, 3);
+    d.link_in_count.dim(400);
+    d.link_out_count.dim(400);
+    d.node_name.dim(500);
+    d.case_name.dim(d.case_count);
+    d.pipe_type_name.dim(d.pipe_type_count);
+    d.type_c.dim(10);
+    d.size_diam.dim(d.size_count);
+    d.size_band_min.dim(d.size_count);
+    d.size_band_max.dim(d.size_count);
+    d.unit_price.dim(d.size_count, d.pipe_type_count);
+    d.prov_diam.dim(20);
+    d.prov_gradient.dim(20);
+}
+
+void read_data_file(Run& run, const ReadHooks& hooks) {
+    Tables& d = run.tables;
+    auto done = [&](ReadingStage stage) {
+        if (hooks.after_stage) hooks.after_stage(stage);
+    };
+    read_control_record_1(run);
+    if (hooks.after_control_record_1) hooks.after_control_record_1();
+    read_control_record_2(run);
+    if (d.project_kind == 1) {
+        read_water_supply_parameters(run);
+    } else if (d.project_kind == 2) {
+        read_agricultural_parameters(run);
+    }
+    if (d.check_flag == 1) run.out.confirm_continue();
+    dimension_tables(run);
+    read_project_and_case_names(run);
+    if (d.project_kind != 1 || d.pipe_type_count != 0) read_pipe_types(run);
+    read_unit_prices(run);
+    read_sizing_data(run);
+    read_network_records(run);
+    done(ReadingStage::NetworkRecords);
+    read_loop_list(run);
+    done(ReadingStage::LoopList);
+    read_node_data(run);
+    done(ReadingStage::NodeData);
+    read_misc_supply_and_adjust_nodes(run);
+    done(ReadingStage::MiscSupplyAndAdjustNodes);
+}
+
+}  // namespace pna

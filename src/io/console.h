@@ -1,0 +1,42 @@
+// The two interfaces through which the engine reaches a front end: the console
+// (progress lines as they are added, the modal question dialog, diagnostics)
+// and the report sink (text file or printer).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace pna {
+
+class ProgressList;
+
+// The dialog of a question or notice: はい / いいえ, a single ＯＫ, or OK / ｷｬﾝｾﾙ.
+enum class DialogKind : int16_t { Ok = 0, OkCancel = 1, YesNo = 4 };
+// The button that answered: the first (はい, ＯＫ or OK) or the second.
+enum class Answer : int16_t { Yes = 6, No = 7 };
+
+class Console {
+  public:
+    virtual ~Console() = default;
+    // A line has been added to the progress list (the model already holds it).
+    virtual void line_added(const ProgressList& list, const std::string& text) = 0;
+    // Shows the dialog modally and returns the button that answered.
+    virtual Answer ask(const std::string& message, DialogKind kind, const std::string& caption) = 0;
+    // What went wrong, shown beside the fixed error message of the error exit.
+    virtual void diagnostic(const std::string& text) = 0;
+    // Lets pending window events be processed once.
+    virtual void process_events() {}
+};
+
+class ReportSink {
+  public:
+    virtual ~ReportSink() = default;
+    virtual void line(const std::string& utf8) = 0;  // one report line
+    virtual void new_page() = 0;                     // page eject (printer only)
+    virtual void close() = 0;                        // end of the report
+    // Where the report goes, for the progress list and messages.
+    virtual std::string where() const = 0;
+};
+
+}  // namespace pna

@@ -1,0 +1,91 @@
+#include "io/output_channel.h"
+
+#include <stdexcept>
+
+#include "io/report_file.h"
+#include "io/text.h"
+
+namespace pna {
+
+void OutputChannel::put_progress(const std::string& text) {
+    progress_.add(text);
+    console_.line_added(progress_, text);
+}
+
+void OutputChannel::report_open() {
+    report_opened = 1;
+    if (output_dest == 1) {
+        sink_ = std::make_unique<ReportFile>(workdir / kReportFileName);
+        return;
+    }
+    if (!printer_factory)
+        throw std::runtime_error("プリンタへの出力はこの画面からは使用できません");
+    sink_ = printer_factory();
+}
+
+void OutputChannel::report_close() {
+    if (report_opened != 1) return;
+    report_opened = 0;
+    if (!sink_) return;
+    try {
+        sink_->close();
+    } catch (...) {
+        // Closing happens on the way out of the run; a failure here has
+        // nothing left to stop.
+    }
+}
+
+void OutputChannel::report_line(const std::string& text) {
+    if (!sink_ || report_opened != 1) throw std::runtime_error("報告書が開かれていません");
+    sink_->line(text);
+}
+
+void OutputChannel::report_tab_line(int16_t column, const std::string& text) {
+    report_line(blanks(column - 1) + text);
+}
+
+void OutputChannel::report_line_tab(const std::string& text, int16_t column,
+                                    const std::string& text2) {
+    long long pos = static_cast<long long>(display_width(text)) + 1;  // next print column
+    if (pos <= column) {
+        report_line(text + blanks(column - pos) + text2);
+    } else {
+        report_line(text);
+        report_line(blanks(column - 1) + text2);
+    }
+}
+
+void OutputChannel::report_new_page() {
+    if (!sink_ || report_opened != 1) throw std::runtime_error("報告書が開かれていません");
+    sink_->new_page();
+}
+
+Answer OutputChannel::ask(const std::string& message, DialogKind kind, const std::string& caption) {
+    dlg_message = message;
+    dlg_kind = kind;
+    dlg_caption = caption;
+    dlg_answer = console_.ask(message, kind, caption);
+    if (dlg_answer != Answer::Yes) dlg_answer = Answer::No;
+    return dlg_answer;
+}
+
+void OutputChannel::confirm_continue() {
+    last_answer = ask("処理を続行しますか。", DialogKind::YesNo, "水理計算");
+    if (last_answer == Answer::No) {
+        report_close();
+        throw RunEnd{RunEnd::Reason::Declined, {}};
+    }
+}
+
+void OutputChannel::notify_finish() {
+    last_answer = ask("水理計算を終了します。", DialogKind::Ok, "水理計算");
+}
+
+void OutputChannel::error_exit(const std::string& diagnostic) {
+    if (!diagnostic.empty()) console_.diagnostic(diagnostic);
+    last_answer = ask("エラーが起こったため水理計算を終了します。", DialogKind::Ok, "水理計算");
+    report_close();
+    throw RunEnd{RunEnd::Reason::Error, diagnostic};
+}
+
+}  // namespace pna

@@ -1,0 +1,41 @@
+// A data file read by the readers without echo, questions or report, with
+// every field it held.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/run.h"
+
+namespace pna::prep {
+
+// One field as the readers read it: its line, its text and the section the
+// reader was in.
+struct FieldRec {
+    int line;
+    std::string text;
+    std::string section;
+};
+
+// A data file read by the readers without echo, questions or report. The
+// tables of `run` hold what was read; `fields` every field in reading order.
+struct QuietRead {
+    std::unique_ptr<Console> console;
+    std::unique_ptr<Run> run;
+    std::vector<FieldRec> fields;
+    bool records_read = false;  // network records (and everything before them)
+    bool loops_read = false;    // loop list
+    bool nodes_read = false;    // node data and flows
+    bool complete = false;      // every section
+    std::string error;          // why reading stopped early, empty when complete
+    int error_line = 0;
+    std::string error_section;
+};
+
+// Reads the decoded text of a data file, or the file itself (CP932 or UTF-8).
+QuietRead read_quietly_text(const std::string& utf8_text);
+QuietRead read_quietly_file(const std::filesystem::path& path);
+
+}  // namespace pna::prep

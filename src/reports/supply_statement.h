@@ -1,0 +1,10 @@
+// 給水量調書: the supply statement of a water-supply case.
+#pragma once
+
+namespace pna {
+
+struct Run;
+
+void write_supply_statement(Run& run);
+
+}  // namespace pna

@@ -1,0 +1,51 @@
+#include "solver/case_flows.h"
+
+#include "model/case_arrays.h"
+#include "model/run.h"
+#include "solver/agricultural_demand.h"
+#include "solver/demands.h"
+#include "solver/diameter_sizing.h"
+#include "solver/loop_balancing.h"
+#include "solver/pipe_types.h"
+
+namespace pna {
+
+// Marks the loop sections whose downstream node, in the direction of the
+// network records, is a pressure-adjustment node.
+void set_valve_flags(Tables& d) {
+    for (int a = 1; a <= d.adjust_count; ++a) {
+        const std::string& node = d.adjust_node(a);
+        for (int l = 1; l <= d.loop_count; ++l) {
+            const int cnt = ix(d.loop_sec_count(l));
+            for (int k = 1; k <= cnt; ++k) {
+                if ((d.loop_to(l, k) == node && d.loop_dir(l, k) == 0) ||
+                    (d.loop_from(l, k) == node && d.loop_dir(l, k) == 1))
+                    d.loop_valve_flag(l, k) = 1;
+            }
+        }
+    }
+}
+
+void solve_case_flows(Run& run) {
+    Tables& d = run.tables;
+    create_case_arrays(d);
+    if (d.adjust_count != 0) set_valve_flags(d);
+    if (d.project_kind == 2) {
+        agricultural_demands(run);
+    } else {
+        water_supply_demands(run);
+    }
+    set_up_loop_flows(run);
+    if (d.final_pass == 1) {
+        assign_pipe_types(run);
+    } else {
+        size_diameters(run);
+        if (!(d.project_kind == 1 && d.pipe_type_count == 0)) assign_pipe_types(run);
+    }
+    d.loop_gradient.discard();
+    d.out_flow.discard();
+    d.in_flow.discard();
+    balance_loops(run);
+}
+
+}  // namespace pna

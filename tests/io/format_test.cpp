@@ -1,0 +1,101 @@
+#include "io/format.h"
+
+#include <gtest/gtest.h>
+
+#include "io/text.h"
+
+namespace pna {
+namespace {
+
+struct MaskCase {
+    const char* mask;
+    double value;
+    bool single;
+    const char* expected;
+};
+
+TEST(FmtRight, MaskLanguage) {
+    const MaskCase cases[] = {
+        {"###0", 12345, false, "2345"},  // longer than the mask: leftmost cut
+        {"###0", 5, false, "   5"},
+        {"#0.##0", 1.5, false, " 1.500"},          // last decimal placeholder 0: all shown
+        {"####,##0", 1234567, false, ",234,567"},  // "1,234,567" cut to 8
+        {"####,##0", 1234, false, "   1,234"},
+        {"##,###,###,##0", 1234567890, false, " 1,234,567,890"},
+        {"##0,##0", 250, false, "  0,250"},  // the "0" before the comma always shows
+        {"##0.#0", 1.5, false, "  1.50"},
+        {"###0", 0, false, "   0"},
+        {"#0.##0", 0, false, " 0.000"},
+        {"###0", -42, false, " -42"},
+        {"####0.##0", -1.2345, false, "   -1.235"},  // half away from zero
+        {"##0.##0", 2.675, true, "  2.675"},
+        {"#0.#0", 2.675f, true, " 2.68"},  // float 2.675 shows 2.68, not 2.67
+        {"#0.#0", 2.665, false, " 2.67"},
+        {"###0", 2.5, false, "   3"},
+        {"###0", -2.5, false, "  -3"},
+        {"####0.0", 0.05, false, "    0.1"},
+        {"###0.##0", -0.0004, false, "   0.000"},  // a value that rounds to 0 has no sign
+        {"####0.#0", 99.995, false, "  100.00"},   // carry into a new digit
+        {"0", 10, false, "0"},                     // case numbers above 9 keep their last digit
+        {"######0", 1e7, true, "0000000"},
+    };
+    for (const auto& c : cases) {
+        std::string got =
+            c.single ? fmt_right(c.mask, static_cast<float>(c.value)) : fmt_right(c.mask, c.value);
+        EXPECT_EQ(got, c.expected) << "mask " << c.mask << " value " << c.value;
+    }
+}
+
+TEST(FmtRight, IntegersAndText) {
+    EXPECT_EQ(fmt_right("#####0", int32_t{-7}), "    -7");
+    EXPECT_EQ(fmt_right("###0", std::string_view("AB")), "  AB");      // text placed unchanged
+    EXPECT_EQ(fmt_right("###0", std::string_view("ABCDEF")), "CDEF");  // last 4 characters
+    EXPECT_EQ(fmt_right("###0", std::string_view("12.6")), "  13");    // a numeric text is a number
+    EXPECT_EQ(fmt_right("###0", std::string_view("管路配管")), "管路配管");
+}
+
+TEST(PadRight, NeverCuts) {
+    EXPECT_EQ(pad_right(5, "ABCDEFG"), "ABCDEFG");
+    EXPECT_EQ(pad_right(5, ""), "     ");
+    EXPECT_EQ(pad_right(5, "節点"), "節点   ");  // counts characters
+}
+
+TEST(PadTrim, TwoColumnsPerCharacter) {
+    EXPECT_EQ(pad_trim(10, " AB "), "      AB");  // 10 - 2*2 = 6 blanks
+    EXPECT_EQ(pad_trim(10, "散水栓"), "    散水栓");
+    EXPECT_EQ(pad_trim(10, "ABCDE"), "ABCDE");
+    EXPECT_EQ(pad_trim(10, "ABCDEF"), "ABCDEF");
+}
+
+TEST(PlainText, SevenSignificantDigits) {
+    EXPECT_EQ(plain_text(3), "3");
+    EXPECT_EQ(plain_text(12.5), "12.5");
+    EXPECT_EQ(plain_text(-4.25), "-4.25");
+    EXPECT_EQ(plain_text(static_cast<float>(0.1f)), "0.1");
+    EXPECT_EQ(plain_text(static_cast<float>(9e-5f)), "9E-05");
+    EXPECT_EQ(plain_text(1234567.8), "1234568");
+    EXPECT_EQ(plain_text(0.000123), "0.000123");
+}
+
+TEST(RoundHalfUp, Points) {
+    EXPECT_DOUBLE_EQ(round_half_up(2.345, 2), 2.35);  // floor(234.5+0.5)/100 (234.49999.. +.5)
+    EXPECT_DOUBLE_EQ(round_half_up(-1.5, 0), -1.0);   // half up, not away from zero
+    EXPECT_DOUBLE_EQ(round_half_up(0.0123456, 6), 0.012346);
+}
+
+TEST(FmtRight, NonFiniteIsAnError) {
+    EXPECT_THROW(fmt_right("###0", 1.0 / 0.0), std::runtime_error);
+}
+
+TEST(Text, WidthsAndCodec) {
+    EXPECT_EQ(char_count("節点AB"), 4u);
+    EXPECT_EQ(display_width("節点AB"), 6u);
+    EXPECT_EQ(display_width("ﾊﾞｰｼﾞｮﾝ"), 7u);                  // half-width katakana take one column
+    EXPECT_EQ(utf8_to_cp932("表"), std::string("\x95\x5c"));  // trail byte 0x5C
+    EXPECT_EQ(cp932_to_utf8("\x95\x5c"), "表");
+    EXPECT_EQ(utf8_to_cp932("\xF0\x9F\x98\x80"), "?");  // not in CP932
+    EXPECT_EQ(cp932_to_utf8("A\xFF"), "A\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace pna
