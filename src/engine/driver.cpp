@@ -16,7 +16,10 @@ namespace {
 std::string diagnose(const Run& run, const std::string& what) {
     if (run.in.is_open() && !run.in.section.empty()) {
         std::string where = "データファイル " + run.tables.data_path;
-        if (run.in.line() > 0) where += " の " + std::to_string(run.in.line()) + " 行目";
+        if (run.describe_line)
+            where += run.in.line() > 0 ? " の " + run.describe_line(run.in.line()) : "";
+        else if (run.in.line() > 0)
+            where += " の " + std::to_string(run.in.line()) + " 行目";
         return where + " (" + run.in.section + "): " + what;
     }
     return what;
@@ -33,7 +36,10 @@ void run_steps(Run& run) {
     out.put_blank_progress();
     out.put_progress("                          計算開始時間  ＝  " + run.clock());
     out.put_blank_progress();
-    run.in.open(d.data_path);
+    if (run.data_text)
+        run.in.open_text(run.data_text());
+    else
+        run.in.open(d.data_path);
     out.confirm_continue();
     d.start_time = run.clock();
     out.console().process_events();

@@ -23,6 +23,11 @@ struct Run {
     // false: the run reads and echoes the whole data file, then goes straight
     // to the closing step without calculating (reader tests, the file check).
     bool calculate = true;
+    // A data file made in memory (from a workbook): when set, the run reads the
+    // text this returns (it may throw DataError) instead of data_path, and
+    // describe_line names where a line of that text came from.
+    std::function<std::string()> data_text;
+    std::function<std::string(int line)> describe_line;
 };
 
 }  // namespace pna

@@ -13,6 +13,7 @@
 #include "prep/importer.h"
 #include "prep/inp.h"
 #include "prep/quiet_read.h"
+#include "prep/workbook_tools.h"
 
 namespace pna::prep {
 
@@ -68,10 +69,11 @@ bool is_prep_command(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--check") || !std::strcmp(argv[i], "--import-inp") ||
             !std::strcmp(argv[i], "--export-inp"))
             return true;
-    return false;
+    return is_workbook_command(argc, argv);
 }
 
 int prep_main(int argc, char** argv) {
+    if (is_workbook_command(argc, argv)) return workbook_main(argc, argv);
     std::string command, input, output;
     bool agricultural = false;
     for (int i = 1; i < argc; ++i) {
@@ -98,6 +100,7 @@ int prep_main(int argc, char** argv) {
         return usage_error("--agricultural は --import-inp だけのものです");
 
     try {
+        if (command == "--check" && is_workbook_path(input)) return check_workbook(input);
         if (command == "--check") {
             QuietRead r = read_quietly_file(input);
             if (r.fields.empty() && !r.error.empty()) {

@@ -126,7 +126,7 @@ TEST(Window, FileOpenOffersTheFiltersAndCancelChangesNothing) {
     });
     w.open_action->trigger();
     EXPECT_EQ(filters, (QStringList{u("データ ファイル (*.dat)"), u("すべてのファイル (*.*)"),
-                                    u("テキスト ファイル (*.txt)")}));
+                                    u("テキスト ファイル (*.txt)"), u("ワークブック (*.xlsx)")}));
     EXPECT_EQ(selected, filters.value(0));
     EXPECT_EQ(w.status_label->text(), u("実行状況"));
     EXPECT_EQ(w.data_path(), "PNA.DAT");

@@ -10,12 +10,15 @@
 #include "engine/driver.h"
 #include "io/qt/printer_sink.h"
 #include "prep/prep_main.h"
+#include "prep/workbook_tools.h"
 
 namespace {
 
 const char* kUsage =
     "使い方: pna [--yes] [--printer-pdf PDFファイル] [データファイル]\n"
     "        pna --check データファイル | --import-inp ... | --export-inp ...\n"
+    "        pna --data-to-xlsx ... | --data-from-xlsx ... | --data-to-csv ... | --data-from-csv "
+    "...\n"
     "\n"
     "  データファイルの水理計算を行い、経過を標準出力に表示します。\n"
     "  データファイルを省略すると作業フォルダの PNA.DAT を読みます。\n"
@@ -31,6 +34,14 @@ const char* kUsage =
     "           INP の管網から水道 (--agricultural では農水) のデータファイルを作ります\n"
     "  --export-inp データファイル -o 管網.inp\n"
     "           データファイルのケース 1 を INP の管網として書き出します\n"
+    "  --data-to-xlsx データファイル -o ブック.xlsx [--force]\n"
+    "           データファイルをワークブック (シートごとの表) に書き出します\n"
+    "  --data-from-xlsx ブック.xlsx -o データファイル [--force]\n"
+    "           ワークブックからデータファイルを作ります (既存のファイルは --force で置き換え)\n"
+    "  --data-to-csv データファイル -o フォルダ / --data-from-csv フォルダ -o データファイル\n"
+    "           同じことをシートごとの CSV ファイル (UTF-8) で行います\n"
+    "  データファイルの代わりにワークブック (.xlsx) を指定すると、そのまま計算し、\n"
+    "  --check もワークブックを調べます (場所はシート・行・列で示します)。\n"
     "  --help                     この説明を表示します\n"
     "\n"
     "  問い合わせには y / yes / はい / 空行 (はい)、n / no / いいえ (いいえ) で答えます。\n"
@@ -88,6 +99,7 @@ int main(int argc, char** argv) {
     pna::CliConsole console(yes);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
+    if (have_path && pna::prep::is_workbook_path(path)) pna::prep::use_workbook(run, path);
     run.out.printer_factory = [&run, &qt_app, printer_pdf] {
         if (!qt_app) qt_app = pna::qtprint::ensure_gui_application();
         return pna::qtprint::make_printer_factory(run.out, printer_pdf)();

@@ -19,6 +19,7 @@
 #include "app/gui/question_dialog.h"
 #include "engine/driver.h"
 #include "io/qt/printer_sink.h"
+#include "prep/workbook_tools.h"
 
 namespace pna::gui {
 
@@ -34,7 +35,8 @@ constexpr qint64 kPaintIntervalMs = 40;
 // The file-open filters: description and pattern pairs, the whole text ending
 // with "|". Qt takes the patterns from the parentheses of each description.
 const char* kOpenFilter =
-    "データ ファイル (*.dat)|*.dat|すべてのファイル (*.*)|*.*|テキスト ファイル (*.txt)|*.txt|";
+    "データ ファイル (*.dat)|*.dat|すべてのファイル (*.*)|*.*|テキスト ファイル (*.txt)|*.txt|"
+    "ワークブック (*.xlsx)|*.xlsx|";
 
 QStringList qt_name_filters(const QString& filter) {
     QStringList parts = filter.split(QLatin1Char('|'));
@@ -247,6 +249,7 @@ void MainWindow::start_run() {
     WindowConsole console(*this);
     Run run(console);
     run.tables.data_path = data_path_;
+    if (prep::is_workbook_path(data_path_)) prep::use_workbook(run, data_path_);
     run.out.printer_factory = qtprint::make_printer_factory(run.out);
     model_.attach(&run.out.progress());
     RunEnd end = execute_run(run);

@@ -1,0 +1,1122 @@
+// The data file and the workbook, both ways. The book is built from what the
+// run's own readers read (every field with its section), so the format is
+// defined once; the reverse writes the sections in reading order, with the
+// counts that only size a table taken from the rows of that table.
+#include "prep/workbook.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include "io/data_file.h"
+
+namespace pna::prep {
+
+namespace {
+
+const char* const kControl = "制御";
+const char* const kDemand = "需要";
+const char* const kPipes = "管種・単価";
+const char* const kSizing = "口径決定";
+const char* const kNetwork = "管網";
+const char* const kLoops = "管網構成";
+const char* const kNodes = "節点";
+const char* const kMisc = "雑給水";
+const char* const kAdjust = "加減圧";
+
+// The items of the control records and of the names section that the book
+// keeps on the 制御 sheet, as (key, record, position in the record, text).
+// Record 1 and 2 are the control records, 9 the names section. The counts
+// パイ, 管種, 資料, 雑給 and 減圧 are not here: they come from the rows of
+// their tables.
+struct Param {
+    const char* key;
+    int record;
+    int index;
+    bool text;
+    const char* note;
+};
+const Param kControlParams[] = {
+    {"業種", 1, 0, false, "1 = 水道、2 = 農水"},
+    {"流量", 1, 3, false, "0 = 需要を節点データから計算、1 = 節点流量を与える、その他 = 両方"},
+    {"管口", 1, 4, false, "0 = 口径 1 mm の管路の口径を決める、その他 = 記入どおり"},
+    {"検討(mm)", 1, 5, false, "口径を決める管路の最小口径"},
+    {"最小(mm)", 1, 6, false, "管網の最小口径 (0 でなければ口径帯で呼び径に丸める)"},
+    {"経過", 1, 7, false, "0 でなければ繰返しの経過を表示"},
+    {"印刷", 1, 8, false, "書き出す水理計算書の表"},
+    {"調書", 1, 9, false, "0 でなければ給水量調書 (農水は日数別給水量一覧表)"},
+    {"チエ", 1, 10, false, "1 = 入力を表示して確認、0 = 表示しない"},
+    {"配管", 1, 11, true, "表示のみ"},
+    {"結果", 1, 12, false, "1 = 出力結果.txt、その他 = プリンタ"},
+    {"計算(m)", 2, 0, false, "閉合誤差の許容値"},
+    {"高水(m)", 2, 1, false, "水源の高水位 HWL"},
+    {"低水(m)", 2, 2, false, "水源の低水位 LWL"},
+    {"事業名", 9, 0, true, "報告書の見出しに印刷"},
+};
+
+std::string cell_text(const Cell& c) {
+    if (c.kind == Cell::Kind::Number) return number_text(c.number);
+    return c.text;
+}
+
+// ---- building the book ------------------------------------------------------
+
+struct SheetBuilder {
+    Sheet sheet;
+    explicit SheetBuilder(std::string name) { sheet.name = std::move(name); }
+    void table(const std::string& title, const std::vector<std::string>& heads) {
+        if (!sheet.rows.empty()) sheet.rows.emplace_back();
+        sheet.rows.push_back({Cell::of_text(title)});
+        Row h;
+        for (const auto& s : heads) h.push_back(Cell::of_text(s));
+        sheet.rows.push_back(std::move(h));
+    }
+    void row(Row r) { sheet.rows.push_back(std::move(r)); }
+};
+
+// The values of every section as the readers read them: the fields after the
+// "*" that closes the section's header.
+struct Sections {
+    std::map<std::string, std::vector<FieldRec>> values;
+    std::vector<FieldRec> trailing;
+    const std::vector<FieldRec>& operator[](const std::string& name) const {
+        static const std::vector<FieldRec> none;
+        auto it = values.find(name);
+        return it == values.end() ? none : it->second;
+    }
+};
+
+Sections sections_of(const QuietRead& r) {
+    Sections s;
+    std::set<std::string> open;  // sections whose header has ended
+    for (const FieldRec& f : r.fields) {
+        if (f.section == "(最後のセクションの後)") {
+            if (!f.text.empty()) s.trailing.push_back(f);
+            continue;
+        }
+        if (!open.count(f.section)) {
+            if (f.text == "*") open.insert(f.section);
+            continue;
+        }
+        s.values[f.section].push_back(f);
+    }
+    return s;
+}
+
+class BookWriter {
+  public:
+    explicit BookWriter(const QuietRead& r) : r_(r), d_(r.run->tables), s_(sections_of(r)) {}
+    BookFromData build();
+
+  private:
+    Cell num(const FieldRec& f) {
+        double v = 0;
+        if (f.text.empty()) return {};
+        if (DataFile::parse_number(f.text, v)) return Cell::of_number(v);
+        warn(f, "数値の欄に \"" + f.text + "\" があります (計算では 0 として読まれます)");
+        return Cell::of_text(f.text);
+    }
+    static Cell txt(const FieldRec& f) { return f.text.empty() ? Cell{} : Cell::of_text(f.text); }
+    const FieldRec& at(const std::vector<FieldRec>& v, size_t i) {
+        static const FieldRec none{0, "", ""};
+        return i < v.size() ? v[i] : none;
+    }
+    void warn(const FieldRec& f, const std::string& what) {
+        out_.warnings.push_back("データファイル " + std::to_string(f.line) + " 行目 (" + f.section +
+                                "): " + what);
+    }
+    void control();
+    void demand();
+    void pipes();
+    void sizing();
+    void network();
+    void loops();
+    void nodes();
+    void misc();
+    void adjust();
+    void explanation();
+
+    const QuietRead& r_;
+    const Tables& d_;
+    Sections s_;
+    BookFromData out_;
+    std::vector<std::string> node_names_;  // of the network records, in order
+};
+
+BookFromData BookWriter::build() {
+    control();
+    demand();
+    pipes();
+    sizing();
+    network();
+    loops();
+    nodes();
+    misc();
+    adjust();
+    explanation();
+    if (!s_.trailing.empty())
+        warn(s_.trailing.front(), "最後のセクションの後の値はワークブックに入りません");
+    return std::move(out_);
+}
+
+void BookWriter::control() {
+    SheetBuilder b(kControl);
+    b.table("制御", {"項目", "値", "説明"});
+    const auto& c1 = s_["制御レコード1"];
+    const auto& c2 = s_["制御レコード2"];
+    const auto& names = s_["事業名・ケース名"];
+    for (const Param& p : kControlParams) {
+        const auto& rec = p.record == 1 ? c1 : p.record == 2 ? c2 : names;
+        const FieldRec& f = at(rec, p.index);
+        b.row({Cell::of_text(p.key), p.text ? txt(f) : num(f), Cell::of_text(p.note)});
+    }
+    if (d_.flow_mode == 1 && d_.misc_kind_count > 0)
+        warn(at(c2, 4), "雑給水の種類数は流量 = 1 では読まれず、ワークブックでは 0 になります");
+    b.table("ケース", {"ケース名"});
+    for (size_t i = 1; i < names.size(); ++i) b.row({txt(names[i])});
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::demand() {
+    SheetBuilder b(kDemand);
+    if (d_.project_kind == 1 && d_.flow_mode != 1) {
+        const auto& wp = s_["給水量パラメータ"];
+        b.table("給水量パラメータ", {"項目", "値", "説明"});
+        b.row({Cell::of_text("給水(L/人/日)"), num(at(wp, 0)), Cell::of_text("一人一日給水量")});
+        b.row({Cell::of_text("最大"), num(at(wp, 1)), Cell::of_text("閉合管網の時間最大係数")});
+        b.table("時間係数表", {"人口(人)", "時間係数"});
+        const auto& t = s_["時間係数表"];
+        for (size_t i = 0; i + 1 < t.size(); i += 2) b.row({num(t[i]), num(t[i + 1])});
+    } else if (d_.project_kind == 2) {
+        const auto& ap = s_["農水パラメータ"];
+        b.table("農水パラメータ", {"項目", "値", "説明"});
+        b.row({Cell::of_text("散水"), num(at(ap, 0)), Cell::of_text("散水係数")});
+        b.row({Cell::of_text("管水"), num(at(ap, 1)),
+               Cell::of_text("1 = 代かき日の前の日は取水しない")});
+        if (d_.flow_mode != 1) {
+            b.table("土壌",
+                    {"土壌名", "代かき減水深(mm/日)", "管理減水深(mm/日)", "普通期減水深(mm/日)"});
+            const auto& n = s_["土壌名"];
+            const auto& p = s_["代かき減水深"];
+            const auto& m = s_["管理減水深"];
+            const auto& o = s_["普通期減水深"];
+            for (size_t i = 0; i < n.size(); ++i)
+                b.row({txt(n[i]), num(at(p, i)), num(at(m, i)), num(at(o, i))});
+        } else if (d_.soil_count > 0) {
+            warn(at(ap, 3), "土壌数は流量 = 1 では使われず、ワークブックでは 0 になります");
+        }
+        std::vector<std::string> heads{"節点"};
+        for (int c = 1; c <= d_.case_count; ++c)
+            heads.push_back("流量" + std::to_string(c) + "(L/s)");
+        b.table("副水源", heads);
+        const auto& v = s_["副水源"];
+        const size_t w = 1 + static_cast<size_t>(d_.case_count);
+        for (size_t i = 0; i + w <= v.size(); i += w) {
+            Row row{txt(v[i])};
+            for (size_t c = 1; c < w; ++c) row.push_back(num(v[i + c]));
+            b.row(std::move(row));
+        }
+    } else {
+        return;
+    }
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::pipes() {
+    SheetBuilder b(kPipes);
+    const bool agricultural = d_.project_kind == 2;
+    std::vector<std::string> heads{"管種名"};
+    if (agricultural) heads.push_back("Ｃ値");
+    heads.push_back("最小口径(mm)");
+    heads.push_back("最大口径(mm)");
+    b.table("管種", heads);
+    const auto& names = s_["管種名"];
+    for (size_t t = 0; t < names.size(); ++t) {
+        Row row{txt(names[t])};
+        if (agricultural) row.push_back(num(at(s_["Ｃ値"], t)));
+        row.push_back(num(at(s_["管種最小口径"], t)));
+        row.push_back(num(at(s_["管種最大口径"], t)));
+        b.row(std::move(row));
+    }
+    heads = {"口径(mm)", "単価 管種なし(円/m)"};
+    for (int t = 1; t <= d_.pipe_type_count; ++t)
+        heads.push_back("単価 管種" + std::to_string(t) + "(円/m)");
+    b.table("単価表", heads);
+    const auto& v = s_["単価表"];
+    const size_t w = 2 + static_cast<size_t>(d_.pipe_type_count);
+    for (size_t i = 0; i + w <= v.size(); i += w) {
+        Row row;
+        for (size_t c = 0; c < w; ++c) row.push_back(num(v[i + c]));
+        b.row(std::move(row));
+    }
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::sizing() {
+    if (d_.diameter_mode != 0) return;
+    SheetBuilder b(kSizing);
+    b.table("口径帯", {"口径(mm)", "最小(mm)", "最大(mm)"});
+    const auto& prices = s_["単価表"];
+    const size_t w = 2 + static_cast<size_t>(d_.pipe_type_count);
+    const auto& lo = s_["口径帯最小"];
+    const auto& hi = s_["口径帯最大"];
+    for (size_t k = 0; k < lo.size(); ++k)
+        b.row({num(at(prices, k * w)), num(lo[k]), num(at(hi, k))});
+    b.table("仮定", {"ケース名", "仮口径(mm)", "仮動水勾配(‰)"});
+    const auto& names = s_["事業名・ケース名"];
+    const auto& diam = s_["仮口径"];
+    const auto& grad = s_["仮動水勾配"];
+    for (size_t c = 0; c < diam.size(); ++c)
+        b.row({txt(at(names, c + 1)), num(diam[c]), num(at(grad, c))});
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::network() {
+    SheetBuilder b(kNetwork);
+    const bool with_types = !(d_.project_kind == 1 && d_.pipe_type_count == 0);
+    std::vector<std::string> heads{"節点",      "後続点1",   "後続点2",  "後続点3",  "口径1(mm)",
+                                   "口径2(mm)", "口径3(mm)", "距離1(m)", "距離2(m)", "距離3(m)"};
+    if (with_types)
+        for (const char* h : {"管種1", "管種2", "管種3"}) heads.push_back(h);
+    heads.push_back("入");
+    heads.push_back("出");
+    b.table("管網データ", heads);
+    const auto& v = s_["管網データ"];
+    const size_t w = with_types ? 15 : 12;
+    for (size_t i = 0; i + w <= v.size(); i += w) {
+        if (v[i].text == "E") break;
+        node_names_.push_back(v[i].text);
+        Row row;
+        for (size_t c = 0; c < w; ++c) row.push_back(c < 4 ? txt(v[i + c]) : num(v[i + c]));
+        b.row(std::move(row));
+    }
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::loops() {
+    SheetBuilder b(kLoops);
+    std::vector<std::vector<FieldRec>> loops(1);
+    for (const FieldRec& f : s_["管網リスト"]) {
+        if (f.text == "E") break;
+        if (f.text.empty())
+            loops.emplace_back();
+        else
+            loops.back().push_back(f);
+    }
+    size_t widest = 2;
+    for (const auto& l : loops) widest = std::max(widest, l.size());
+    std::vector<std::string> heads;
+    for (size_t k = 1; k <= widest; ++k) heads.push_back("節点" + std::to_string(k));
+    b.table("管網構成", heads);
+    const auto& list = s_["管網リスト"];
+    for (const auto& l : loops) {
+        if (l.empty()) {
+            warn(list.empty() ? FieldRec{0, "", "管網リスト"} : list.front(),
+                 "節点のない管網 (続いた空の欄) はワークブックに入りません");
+            continue;
+        }
+        Row row;
+        for (const FieldRec& f : l) row.push_back(txt(f));
+        b.row(std::move(row));
+    }
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::nodes() {
+    SheetBuilder b(kNodes);
+    const bool agricultural = d_.project_kind == 2;
+    const bool node_data = d_.flow_mode != 1;
+    const bool node_flows = d_.flow_mode != 0;
+    std::vector<std::string> heads{"節点"};
+    if (node_data && !agricultural)
+        for (const char* h : {"現在(人)", "未来(人)", "消火栓(m3/日)", "ＧＨ(m)", "日数"})
+            heads.push_back(h);
+    if (node_data && agricultural)
+        for (const char* h : {"面積(m2)", "ＧＨ(m)", "日数", "土壌"}) heads.push_back(h);
+    if (!node_data) heads.push_back("ＧＨ(m)");
+    if (node_flows)
+        for (int c = 1; c <= d_.case_count; ++c)
+            heads.push_back("流量" + std::to_string(c) + "(L/s)");
+    b.table("節点", heads);
+    const auto& nd = s_["節点データ"];
+    const auto& nf = s_["節点流量"];
+    const size_t wd = agricultural ? 5 : 6;
+    const size_t wf = 2 + static_cast<size_t>(d_.case_count);
+    const size_t gh_at = agricultural ? 2 : 4;  // ＧＨ in the node data record
+    auto check_name = [&](const FieldRec& f, size_t i) {
+        if (f.text != node_names_[i])
+            warn(f, "節点名 " + f.text + " が管網データの同じ位置の節点 " + node_names_[i] +
+                        " と異なります (ワークブックでは " + node_names_[i] + ")");
+    };
+    for (size_t i = 0; i < node_names_.size(); ++i) {
+        Row row{Cell::of_text(node_names_[i])};
+        if (node_data) {
+            check_name(at(nd, i * wd), i);
+            for (size_t c = 1; c < wd; ++c) {
+                Cell cell = num(at(nd, i * wd + c));
+                // With both node sections the flows' ground height is the one used.
+                if (c == gh_at && node_flows) {
+                    const FieldRec& g = at(nf, i * wf + 1);
+                    Cell flows_gh = num(g);
+                    if (!(flows_gh == cell))
+                        warn(g,
+                             "節点流量の地盤高が節点データと異なります (ワークブックでは"
+                             "節点流量の値)");
+                    cell = flows_gh;
+                }
+                row.push_back(cell);
+            }
+        }
+        if (node_flows) {
+            check_name(at(nf, i * wf), i);
+            if (!node_data) row.push_back(num(at(nf, i * wf + 1)));
+            for (size_t c = 2; c < wf; ++c) row.push_back(num(at(nf, i * wf + c)));
+        }
+        b.row(std::move(row));
+    }
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::misc() {
+    if (d_.flow_mode == 1) return;
+    SheetBuilder b(kMisc);
+    b.table("雑給水種別", {"種別名", "単位給水量(L/日)"});
+    const auto& kinds = s_["雑給水種別"];
+    for (size_t i = 0; i + 2 <= kinds.size(); i += 2) b.row({txt(kinds[i]), num(kinds[i + 1])});
+    std::vector<std::string> heads{"節点"};
+    for (int k = 1; k <= d_.misc_kind_count; ++k) heads.push_back("数量" + std::to_string(k));
+    b.table("節点別雑給水", heads);
+    const auto& v = s_["節点別雑給水"];
+    const size_t w = 1 + static_cast<size_t>(d_.misc_kind_count);
+    for (size_t i = 0; i + w <= v.size(); i += w) {
+        const size_t n = i / w;
+        if (n < node_names_.size() && v[i].text != node_names_[n])
+            warn(v[i], "節点名 " + v[i].text + " が管網データの同じ位置の節点 " + node_names_[n] +
+                           " と異なります (ワークブックでは " + node_names_[n] + ")");
+        Row row{Cell::of_text(n < node_names_.size() ? node_names_[n] : v[i].text)};
+        for (size_t c = 1; c < w; ++c) row.push_back(num(v[i + c]));
+        b.row(std::move(row));
+    }
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::adjust() {
+    SheetBuilder b(kAdjust);
+    b.table("加減圧節点", {"節点", "設定(m)"});
+    const auto& v = s_["加減圧節点"];
+    for (size_t i = 0; i + 2 <= v.size(); i += 2) b.row({txt(v[i]), num(v[i + 1])});
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+void BookWriter::explanation() {
+    SheetBuilder b(kExplanationSheet);
+    const char* lines[] = {
+        "このワークブックは管網計算のデータファイルと同じ内容です。",
+        "pna --data-from-xlsx でデータファイルに、pna ブック.xlsx でそのまま計算できます。",
+        "",
+        "各シートは表の名前の行、列見出しの行、1 行 1 レコードのデータ行からなります。",
+        "列見出しと表の名前は変えないでください。空の行は読み飛ばします。",
+        "管種数・口径数 (パイ)・ケース数 (資料)・雑給水の種類数・加減圧節点数、",
+        "時間係数表・土壌・副水源の行数は表の行から数えます。記入は要りません。",
+        "入と出は計算に使う値なので、管網シートに記入します。",
+        "",
+        "制御: 制御レコードの項目と事業名、ケース表 (1 行目が平常時・普通期)。",
+        "需要: 給水量または農水のパラメータと表。",
+        "管種・単価: 管種 (管種番号は行の順) と単価表 (単価 管種k は管種表の k 行目)。",
+        "口径決定: 管口 = 0 のとき。口径帯は単価表と同じ行の順、仮定はケースの順。",
+        "管網: 管網データ、最初の行の節点が水源。後続点が空の欄は管路なし。",
+        "管網構成: 1 行に一つの閉合管網 (最初の節点を最後に繰り返す) または開路。",
+        "節点: 節点ごとの値。節点名で管網シートの節点に対応させます (順序は自由)。",
+        "  流量k はケース表の k 行目のケースの流量。",
+        "雑給水: 種別と節点別の数量 (数量k は種別表の k 行目)。書かれていない節点は 0。",
+        "加減圧: 設定が正ならブースターポンプ、負なら減圧弁。",
+    };
+    for (const char* l : lines) b.row(*l ? Row{Cell::of_text(l)} : Row{});
+    out_.book.sheets.push_back(std::move(b.sheet));
+}
+
+// ---- reading the book -------------------------------------------------------
+
+// One table of a sheet: its title row, its heading row and its data rows
+// (empty rows left out).
+struct TableView {
+    const Sheet* sheet = nullptr;
+    std::string title;
+    std::vector<std::string> heads;
+    std::vector<size_t> rows;  // indices into sheet->rows
+    int head_row = 0;          // sheet row of the headings, from 1
+};
+
+bool row_empty(const Row& r) {
+    for (const Cell& c : r)
+        if (!c.empty()) return false;
+    return true;
+}
+
+class BookReader {
+  public:
+    explicit BookReader(const Book& book) : book_(book) {}
+    DataFromBook read();
+
+  private:
+    // Diagnostics.
+    static std::string place(const TableView& t, size_t row, const std::string& head) {
+        return t.sheet->name + " シート " + std::to_string(row + 1) + " 行「" + head + "」";
+    }
+    void problem(const std::string& what) { out_.problems.push_back(what); }
+    void warning(const std::string& what) { out_.warnings.push_back(what); }
+
+    // The table of `sheet` titled `title`, among the titles of that sheet.
+    std::optional<TableView> table(const char* sheet, const std::string& title,
+                                   const std::vector<std::string>& titles);
+    int column(const TableView& t, const std::string& head, bool required);
+    const Cell& cell(const TableView& t, size_t row, int col) const {
+        static const Cell none;
+        const Row& r = t.sheet->rows[row];
+        return col >= 0 && static_cast<size_t>(col) < r.size() ? r[col] : none;
+    }
+    // A number field of the data file from a cell: empty when the cell is.
+    std::string number(const TableView& t, size_t row, int col, const std::string& head,
+                       bool required);
+    std::string text(const TableView& t, size_t row, int col, const std::string& head,
+                     bool required);
+    // A params table: the value row of each key.
+    std::map<std::string, size_t> params(const TableView& t, const std::vector<std::string>& keys);
+
+    // Output.
+    void header(const std::string& title, const std::string& place) {
+        emit(title, place);
+        emit("*", place);
+    }
+    void emit(const std::string& line, const std::string& place) {
+        text_ += line;
+        text_ += '\n';
+        out_.line_place.push_back(place);
+    }
+    static std::string join(const std::vector<std::string>& f) {
+        std::string s;
+        for (size_t i = 0; i < f.size(); ++i) s += (i ? "," : "") + f[i];
+        return s;
+    }
+    std::string sheet_place(const char* sheet) { return std::string(sheet) + " シート"; }
+    std::string row_place(const TableView& t, size_t row) {
+        return t.sheet->name + " シート " + std::to_string(row + 1) + " 行";
+    }
+
+    const Book& book_;
+    DataFromBook out_;
+    std::string text_;
+};
+
+std::optional<TableView> BookReader::table(const char* sheet_name, const std::string& title,
+                                           const std::vector<std::string>& titles) {
+    const Sheet* sheet = book_.find(sheet_name);
+    if (!sheet) {
+        problem(std::string(sheet_name) + " シートがありません");
+        return std::nullopt;
+    }
+    auto title_of = [&](size_t i) -> std::string {
+        const Row& r = sheet->rows[i];
+        if (r.empty() || r[0].kind != Cell::Kind::Text) return {};
+        for (size_t c = 1; c < r.size(); ++c)
+            if (!r[c].empty()) return {};
+        return r[0].text;
+    };
+    for (size_t i = 0; i < sheet->rows.size(); ++i) {
+        if (title_of(i) != title) continue;
+        TableView t;
+        t.sheet = sheet;
+        t.title = title;
+        if (i + 1 >= sheet->rows.size()) {
+            problem(std::string(sheet_name) + " シート " + std::to_string(i + 1) + " 行: 表「" +
+                    title + "」の列見出しがありません");
+            return std::nullopt;
+        }
+        for (const Cell& c : sheet->rows[i + 1]) t.heads.push_back(cell_text(c));
+        t.head_row = static_cast<int>(i + 2);
+        for (size_t j = i + 2; j < sheet->rows.size(); ++j) {
+            const std::string other = title_of(j);
+            if (!other.empty() && std::find(titles.begin(), titles.end(), other) != titles.end())
+                break;
+            if (!row_empty(sheet->rows[j])) t.rows.push_back(j);
+        }
+        return t;
+    }
+    problem(std::string(sheet_name) + " シート: 表「" + title + "」がありません");
+    return std::nullopt;
+}
+
+int BookReader::column(const TableView& t, const std::string& head, bool required) {
+    for (size_t c = 0; c < t.heads.size(); ++c)
+        if (t.heads[c] == head) return static_cast<int>(c);
+    if (required)
+        problem(t.sheet->name + " シート " + std::to_string(t.head_row) + " 行: 表「" + t.title +
+                "」に列「" + head + "」がありません");
+    return -1;
+}
+
+std::string BookReader::number(const TableView& t, size_t row, int col, const std::string& head,
+                               bool required) {
+    const Cell& c = cell(t, row, col);
+    if (c.kind == Cell::Kind::Number) {
+        if (!std::isfinite(c.number)) {
+            problem(place(t, row, head) + ": 数値が大きすぎます");
+            return "0";
+        }
+        return number_text(c.number);
+    }
+    if (c.empty()) {
+        if (required) problem(place(t, row, head) + ": 値が空です");
+        return "";
+    }
+    double v = 0;
+    if (DataFile::parse_number(c.text, v) && std::isfinite(v)) return number_text(v);
+    problem(place(t, row, head) + ": 数値ではありません (\"" + c.text + "\")");
+    return "0";
+}
+
+std::string BookReader::text(const TableView& t, size_t row, int col, const std::string& head,
+                             bool required) {
+    const Cell& c = cell(t, row, col);
+    std::string s = cell_text(c);
+    if (s.empty()) {
+        if (required) problem(place(t, row, head) + ": 値が空です");
+        return "";
+    }
+    if (s.find_first_of("\"\r\n\t") != std::string::npos) {
+        problem(place(t, row, head) + ": 二重引用符・改行・タブは使えません");
+        return "?";
+    }
+    // Blanks around a text and commas in it survive only inside quotes.
+    if (s.find(',') != std::string::npos || s.front() == ' ' || s.back() == ' ')
+        return "\"" + s + "\"";
+    return s;
+}
+
+std::map<std::string, size_t> BookReader::params(const TableView& t,
+                                                 const std::vector<std::string>& keys) {
+    std::map<std::string, size_t> at;
+    const int key_col = column(t, "項目", true);
+    column(t, "値", true);
+    if (key_col < 0) return at;
+    for (size_t row : t.rows) {
+        std::string key = cell_text(cell(t, row, key_col));
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            problem(place(t, row, "項目") + ": 不明な項目 \"" + key + "\"");
+            continue;
+        }
+        if (at.count(key)) {
+            problem(place(t, row, "項目") + ": 項目 " + key + " が二度あります");
+            continue;
+        }
+        at[key] = row;
+    }
+    for (const std::string& k : keys)
+        if (!at.count(k))
+            problem(t.sheet->name + " シート: 表「" + t.title + "」に項目 " + k +
+                    " の行がありません");
+    return at;
+}
+
+DataFromBook BookReader::read() {
+    // ---- 制御
+    std::vector<std::string> c1(13), c2(6), names(1);
+    int project_kind = 0, flow_mode = 0, diameter_mode = 0;
+    std::string control_place = sheet_place(kControl);
+    auto control = table(kControl, "制御", {"制御", "ケース"});
+    auto cases = table(kControl, "ケース", {"制御", "ケース"});
+    if (!control || !cases) {
+        out_.problems.insert(out_.problems.begin(), "ワークブックの形が違います");
+        return std::move(out_);
+    }
+    std::vector<std::string> keys;
+    for (const Param& p : kControlParams) keys.push_back(p.key);
+    auto at = params(*control, keys);
+    const int value_col = column(*control, "値", false);
+    for (const Param& p : kControlParams) {
+        if (!at.count(p.key)) continue;
+        const size_t row = at[p.key];
+        std::string v = p.text ? text(*control, row, value_col, p.key, false)
+                               : number(*control, row, value_col, p.key, true);
+        (p.record == 1 ? c1 : p.record == 2 ? c2 : names)[p.index] = v;
+    }
+    auto as_int = [](const std::string& s) {
+        double v = 0;
+        return DataFile::parse_number(s, v) ? static_cast<int>(std::nearbyint(v)) : 0;
+    };
+    project_kind = as_int(c1[0]);
+    flow_mode = as_int(c1[3]);
+    diameter_mode = as_int(c1[4]);
+    if (project_kind != 1 && project_kind != 2 && at.count("業種"))
+        problem(place(*control, at["業種"], "業種") + ": 1 (水道) か 2 (農水) です");
+    const bool agricultural = project_kind == 2;
+    const int case_name_col = column(*cases, "ケース名", true);
+    for (size_t row : cases->rows)
+        names.push_back(text(*cases, row, case_name_col, "ケース名", false));
+    const int case_count = static_cast<int>(names.size()) - 1;
+    if (case_count == 0) problem(sheet_place(kControl) + ": 表「ケース」にケースがありません");
+    if (!out_.problems.empty()) return std::move(out_);
+
+    // ---- 管網 first: the node order of every node table
+    auto net = table(kNetwork, "管網データ", {"管網データ"});
+    auto pipes = table(kPipes, "管種", {"管種", "単価表"});
+    auto prices = table(kPipes, "単価表", {"管種", "単価表"});
+    if (!net || !pipes || !prices) return std::move(out_);
+    const int type_count = static_cast<int>(pipes->rows.size());
+    const bool with_types = !(project_kind == 1 && type_count == 0);
+    std::vector<std::string> node_names;
+    std::map<std::string, size_t> node_row;  // sheet row of each node of 管網
+    std::set<std::pair<std::string, std::string>> pipe_pairs;
+    std::vector<std::string> net_lines;
+    std::vector<std::string> net_places;
+    {
+        const int name_col = column(*net, "節点", true);
+        int succ[3], diam[3], len[3], type[3];
+        for (int j = 0; j < 3; ++j) {
+            const std::string k = std::to_string(j + 1);
+            succ[j] = column(*net, "後続点" + k, true);
+            diam[j] = column(*net, "口径" + k + "(mm)", true);
+            len[j] = column(*net, "距離" + k + "(m)", true);
+            // A water-supply book without pipe types may leave the type columns out.
+            type[j] = column(*net, "管種" + k, with_types && project_kind == 2);
+        }
+        const int in_col = column(*net, "入", true);
+        const int out_col = column(*net, "出", true);
+        for (size_t row : net->rows) {
+            std::vector<std::string> f;
+            std::string name = text(*net, row, name_col, "節点", true);
+            if (name == "E") problem(place(*net, row, "節点") + ": 節点名 E は使えません");
+            if (node_row.count(name))
+                problem(place(*net, row, "節点") + ": 節点 " + name + " が二度あります (" +
+                        std::to_string(node_row[name] + 1) + " 行)");
+            node_row.emplace(name, row);
+            node_names.push_back(name);
+            f.push_back(name);
+            std::string s[3];
+            for (int j = 0; j < 3; ++j) {
+                s[j] = text(*net, row, succ[j], "後続点" + std::to_string(j + 1), false);
+                f.push_back(s[j]);
+                if (!s[j].empty()) pipe_pairs.insert({name, s[j]});
+            }
+            for (int j = 0; j < 3; ++j)
+                f.push_back(number(*net, row, diam[j], "口径" + std::to_string(j + 1) + "(mm)",
+                                   !s[j].empty()));
+            for (int j = 0; j < 3; ++j)
+                f.push_back(number(*net, row, len[j], "距離" + std::to_string(j + 1) + "(m)",
+                                   !s[j].empty()));
+            if (with_types)
+                for (int j = 0; j < 3; ++j)
+                    f.push_back(number(*net, row, type[j], "管種" + std::to_string(j + 1), false));
+            f.push_back(number(*net, row, in_col, "入", true));
+            f.push_back(number(*net, row, out_col, "出", true));
+            net_lines.push_back(join(f));
+            net_places.push_back(row_place(*net, row));
+        }
+        if (net->rows.empty()) problem(sheet_place(kNetwork) + ": 節点がありません");
+        if (net->rows.size() > 400)
+            problem(sheet_place(kNetwork) + ": 節点は 400 までです (" +
+                    std::to_string(net->rows.size()) + ")");
+    }
+    // The rows of a node table, matched to the nodes of 管網 by name.
+    auto rows_by_node = [&](const TableView& t, int name_col, bool every_node) {
+        std::map<std::string, size_t> rows;
+        for (size_t row : t.rows) {
+            std::string name = cell_text(cell(t, row, name_col));
+            if (name.empty()) {
+                problem(place(t, row, "節点") + ": 値が空です");
+            } else if (!node_row.count(name)) {
+                problem(place(t, row, "節点") + ": 節点 " + name + " は管網シートにありません");
+            } else if (rows.count(name)) {
+                problem(place(t, row, "節点") + ": 節点 " + name + " が二度あります (" +
+                        std::to_string(rows[name] + 1) + " 行)");
+            } else {
+                rows[name] = row;
+            }
+        }
+        if (every_node)
+            for (const std::string& n : node_names)
+                if (!rows.count(n))
+                    problem(t.sheet->name + " シート: 管網シート " +
+                            std::to_string(node_row[n] + 1) + " 行の節点 " + n +
+                            " の行がありません");
+        return rows;
+    };
+
+    // ---- control records
+    c1[1] = std::to_string(type_count);
+    c1[2] = std::to_string(prices->rows.size());
+    // Counts from the rows of later sheets, filled in when those are read.
+    std::string misc_kinds = "0", adjust_nodes = "0";
+    std::optional<TableView> misc_kinds_t, misc_nodes_t, adjust_t;
+    if (flow_mode != 1) {
+        misc_kinds_t = table(kMisc, "雑給水種別", {"雑給水種別", "節点別雑給水"});
+        misc_nodes_t = table(kMisc, "節点別雑給水", {"雑給水種別", "節点別雑給水"});
+        if (misc_kinds_t) misc_kinds = std::to_string(misc_kinds_t->rows.size());
+    }
+    adjust_t = table(kAdjust, "加減圧節点", {"加減圧節点"});
+    if (adjust_t) adjust_nodes = std::to_string(adjust_t->rows.size());
+    c2[3] = std::to_string(agricultural ? case_count - 1 : case_count);
+    c2[4] = misc_kinds;
+    c2[5] = adjust_nodes;
+    emit(names[0].empty() ? "ワークブックから作成" : names[0] + " (ワークブックから作成)",
+         control_place);
+    header("制御レコード1  業種,管種,パイ,流量,管口,検討,最小,経過,印刷,調書,チエ,配管,結果",
+           control_place);
+    emit(join(c1), row_place(*control, at.count("業種") ? at["業種"] : control->rows.front()));
+    header("制御レコード2  計算(m),高水(m),低水(m),資料,雑給,減圧", control_place);
+    emit(join(c2), row_place(*control, at.count("計算(m)") ? at["計算(m)"] : 0));
+
+    // ---- 需要
+    if (!agricultural && flow_mode != 1) {
+        const std::vector<std::string> titles{"給水量パラメータ", "時間係数表"};
+        auto p = table(kDemand, "給水量パラメータ", titles);
+        auto t = table(kDemand, "時間係数表", titles);
+        if (p && t) {
+            auto pa = params(*p, {"給水(L/人/日)", "最大"});
+            const int vc = column(*p, "値", false);
+            std::vector<std::string> f(3);
+            if (pa.count("給水(L/人/日)"))
+                f[0] = number(*p, pa["給水(L/人/日)"], vc, "給水(L/人/日)", true);
+            if (pa.count("最大")) f[1] = number(*p, pa["最大"], vc, "最大", true);
+            f[2] = std::to_string(t->rows.size());
+            header("給水量パラメータ  給水(L/人/日),最大,時比", sheet_place(kDemand));
+            emit(join(f), sheet_place(kDemand));
+            header("時間係数表  人口(人),時間係数", sheet_place(kDemand));
+            const int pc = column(*t, "人口(人)", true), rc = column(*t, "時間係数", true);
+            for (size_t row : t->rows)
+                emit(join({number(*t, row, pc, "人口(人)", true),
+                           number(*t, row, rc, "時間係数", true)}),
+                     row_place(*t, row));
+        }
+    }
+    std::vector<std::string> secondary_lines, secondary_places;
+    if (agricultural) {
+        const std::vector<std::string> titles{"農水パラメータ", "土壌", "副水源"};
+        auto p = table(kDemand, "農水パラメータ", titles);
+        std::optional<TableView> soils;
+        if (flow_mode != 1) soils = table(kDemand, "土壌", titles);
+        auto sources = table(kDemand, "副水源", titles);
+        if (p && sources) {
+            auto pa = params(*p, {"散水", "管水"});
+            const int vc = column(*p, "値", false);
+            std::vector<std::string> f(4);
+            if (pa.count("散水")) f[0] = number(*p, pa["散水"], vc, "散水", true);
+            if (pa.count("管水")) f[1] = number(*p, pa["管水"], vc, "管水", true);
+            f[2] = std::to_string(sources->rows.size());
+            f[3] = std::to_string(soils ? soils->rows.size() : 0);
+            header("農水パラメータ  散水,管水,副水,土壌", sheet_place(kDemand));
+            emit(join(f), sheet_place(kDemand));
+            if (soils) {
+                const char* heads[] = {"土壌名", "代かき減水深(mm/日)", "管理減水深(mm/日)",
+                                       "普通期減水深(mm/日)"};
+                const char* sections[] = {"土壌名", "代かき減水深 (mm/日)", "管理減水深 (mm/日)",
+                                          "普通期減水深 (mm/日)"};
+                for (int k = 0; k < 4; ++k) {
+                    const int col = column(*soils, heads[k], true);
+                    header(sections[k], sheet_place(kDemand));
+                    for (size_t row : soils->rows)
+                        emit(k == 0 ? text(*soils, row, col, heads[k], false)
+                                    : number(*soils, row, col, heads[k], true),
+                             row_place(*soils, row));
+                }
+            }
+            const int nc = column(*sources, "節点", true);
+            for (size_t row : sources->rows) {
+                std::vector<std::string> f2{text(*sources, row, nc, "節点", true)};
+                if (!f2[0].empty() && !node_row.count(f2[0]))
+                    warning(place(*sources, row, "節点") + ": 節点 " + f2[0] +
+                            " は管網シートにありません");
+                for (int c = 1; c <= case_count; ++c) {
+                    const std::string h = "流量" + std::to_string(c) + "(L/s)";
+                    f2.push_back(number(*sources, row, column(*sources, h, true), h, true));
+                }
+                secondary_lines.push_back(join(f2));
+                secondary_places.push_back(row_place(*sources, row));
+            }
+            if (!sources->rows.empty()) {
+                header("副水源  節点,流量(L/s) ケースごと", sheet_place(kDemand));
+                for (size_t i = 0; i < secondary_lines.size(); ++i)
+                    emit(secondary_lines[i], secondary_places[i]);
+            }
+        }
+    }
+
+    // ---- names
+    header("事業名,ケース名", control_place);
+    {
+        std::vector<std::string> f{names[0]};
+        for (int c = 1; c <= case_count; ++c) f.push_back(names[c]);
+        emit(join(f), row_place(*cases, cases->rows.empty() ? 0 : cases->rows.front()));
+    }
+
+    // ---- 管種・単価
+    if (project_kind != 1 || type_count != 0) {
+        const int nc = column(*pipes, "管種名", true);
+        const int cc = agricultural ? column(*pipes, "Ｃ値", true) : -1;
+        const int lo = column(*pipes, "最小口径(mm)", true);
+        const int hi = column(*pipes, "最大口径(mm)", true);
+        auto section = [&](const std::string& title, auto value) {
+            header(title, sheet_place(kPipes));
+            std::vector<std::string> f;
+            for (size_t row : pipes->rows) f.push_back(value(row));
+            emit(join(f), sheet_place(kPipes));
+        };
+        section("管種名", [&](size_t row) { return text(*pipes, row, nc, "管種名", false); });
+        if (agricultural)
+            section("Ｃ値", [&](size_t row) { return number(*pipes, row, cc, "Ｃ値", true); });
+        section("管種の適用最小口径 (mm)",
+                [&](size_t row) { return number(*pipes, row, lo, "最小口径(mm)", true); });
+        section("管種の適用最大口径 (mm)",
+                [&](size_t row) { return number(*pipes, row, hi, "最大口径(mm)", true); });
+    }
+    std::vector<std::string> sizes;
+    {
+        std::string heads = "単価表  口径(mm),単価 管種なし";
+        for (int t = 1; t <= type_count; ++t) heads += ",管種" + std::to_string(t);
+        header(heads + " (円/m)", sheet_place(kPipes));
+        const int dc = column(*prices, "口径(mm)", true);
+        const int pc = column(*prices, "単価 管種なし(円/m)", true);
+        std::vector<int> tc;
+        for (int t = 1; t <= type_count; ++t)
+            tc.push_back(column(*prices, "単価 管種" + std::to_string(t) + "(円/m)", true));
+        for (size_t row : prices->rows) {
+            std::vector<std::string> f{number(*prices, row, dc, "口径(mm)", true),
+                                       number(*prices, row, pc, "単価 管種なし(円/m)", false)};
+            sizes.push_back(f[0]);
+            for (int t = 1; t <= type_count; ++t)
+                f.push_back(number(*prices, row, tc[t - 1],
+                                   "単価 管種" + std::to_string(t) + "(円/m)", false));
+            emit(join(f), row_place(*prices, row));
+        }
+    }
+
+    // ---- 口径決定
+    if (diameter_mode == 0) {
+        const std::vector<std::string> titles{"口径帯", "仮定"};
+        auto bands = table(kSizing, "口径帯", titles);
+        auto prov = table(kSizing, "仮定", titles);
+        if (bands && prov) {
+            if (bands->rows.size() != sizes.size())
+                problem(sheet_place(kSizing) + ": 表「口径帯」の行数 " +
+                        std::to_string(bands->rows.size()) + " が単価表の口径の数 " +
+                        std::to_string(sizes.size()) + " と違います");
+            if (prov->rows.size() != static_cast<size_t>(case_count))
+                problem(sheet_place(kSizing) + ": 表「仮定」の行数 " +
+                        std::to_string(prov->rows.size()) + " がケースの数 " +
+                        std::to_string(case_count) + " と違います");
+            const int dc = column(*bands, "口径(mm)", true);
+            const int lc = column(*bands, "最小(mm)", true);
+            const int hc = column(*bands, "最大(mm)", true);
+            std::vector<std::string> lo, hi, lo_places;
+            for (size_t k = 0; k < bands->rows.size(); ++k) {
+                const size_t row = bands->rows[k];
+                std::string d = number(*bands, row, dc, "口径(mm)", true);
+                if (k < sizes.size() && d != sizes[k])
+                    problem(place(*bands, row, "口径(mm)") + ": 口径 " + d + " が単価表の " +
+                            std::to_string(k + 1) + " 番目の口径 " + sizes[k] + " と違います");
+                lo.push_back(number(*bands, row, lc, "最小(mm)", true));
+                hi.push_back(number(*bands, row, hc, "最大(mm)", true));
+            }
+            header("口径帯の最小 (mm)", sheet_place(kSizing));
+            emit(join(lo), sheet_place(kSizing));
+            header("口径帯の最大 (mm)", sheet_place(kSizing));
+            emit(join(hi), sheet_place(kSizing));
+            const int pdc = column(*prov, "仮口径(mm)", true);
+            const int pgc = column(*prov, "仮動水勾配(‰)", true);
+            std::vector<std::string> pd, pg;
+            for (size_t row : prov->rows) {
+                pd.push_back(number(*prov, row, pdc, "仮口径(mm)", true));
+                pg.push_back(number(*prov, row, pgc, "仮動水勾配(‰)", true));
+            }
+            header("仮口径 (mm) ケースごと", sheet_place(kSizing));
+            emit(join(pd), sheet_place(kSizing));
+            header("仮動水勾配 (‰) ケースごと", sheet_place(kSizing));
+            emit(join(pg), sheet_place(kSizing));
+        }
+    }
+
+    // ---- 管網データ
+    header(std::string("管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m),") +
+               (with_types ? "管種1-3," : "") + "入,出",
+           sheet_place(kNetwork));
+    for (size_t i = 0; i < net_lines.size(); ++i) emit(net_lines[i], net_places[i]);
+    emit(with_types ? "E,,,,0,0,0,0,0,0,0,0,0,0,0" : "E,,,,0,0,0,0,0,0,0,0", sheet_place(kNetwork));
+
+    // ---- 管網構成
+    header("管網リスト  (閉合管網は最初の節点を最後に繰り返す; 開路は枝)", sheet_place(kLoops));
+    if (auto loops = table(kLoops, "管網構成", {"管網構成"})) {
+        std::vector<std::pair<int, std::string>> cols;  // (column, heading) of 節点k
+        for (size_t c = 0; c < loops->heads.size(); ++c)
+            if (loops->heads[c].rfind("節点", 0) == 0)
+                cols.push_back({static_cast<int>(c), loops->heads[c]});
+        if (cols.empty()) column(*loops, "節点1", true);
+        size_t fields = 1;
+        for (size_t k = 0; k < loops->rows.size(); ++k) {
+            const size_t row = loops->rows[k];
+            std::vector<std::string> f;
+            bool gap = false;
+            std::string prev;
+            for (const auto& [c, head] : cols) {
+                std::string n = text(*loops, row, c, head, false);
+                if (n.empty()) {
+                    gap = true;
+                    continue;
+                }
+                if (gap) {
+                    problem(place(*loops, row, head) +
+                            ": 前の欄が空です (一つの管網は左から続けて書きます)");
+                    gap = false;
+                }
+                if (n == "E") problem(place(*loops, row, head) + ": 節点名 E は使えません");
+                if (!prev.empty() && !pipe_pairs.count({prev, n}) && !pipe_pairs.count({n, prev}))
+                    warning(place(*loops, row, head) + ": " + prev + " - " + n +
+                            " の管路が管網シートにありません (管網が閉じていません)");
+                prev = n;
+                f.push_back(n);
+            }
+            fields += f.size() + (k ? 1 : 0);
+            if (k) emit("", row_place(*loops, row));
+            emit(join(f), row_place(*loops, row));
+        }
+        if (fields > 1000)
+            problem(sheet_place(kLoops) + ": 管網構成の欄は E を含めて 1000 までです (" +
+                    std::to_string(fields) + ")");
+    }
+    emit("E", sheet_place(kLoops));
+
+    // ---- 節点
+    if (auto nodes = table(kNodes, "節点", {"節点"})) {
+        const int nc = column(*nodes, "節点", true);
+        auto rows = rows_by_node(*nodes, nc, true);
+        auto col = [&](const std::string& h) { return column(*nodes, h, true); };
+        auto node_section = [&](const std::string& title, const std::vector<std::string>& heads,
+                                const std::vector<bool>& required) {
+            std::vector<int> cols;
+            for (const auto& h : heads) cols.push_back(col(h));
+            header(title, sheet_place(kNodes));
+            for (const std::string& n : node_names) {
+                if (!rows.count(n)) continue;
+                const size_t row = rows[n];
+                std::vector<std::string> f{text(*nodes, row, nc, "節点", true)};
+                for (size_t k = 0; k < heads.size(); ++k)
+                    f.push_back(number(*nodes, row, cols[k], heads[k], required[k]));
+                emit(join(f), row_place(*nodes, row));
+            }
+        };
+        std::vector<std::string> flow_heads{"ＧＨ(m)"};
+        for (int c = 1; c <= case_count; ++c)
+            flow_heads.push_back("流量" + std::to_string(c) + "(L/s)");
+        if (flow_mode != 1) {
+            if (agricultural)
+                node_section("節点データ  節点,面積(m2),ＧＨ(m),日数,土壌",
+                             {"面積(m2)", "ＧＨ(m)", "日数", "土壌"}, {false, true, false, false});
+            else
+                node_section("節点データ  節点,現在(人),未来(人),消火栓(m3/日),ＧＨ(m),日数",
+                             {"現在(人)", "未来(人)", "消火栓(m3/日)", "ＧＨ(m)", "日数"},
+                             {false, false, false, true, false});
+        }
+        if (flow_mode != 0)
+            node_section("節点流量  節点,ＧＨ(m),流量(L/s) ケースごと", flow_heads,
+                         std::vector<bool>(flow_heads.size(), true));
+    }
+
+    // ---- 雑給水
+    if (flow_mode != 1 && misc_kinds_t && misc_nodes_t && !misc_kinds_t->rows.empty()) {
+        const int nc = column(*misc_kinds_t, "種別名", true);
+        const int uc = column(*misc_kinds_t, "単位給水量(L/日)", true);
+        header("雑給水種別  種別名,単位給水量(L/日)", sheet_place(kMisc));
+        for (size_t row : misc_kinds_t->rows)
+            emit(join({text(*misc_kinds_t, row, nc, "種別名", false),
+                       number(*misc_kinds_t, row, uc, "単位給水量(L/日)", true)}),
+                 row_place(*misc_kinds_t, row));
+        const int mc = column(*misc_nodes_t, "節点", true);
+        auto rows = rows_by_node(*misc_nodes_t, mc, false);
+        std::vector<int> qc;
+        for (size_t k = 1; k <= misc_kinds_t->rows.size(); ++k)
+            qc.push_back(column(*misc_nodes_t, "数量" + std::to_string(k), true));
+        header("節点別雑給水  節点,数量 種別ごと", sheet_place(kMisc));
+        for (const std::string& n : node_names) {
+            std::vector<std::string> f{n};
+            std::string where = sheet_place(kMisc);
+            if (rows.count(n)) {
+                const size_t row = rows[n];
+                where = row_place(*misc_nodes_t, row);
+                f[0] = text(*misc_nodes_t, row, mc, "節点", true);
+                for (size_t k = 0; k < qc.size(); ++k)
+                    f.push_back(
+                        number(*misc_nodes_t, row, qc[k], "数量" + std::to_string(k + 1), false));
+            } else {
+                // A node without a row draws no miscellaneous supply.
+                f[0] = text(*net, node_row[n], column(*net, "節点", false), "節点", true);
+                for (size_t k = 0; k < qc.size(); ++k) f.push_back("0");
+            }
+            emit(join(f), where);
+        }
+    }
+
+    // ---- 加減圧
+    if (adjust_t && !adjust_t->rows.empty()) {
+        const int nc = column(*adjust_t, "節点", true);
+        const int sc = column(*adjust_t, "設定(m)", true);
+        header("加減圧節点  節点,設定(m)", sheet_place(kAdjust));
+        for (size_t row : adjust_t->rows) {
+            std::string n = text(*adjust_t, row, nc, "節点", true);
+            if (!n.empty() && !node_row.count(cell_text(cell(*adjust_t, row, nc))))
+                warning(place(*adjust_t, row, "節点") + ": 節点 " + n +
+                        " は管網シートにありません");
+            emit(join({n, number(*adjust_t, row, sc, "設定(m)", true)}), row_place(*adjust_t, row));
+        }
+    }
+
+    out_.data_text = std::move(text_);
+    return std::move(out_);
+}
+
+}  // namespace
+
+const char* const kExplanationSheet = "説明";
+
+const std::vector<std::string>& sheet_names() {
+    static const std::vector<std::string> names{kControl, kDemand,          kPipes, kSizing,
+                                                kNetwork, kLoops,           kNodes, kMisc,
+                                                kAdjust,  kExplanationSheet};
+    return names;
+}
+
+const Sheet* Book::find(const std::string& name) const {
+    for (const Sheet& s : sheets)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+std::string number_text(double v) {
+    if (v == 0) return "0";  // also -0
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) return "0";
+    return std::string(buf, r.ptr);
+}
+
+std::string DataFromBook::place_of_line(int line) const {
+    if (line < 1 || static_cast<size_t>(line) > line_place.size()) return {};
+    return line_place[static_cast<size_t>(line) - 1];
+}
+
+BookFromData book_from_data(const QuietRead& r) {
+    if (!r.complete)
+        throw std::runtime_error(
+            (r.error_line > 0 ? std::to_string(r.error_line) + " 行目" : std::string()) +
+            (r.error_section.empty() ? "" : " (" + r.error_section + ")") + ": " + r.error +
+            " (--check で確かめてください)");
+    return BookWriter(r).build();
+}
+
+DataFromBook data_from_book(const Book& book) {
+    return BookReader(book).read();
+}
+
+}  // namespace pna::prep

@@ -1,0 +1,28 @@
+// The command-line tools of the workbook form of the data file
+// (--data-to-xlsx, --data-from-xlsx, --data-to-csv, --data-from-csv), its
+// check, and a run that reads a workbook directly.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "model/run.h"
+
+namespace pna::prep {
+
+bool is_workbook_command(int argc, char** argv);
+int workbook_main(int argc, char** argv);
+
+// --check of a workbook: the problems of the book, then those of the data file
+// made from it, each named by sheet and row. Returns the exit status.
+int check_workbook(const std::filesystem::path& book);
+
+// True when the run should read this path as a workbook.
+bool is_workbook_path(const std::filesystem::path& path);
+
+// Makes the run read the workbook at `path` through the same conversion, in
+// memory: its problems end the run through the error exit, its warnings are
+// progress lines, and diagnostics name the sheet and row of a line.
+void use_workbook(Run& run, const std::filesystem::path& path);
+
+}  // namespace pna::prep

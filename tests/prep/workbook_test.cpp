@@ -1,0 +1,287 @@
+// The workbook form of the data file: both round trips over every example and
+// data file fixture that runs, the diagnostics of typical spreadsheet mistakes,
+// a workbook saved by another spreadsheet program, and the command line.
+#include "prep/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "io/text.h"
+#include "prep/csv_book.h"
+#include "prep/quiet_read.h"
+#include "prep/xlsx_book.h"
+#include "support/cli_runner.h"
+#include "support/scripted_console.h"
+
+namespace pna::prep {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<fs::path> data_files() {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(PNA_EXAMPLES))
+        if (fs::exists(e.path() / "PNA.DAT")) files.push_back(e.path() / "PNA.DAT");
+    for (const fs::path& folder :
+         {fs::path(PNA_FIXTURES), fs::path(PNA_EXAMPLES) / ".." / "fuzz" / "regressions"})
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().extension() == ".dat") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Book book_of(const fs::path& data) {
+    return book_from_data(read_quietly_file(data)).book;
+}
+
+// Runs the command line on `input` (copied into a fresh folder) and returns the
+// exit status and the report bytes.
+std::pair<int, std::string> run_report(const fs::path& input, const std::string& name) {
+    test::TempDir dir;
+    fs::copy_file(input, dir / name);
+    const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", name});
+    return {r.status, slurp(dir / "出力結果.txt")};
+}
+
+std::string describe(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& x : v) s += x + "\n";
+    return s;
+}
+
+// Every data file that runs to its end: data file -> workbook -> data file
+// gives the same report byte for byte, the workbook itself runs to the same
+// report, and the book survives xlsx, CSV and a trip through the data file.
+TEST(Workbook, RoundTripsOfEveryDataFileThatRuns) {
+    int checked = 0;
+    for (const fs::path& data : data_files()) {
+        SCOPED_TRACE(data.string());
+        auto [status, report] = run_report(data, "PNA.DAT");
+        if (status != 0) continue;
+        ++checked;
+        const BookFromData from = book_from_data(read_quietly_file(data));
+        EXPECT_TRUE(from.warnings.empty()) << describe(from.warnings);
+
+        test::TempDir dir;
+        write_xlsx(from.book, dir / "book.xlsx");
+        const Book xlsx = read_xlsx(dir / "book.xlsx");
+        write_csv_dir(from.book, dir / "csv", false);
+        const Book csv = read_csv_dir(dir / "csv");
+        ASSERT_EQ(xlsx.sheets.size(), from.book.sheets.size());
+        for (size_t i = 0; i < xlsx.sheets.size(); ++i) {
+            EXPECT_EQ(xlsx.sheets[i].name, from.book.sheets[i].name);
+            EXPECT_EQ(xlsx.sheets[i].rows, from.book.sheets[i].rows) << xlsx.sheets[i].name;
+            EXPECT_EQ(csv.sheets[i].rows, from.book.sheets[i].rows) << csv.sheets[i].name;
+        }
+
+        const DataFromBook back = data_from_book(xlsx);
+        ASSERT_TRUE(back.problems.empty()) << describe(back.problems);
+        EXPECT_TRUE(back.warnings.empty()) << describe(back.warnings);
+        {
+            std::string crlf;
+            for (char c : back.data_text)
+                crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            std::ofstream(dir / "BACK.DAT", std::ios::binary) << utf8_to_cp932(crlf);
+        }
+        auto [back_status, back_report] = run_report(dir / "BACK.DAT", "PNA.DAT");
+        EXPECT_EQ(back_status, 0);
+        EXPECT_TRUE(back_report == report) << "the report of the converted data file differs";
+        auto [book_status, book_report] = run_report(dir / "book.xlsx", "BOOK.xlsx");
+        EXPECT_EQ(book_status, 0);
+        EXPECT_TRUE(book_report == report) << "the report of the workbook run differs";
+
+        // Workbook -> data file -> workbook keeps every value.
+        const Book again = book_from_data(read_quietly_text(back.data_text)).book;
+        ASSERT_EQ(again.sheets.size(), from.book.sheets.size());
+        for (size_t i = 0; i < again.sheets.size(); ++i)
+            EXPECT_EQ(again.sheets[i].rows, from.book.sheets[i].rows) << again.sheets[i].name;
+    }
+    EXPECT_GE(checked, 5);  // the four examples and the valve route at least
+}
+
+// The 管網 sheet of the minimal example: counts that only size a table are
+// left out, the in and out counts stay, a text column stays text.
+TEST(Workbook, NetworkSheetHoldsOneRowPerRecord) {
+    const Book b = book_of(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    const Sheet* net = b.find("管網");
+    ASSERT_NE(net, nullptr);
+    ASSERT_EQ(net->rows.size(), 6u);  // title, headings, four nodes ("E" is not a row)
+    EXPECT_EQ(net->rows[0][0].text, "管網データ");
+    EXPECT_EQ(net->rows[1].back().text, "出");
+    // 1,2,3,,150,100,0,100,120,0,0,2
+    const Row& first = net->rows[2];
+    EXPECT_EQ(first[0], Cell::of_text("1"));
+    EXPECT_EQ(first[3], Cell{});
+    EXPECT_EQ(first[4], Cell::of_number(150));
+    EXPECT_EQ(first[11], Cell::of_number(2));
+    const Sheet* control = b.find("制御");
+    ASSERT_NE(control, nullptr);
+    for (const Row& r : control->rows)
+        for (const char* derived : {"管種", "パイ", "資料", "雑給", "減圧"})
+            EXPECT_FALSE(!r.empty() && r[0].text == derived) << derived;
+}
+
+// Numbers go into the data file in their shortest exact decimal form.
+TEST(Workbook, NumberText) {
+    EXPECT_EQ(number_text(0.001), "0.001");
+    EXPECT_EQ(number_text(150.0), "150");
+    EXPECT_EQ(number_text(-2.5), "-2.5");
+    EXPECT_EQ(number_text(-0.0), "0");
+    EXPECT_EQ(number_text(1e20), "100000000000000000000");  // never 1e+20
+    EXPECT_EQ(number_text(0.1 + 0.2), "0.30000000000000004");
+}
+
+Cell* find_cell(Book& b, const std::string& sheet, const std::string& first, size_t col) {
+    for (Sheet& s : b.sheets)
+        if (s.name == sheet)
+            for (Row& r : s.rows)
+                if (!r.empty() && r[0].kind == Cell::Kind::Text && r[0].text == first &&
+                    col < r.size())
+                    return &r[col];
+    return nullptr;
+}
+
+// Typical spreadsheet mistakes: each diagnostic names the sheet, the row and
+// the column heading.
+TEST(Workbook, MistakesNameSheetRowAndColumn) {
+    struct Case {
+        const char* what;
+        std::function<void(Book&)> spoil;
+        const char* expected;  // a problem or warning containing this
+        bool is_problem;
+    };
+    const std::vector<Case> cases = {
+        {"a text in a number cell",
+         [](Book& b) { *find_cell(b, "管網", "2", 4) = Cell::of_text("１００"); },
+         "管網 シート 4 行「口径1(mm)」: 数値ではありません (\"１００\")", true},
+        {"an empty required cell", [](Book& b) { *find_cell(b, "節点", "3", 1) = Cell{}; },
+         "節点 シート 5 行「ＧＨ(m)」: 値が空です", true},
+        {"a node in 節点 that 管網 lacks",
+         [](Book& b) { *find_cell(b, "節点", "4", 0) = Cell::of_text("5"); },
+         "節点 シート 6 行「節点」: 節点 5 は管網シートにありません", true},
+        {"and the node it replaced has no row",
+         [](Book& b) { *find_cell(b, "節点", "4", 0) = Cell::of_text("5"); },
+         "節点 シート: 管網シート 6 行の節点 4 の行がありません", true},
+        {"a loop row that does not close",
+         [](Book& b) { *find_cell(b, "管網構成", "1", 2) = Cell::of_text("3"); },
+         "管網構成 シート 3 行「節点3」: 2 - 3 の管路が管網シートにありません", false},
+        {"a gap in a loop row", [](Book& b) { *find_cell(b, "管網構成", "1", 2) = Cell{}; },
+         "管網構成 シート 3 行「節点4」: 前の欄が空です", true},
+        {"a required column renamed",
+         [](Book& b) { *find_cell(b, "管網", "節点", 11) = Cell::of_text("OUT"); },
+         "管網 シート 2 行: 表「管網データ」に列「出」がありません", true},
+        {"an unknown control item",
+         [](Book& b) { *find_cell(b, "制御", "経過", 0) = Cell::of_text("経過時間"); },
+         "制御 シート 8 行「項目」: 不明な項目 \"経過時間\"", true},
+    };
+    const Book good = book_of(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    ASSERT_TRUE(data_from_book(good).problems.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Book b = good;
+        c.spoil(b);
+        const DataFromBook d = data_from_book(b);
+        const auto& list = c.is_problem ? d.problems : d.warnings;
+        EXPECT_TRUE(std::any_of(
+            list.begin(), list.end(),
+            [&](const std::string& s) { return s.find(c.expected) != std::string::npos; }))
+            << "expected: " << c.expected << "\nproblems:\n"
+            << describe(d.problems) << "warnings:\n"
+            << describe(d.warnings);
+    }
+}
+
+// Every line of the data text made from a book knows its sheet and row, so a
+// run's diagnostic can name them.
+TEST(Workbook, LinesOfTheMadeDataFileKnowTheirRows) {
+    const DataFromBook d = data_from_book(book_of(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT"));
+    std::istringstream s(d.data_text);
+    std::string line;
+    int n = 0;
+    while (std::getline(s, line)) {
+        ++n;
+        if (line == "2,4,,,100,0,0,80,0,0,1,1") {
+            EXPECT_EQ(d.place_of_line(n), "管網 シート 4 行");
+        }
+    }
+    EXPECT_EQ(static_cast<size_t>(n), d.line_place.size());
+}
+
+// A workbook saved by another spreadsheet program (the minimal example's
+// workbook, opened and saved again as xlsx by an office suite) is read, and
+// runs to the example's report.
+TEST(Workbook, ReadsAWorkbookSavedByAnotherProgram) {
+    const fs::path saved = fs::path(PNA_FIXTURES) / "workbook" / "minimal-saved-by-office.xlsx";
+    const Book b = read_xlsx(saved);
+    const DataFromBook d = data_from_book(b);
+    ASSERT_TRUE(d.problems.empty()) << describe(d.problems);
+    const Book ours = book_of(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    for (const std::string name : {"管網", "節点", "管網構成", "制御"})
+        EXPECT_EQ(b.find(name)->rows, ours.find(name)->rows) << name;
+    auto [status, report] = run_report(saved, "BOOK.xlsx");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(report, run_report(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT", "PNA.DAT").second);
+}
+
+TEST(Workbook, CsvKeepsQuotedNumbersAsText) {
+    const Sheet s = sheet_from_csv("x", "\xEF\xBB\xBF\"01\",1.50,\"a,\"\"b\"\"\",,\r\nplain\n");
+    ASSERT_EQ(s.rows.size(), 2u);
+    EXPECT_EQ(s.rows[0],
+              (Row{Cell::of_text("01"), Cell::of_number(1.5), Cell::of_text("a,\"b\"")}));
+    EXPECT_EQ(s.rows[1], (Row{Cell::of_text("plain")}));
+    EXPECT_EQ(sheet_from_csv("x", sheet_to_csv(s)).rows, s.rows);
+}
+
+// The command line: conversions both ways, no silent overwrite, the check of
+// a workbook names sheet and row, a workbook with problems ends the run
+// through the error exit.
+TEST(Workbook, CommandLine) {
+    test::TempDir dir;
+    fs::copy_file(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT", dir / "PNA.DAT");
+    auto r = test::run_cli_in(dir.path(), {"--data-to-xlsx", "PNA.DAT", "-o", "BOOK.xlsx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = test::run_cli_in(dir.path(), {"--data-from-xlsx", "BOOK.xlsx", "-o", "PNA.DAT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(dir / "PNA.DAT"), slurp(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT"));
+    r = test::run_cli_in(dir.path(), {"--data-from-xlsx", "BOOK.xlsx", "-o", "NEW.DAT"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string made = slurp(dir / "NEW.DAT");
+    EXPECT_NE(made.find("\r\n"), std::string::npos);
+    EXPECT_NE(made.find("1,2,3,,150,100,0,100,120,0,0,2\r\n"), std::string::npos);
+    r = test::run_cli_in(dir.path(), {"--check", "BOOK.xlsx"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    r = test::run_cli_in(dir.path(), {"--data-to-csv", "PNA.DAT", "-o", "csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "csv" / "管網.csv"));
+    r = test::run_cli_in(dir.path(), {"--data-from-csv", "csv", "-o", "CSV.DAT"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir / "CSV.DAT"), made);
+
+    // A spoiled book: the check names the place, the run ends with status 1.
+    Book b = read_xlsx(dir / "BOOK.xlsx");
+    *find_cell(b, "節点", "3", 1) = Cell::of_text("x");
+    write_xlsx(b, dir / "BAD.xlsx");
+    r = test::run_cli_in(dir.path(), {"--check", "BAD.xlsx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("節点 シート 5 行「ＧＨ(m)」: 数値ではありません"), std::string::npos)
+        << r.out;
+    r = test::run_cli_in(dir.path(), {"--yes", "BAD.xlsx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE((r.out + r.err).find("節点 シート 5 行「ＧＨ(m)」"), std::string::npos)
+        << r.out << r.err;
+}
+
+}  // namespace
+}  // namespace pna::prep
