@@ -4,6 +4,7 @@
 // section.
 #include "design/heads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -76,8 +77,11 @@ void walk_head_losses(Run& run) {
 
 // Static water levels: HWL from the source, carried along every loop; a node
 // already reached by an earlier loop takes that loop's level; below a reducing
-// valve the level is the valve's setting, and a booster pump carries the level
-// that arrives at it.
+// valve the level is the lower of the level above it and the valve's setting,
+// and a booster pump carries the level that arrives at it. A valve on a
+// section that the loop runs against its record direction stands at the
+// section's start node: the levels walked before it in the loop, back to the
+// loop's first node or the previous device, are those below the valve.
 void walk_static_levels(Run& run) {
     Tables& d = run.tables;
     const float hwl = d.high_water_level;
@@ -88,35 +92,39 @@ void walk_static_levels(Run& run) {
     }
     for (int m = 1; m <= d.loop_count; ++m) {
         int n = sec_count(d, m);
+        int last_device = 0;
         for (int l = 1; l <= n; ++l) {
-            // The level arriving at the section's start node. At the first
-            // position: the source for loop 1; for a later loop, the level at
-            // the earlier section it starts from, or the source (HWL) when it
-            // starts from none, as the grade walk starts such a loop at the source.
-            float arriving;
-            if (l > 1) {
-                arriving = d.static_end(m, l - 1);
-            } else {
-                int b, k;
-                arriving =
-                    (m > 1 && find_join(d, m, d.loop_from(m, 1), b, k)) ? d.static_end(b, k) : hwl;
-            }
-            const bool flagged = devices && d.loop_valve_flag(m, l) == 1;
+            // The level arriving at the section's start node: the level at the
+            // earlier loop's section that ends there, else the previous
+            // section's; a loop that starts from no earlier loop starts at the
+            // source (HWL), as the grade walk starts such a loop at the source.
             int b, k;
-            if (flagged && (d.adjust_at_start(m, l) > 0 || d.adjust_at_end(m, l) > 0)) {
-                d.static_start(m, l) = arriving;  // booster pump: the level passes through
-                d.static_end(m, l) = d.static_start(m, l);
-            } else if (find_join(d, m, d.loop_from(m, l), b, k)) {
-                d.static_start(m, l) = d.static_end(b, k);
-                d.static_end(m, l) = d.static_start(m, l);
-            } else if (flagged) {
-                d.static_start(m, l) = arriving;
-                // Below a reducing valve the level is the magnitude of its setting.
-                if (d.loop_dir(m, l) == 0) d.static_end(m, l) = -d.adjust_at_end(m, l);
-            } else {
-                d.static_start(m, l) = arriving;
-                d.static_end(m, l) = d.static_start(m, l);
+            const float arriving = find_join(d, m, d.loop_from(m, l), b, k) ? d.static_end(b, k)
+                                   : l > 1                                  ? d.static_end(m, l - 1)
+                                                                            : hwl;
+            const bool flagged = devices && d.loop_valve_flag(m, l) == 1;
+            const float setting = !flagged                ? 0
+                                  : d.loop_dir(m, l) == 0 ? d.adjust_at_end(m, l)
+                                                          : d.adjust_at_start(m, l);
+            d.static_start(m, l) = arriving;
+            d.static_end(m, l) = arriving;
+            if (setting > 0) {
+                last_device = l;  // booster pump: the level passes through
+            } else if (setting < 0) {
+                const float below = std::min(arriving, -setting);
+                if (d.loop_dir(m, l) == 0) {
+                    d.static_end(m, l) = below;
+                } else {
+                    d.static_start(m, l) = below;
+                    for (int q = l - 1; q > last_device; --q) {
+                        d.static_end(m, q) = std::min(d.static_end(m, q), below);
+                        if (q > last_device + 1)
+                            d.static_start(m, q) = std::min(d.static_start(m, q), below);
+                    }
+                }
+                last_device = l;
             }
+            if (m == 1 && l == 1) d.static_start(1, 1) = hwl;
         }
     }
 }

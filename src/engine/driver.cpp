@@ -3,8 +3,10 @@
 #include <exception>
 #include <new>
 
+#include "design/pressure_devices.h"
 #include "engine/case_loop.h"
 #include "input/reading_order.h"
+#include "solver/agricultural_demand.h"
 #include "solver/loop_incidence.h"
 
 namespace pna {
@@ -20,6 +22,15 @@ std::string diagnose(const Run& run, const std::string& what) {
         return where + " (" + run.in.section + "): " + what;
     }
     return what;
+}
+
+// What the data file asks for that the calculation does in its own way, said
+// once before the cases, on the progress list.
+void warn_before_cases(Run& run) {
+    for (const auto& w : secondary_source_warnings(run.tables))
+        run.out.put_progress("   警告   " + w.second);
+    for (const auto& w : closed_loop_device_warnings(run.tables))
+        run.out.put_progress("   警告   " + w.second);
 }
 
 void run_steps(Run& run) {
@@ -46,6 +57,7 @@ void run_steps(Run& run) {
     run.in.section.clear();
     if (run.calculate) {
         build_loop_incidence(run);
+        warn_before_cases(run);
         run_cases(run);
     }
     finish_run(run);

@@ -8,7 +8,9 @@
 #include <map>
 #include <set>
 
+#include "design/pressure_devices.h"
 #include "prep/quiet_read.h"
+#include "solver/agricultural_demand.h"
 
 namespace pna::prep {
 
@@ -121,6 +123,7 @@ class Checker {
         record_starts_;  // section -> first field of each record
 
     void add(int line, std::string text) { p_.push_back({line, std::move(text)}); }
+    void warn(int line, std::string text) { p_.push_back({line, "警告: " + text, true}); }
 
     int fields_on_line(int line) const {
         return static_cast<int>(
@@ -495,6 +498,11 @@ class Checker {
                 if (index_of(d_.secondary_node(k)) == 0)
                     add(record_line("副水源", k),
                         "副水源の節点 " + d_.secondary_node(k) + " は管網データにありません");
+        // What the calculation does in its own way: the run says the same.
+        for (const auto& [k, text] : secondary_source_warnings(d_))
+            warn(record_line("副水源", k), text);
+        for (const auto& [k, text] : closed_loop_device_warnings(d_))
+            warn(record_line("加減圧節点", k), text);
     }
 };
 

@@ -2,6 +2,7 @@
 // --export-inp.
 #include "prep/prep_main.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -108,11 +109,13 @@ int prep_main(int argc, char** argv) {
             for (const Problem& p : problems)
                 std::cout << input << ':' << (p.line > 0 ? std::to_string(p.line) + ":" : "") << ' '
                           << p.text << '\n';
-            if (problems.empty()) {
+            const auto faults = std::count_if(problems.begin(), problems.end(),
+                                              [](const Problem& p) { return !p.warning; });
+            if (faults == 0) {
                 std::cout << input << ": 問題はありません\n";
                 return 0;
             }
-            std::cout << input << ": 問題 " << problems.size() << " 件\n";
+            std::cout << input << ": 問題 " << faults << " 件\n";
             return 1;
         }
         if (command == "--import-inp") {
