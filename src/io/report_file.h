@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "io/console.h"
+#include "io/file_checks.h"
 
 namespace pna {
 
@@ -12,7 +13,8 @@ inline const char* kReportFileName = "出力結果.txt";
 
 class ReportFile : public ReportSink {
   public:
-    // Creates the file anew (an existing file is replaced).
+    // Creates the file anew (an existing file is replaced), holding it locked
+    // until close so that a second run refuses to write into it.
     explicit ReportFile(const std::filesystem::path& path);
     void line(const std::string& utf8) override;
     void new_page() override {}
@@ -21,6 +23,7 @@ class ReportFile : public ReportSink {
 
   private:
     std::filesystem::path path_;
+    ReportLock lock_;
     std::ofstream out_;
 };
 
