@@ -1,5 +1,6 @@
 // pna: runs one calculation on a data file in a terminal.
-#include <QGuiApplication>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -10,7 +11,8 @@
 #include "app/cli/cli_console.h"
 #include "engine/driver.h"
 #include "io/file_checks.h"
-#include "io/qt/printer_sink.h"
+#include "io/module_loader.h"
+#include "io/qt/printer_module.h"
 #include "prep/prep_main.h"
 
 namespace {
@@ -89,20 +91,20 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
-    // Created when the report is first printed, and kept until the run and its
-    // printer sink are gone.
-    std::unique_ptr<QGuiApplication> qt_app;
     if (!printer_pdf.empty() && pna::same_file(printer_pdf, have_path ? path : "PNA.DAT")) {
         std::cerr << "pna: --printer-pdf の " << printer_pdf.string()
                   << " はデータファイルと同じファイルです。別の名前を指定してください\n";
         return 64;
     }
-    pna::CliConsole console(yes);
+    pna::CliConsole console(yes, std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
-    run.out.printer_factory = [&run, &qt_app, printer_pdf] {
-        if (!qt_app) qt_app = pna::qtprint::ensure_gui_application();
-        return pna::qtprint::make_printer_factory(run.out, printer_pdf)();
+    // The printer support (and with it Qt) is loaded only when a printed
+    // report starts.
+    run.out.printer_factory = [&run, printer_pdf]() -> std::unique_ptr<pna::ReportSink> {
+        auto open = reinterpret_cast<pna::qtprint::OpenPrintedReport>(pna::module_function(
+            pna::qtprint::kPrinterModuleFile, pna::qtprint::kOpenPrinterSymbol, "印刷"));
+        return std::unique_ptr<pna::ReportSink>(open(&run.out, printer_pdf.c_str()));
     };
     pna::RunEnd end = pna::execute_run(run);
     if (!run.out.report_where().empty() && end.reason != pna::RunEnd::Reason::Declined)
