@@ -41,9 +41,14 @@ class YesConsole : public pna::Console {
 
 const std::filesystem::path& workdir() {
     static std::filesystem::path dir = [] {
-        char tmpl[] = "/tmp/pna-fuzz-XXXXXX";
+        // A plain buffer, still there when the exit handler removes the folder.
+        static char tmpl[] = "/tmp/pna-fuzz-XXXXXX";
         char* d = mkdtemp(tmpl);
         if (!d) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(tmpl, ec);
+        });
         return std::filesystem::path(d);
     }();
     return dir;

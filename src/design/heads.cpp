@@ -113,8 +113,8 @@ void walk_static_levels(Run& run) {
             // source (HWL), as the grade walk starts such a loop at the source.
             int b, k;
             const float arriving = joins.find(m, d.loop_from(m, l), b, k) ? d.static_end(b, k)
-                                   : l > 1                                  ? d.static_end(m, l - 1)
-                                                                            : hwl;
+                                   : l > 1                                ? d.static_end(m, l - 1)
+                                                                          : hwl;
             const bool flagged = devices && d.loop_valve_flag(m, l) == 1;
             const float setting = !flagged                ? 0
                                   : d.loop_dir(m, l) == 0 ? d.adjust_at_end(m, l)

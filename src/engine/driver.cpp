@@ -6,6 +6,8 @@
 #include "design/pressure_devices.h"
 #include "engine/case_loop.h"
 #include "input/reading_order.h"
+#include "io/file_checks.h"
+#include "io/report_file.h"
 #include "solver/agricultural_demand.h"
 #include "solver/loop_incidence.h"
 
@@ -48,12 +50,19 @@ void run_steps(Run& run) {
     out.confirm_continue();
     d.start_time = run.clock();
     out.console().process_events();
-    read_data_file(run, {.after_control_record_1 =
-                             [&] {
-                                 out.output_dest = d.output_dest;
-                                 out.report_open();
-                             },
-                         .after_stage = nullptr});
+    read_data_file(
+        run,
+        {.after_control_record_1 =
+             [&] {
+                 out.output_dest = d.output_dest;
+                 // The report never replaces the data it was made from.
+                 if (out.output_dest == 1 && same_file(out.workdir / kReportFileName, d.data_path))
+                     throw FileError("データファイル " + d.data_path + " は報告書ファイル " +
+                                     kReportFileName +
+                                     " と同じファイルです。データファイルの名前を変えてください");
+                 out.report_open();
+             },
+         .after_stage = nullptr});
     run.in.section.clear();
     if (run.calculate) {
         build_loop_incidence(run);
@@ -82,6 +91,9 @@ void run_calculation(Run& run) {
         run_steps(run);
     } catch (const RunEnd&) {
         throw;
+    } catch (const FileError& e) {
+        // A file error names its file and cause; no data file line belongs in front.
+        run.out.error_exit(e.what());
     } catch (const std::bad_alloc&) {
         run.out.error_exit(diagnose(run, "メモリが足りません"));
     } catch (const std::exception& e) {

@@ -6,15 +6,14 @@
 #include <iterator>
 #include <limits>
 
+#include "io/file_checks.h"
 #include "io/text.h"
 
 namespace pna {
 
 void DataFile::open(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw DataError("データファイル " + path.string() + " を開けません");
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) throw DataError("データファイル " + path.string() + " を読めません");
+    std::string bytes =
+        read_regular_file(path, "データファイル " + path.string(), kMaxDataFileBytes);
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         bytes.erase(0, 3);
         open_text(bytes);

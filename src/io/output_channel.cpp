@@ -2,12 +2,21 @@
 
 #include <stdexcept>
 
+#include "io/file_checks.h"
 #include "io/report_file.h"
 #include "io/text.h"
 
 namespace pna {
 
 void OutputChannel::put_progress(const std::string& text) {
+    // Names from the data file may hold control characters: the list and the
+    // terminal show them escaped.
+    if (has_control_chars(text)) {
+        const std::string shown = escape_controls(text);
+        progress_.add(shown);
+        console_.line_added(progress_, shown);
+        return;
+    }
     progress_.add(text);
     console_.line_added(progress_, text);
 }
@@ -94,7 +103,7 @@ void OutputChannel::notify_finish() {
 }
 
 void OutputChannel::error_exit(const std::string& diagnostic) {
-    if (!diagnostic.empty()) console_.diagnostic(diagnostic);
+    if (!diagnostic.empty()) console_.diagnostic(escape_controls(diagnostic));
     // What can still be written goes out before the message; a report that
     // cannot be written has already been the reason for an error exit.
     try {

@@ -15,9 +15,11 @@ namespace {
 constexpr size_t kBlockBytes = 64 * 1024;
 }  // namespace
 
-ReportFile::ReportFile(const std::filesystem::path& path) : path_(path) {
+ReportFile::ReportFile(const std::filesystem::path& path) : path_(path), lock_(path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw std::runtime_error("報告書ファイル " + path.string() + " を作成できません");
+    if (fd_ < 0)
+        throw FileError("報告書ファイル " + path.string() + " を作成できません (" +
+                        file_error_cause(errno) + ")");
     pending_.reserve(kBlockBytes + 4096);
 }
 
@@ -25,13 +27,14 @@ ReportFile::~ReportFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void ReportFile::fail() {
+void ReportFile::fail(int err) {
     pending_.clear();
-    throw std::runtime_error("報告書ファイル " + path_.string() + " に書き込めません");
+    throw FileError("報告書ファイル " + path_.string() + " に書き込めません (" +
+                    file_error_cause(err) + ")");
 }
 
 void ReportFile::line(const std::string& utf8) {
-    if (fd_ < 0) fail();
+    if (fd_ < 0) fail(EBADF);
     append_cp932(pending_, utf8);
     pending_ += "\r\n";
     if (pending_.size() >= kBlockBytes) flush();
@@ -39,7 +42,7 @@ void ReportFile::line(const std::string& utf8) {
 
 void ReportFile::flush() {
     if (fd_ < 0) {
-        if (!pending_.empty()) fail();
+        if (!pending_.empty()) fail(EBADF);
         return;
     }
     const char* p = pending_.data();
@@ -48,7 +51,7 @@ void ReportFile::flush() {
         ssize_t n = ::write(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            fail();
+            fail(errno);
         }
         p += n;
         left -= static_cast<size_t>(n);
@@ -63,11 +66,15 @@ void ReportFile::close() {
     } catch (...) {
         ::close(fd_);
         fd_ = -1;
+        lock_.release();
         throw;
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) fail();
+    const int closed = ::close(fd);
+    const int err = errno;
+    lock_.release();
+    if (closed != 0 && err != EINTR) fail(err);
 }
 
 }  // namespace pna

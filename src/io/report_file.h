@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/console.h"
+#include "io/file_checks.h"
 
 namespace pna {
 
@@ -15,7 +16,9 @@ inline const char* kReportFileName = "出力結果.txt";
 
 class ReportFile : public ReportSink {
   public:
-    // Creates the file anew (an existing file is replaced).
+    // Creates the file anew (an existing file is replaced), holding it locked
+    // until it is closed so that a second run refuses to write into it; the
+    // lock is taken before the file is truncated.
     explicit ReportFile(const std::filesystem::path& path);
     ~ReportFile() override;
     ReportFile(const ReportFile&) = delete;
@@ -28,9 +31,10 @@ class ReportFile : public ReportSink {
     std::string where() const override { return path_.string(); }
 
   private:
-    [[noreturn]] void fail();
+    [[noreturn]] void fail(int err);
 
     std::filesystem::path path_;
+    ReportLock lock_;
     int fd_ = -1;
     std::string pending_;  // converted lines not yet written
 };

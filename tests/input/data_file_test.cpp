@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "io/file_checks.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -81,7 +82,7 @@ TEST(DataFile, DecodesCp932BeforeSplittingAndReadsUtf8) {
 
 TEST(DataFile, MissingFile) {
     DataFile f;
-    EXPECT_THROW(f.open("/nonexistent/PNA.DAT"), DataError);
+    EXPECT_THROW(f.open("/nonexistent/PNA.DAT"), FileError);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // pna: runs one calculation on a data file in a terminal.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 
 #include "app/cli/cli_console.h"
 #include "engine/driver.h"
+#include "io/file_checks.h"
 #include "io/module_loader.h"
 #include "io/qt/printer_module.h"
 #include "prep/prep_main.h"
@@ -29,10 +31,11 @@ const char* kUsage =
     "  --printer-pdf PDFファイル  印刷する報告書をプリンタではなくこの PDF ファイルに書きます\n"
     "  --check データファイル\n"
     "           計算せずにデータファイルを調べ、問題を行番号付きで示します (問題なし 0、あり 1)\n"
-    "  --import-inp 管網.inp -o データファイル [--agricultural]\n"
+    "  --import-inp 管網.inp -o データファイル [--agricultural] [--force]\n"
     "           INP の管網から水道 (--agricultural では農水) のデータファイルを作ります\n"
-    "  --export-inp データファイル -o 管網.inp\n"
+    "  --export-inp データファイル -o 管網.inp [--force]\n"
     "           データファイルのケース 1 を INP の管網として書き出します\n"
+    "           -o のファイルがすでにあるときは --force で置き換えます\n"
     "  --help                     この説明を表示します\n"
     "\n"
     "  問い合わせには y / yes / はい / 空行 (はい)、n / no / いいえ (いいえ) で答えます。\n"
@@ -43,6 +46,10 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Progress output going away (a pager closed, `| head`) must not kill the
+    // calculation: writes to a closed pipe fail with EPIPE instead, and the
+    // report is still finished.
+    std::signal(SIGPIPE, SIG_IGN);
     if (pna::prep::is_prep_command(argc, argv)) return pna::prep::prep_main(argc, argv);
     bool yes = false;
     std::string path;
@@ -83,6 +90,11 @@ int main(int argc, char** argv) {
             std::cerr << "pna: データファイルは一つだけ指定できます\n\n" << kUsage;
             return 64;
         }
+    }
+    if (!printer_pdf.empty() && pna::same_file(printer_pdf, have_path ? path : "PNA.DAT")) {
+        std::cerr << "pna: --printer-pdf の " << printer_pdf.string()
+                  << " はデータファイルと同じファイルです。別の名前を指定してください\n";
+        return 64;
     }
     pna::CliConsole console(yes, std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
     pna::Run run(console);
