@@ -7,6 +7,11 @@
 
 namespace pna {
 
+void OutputChannel::warn(const std::string& text) {
+    put_progress("警告: " + text);
+    console_.warning(text);
+}
+
 void OutputChannel::put_progress(const std::string& text) {
     progress_.add(text);
     console_.line_added(progress_, text);
