@@ -9,6 +9,7 @@
 #include "app/cli/cli_console.h"
 #include "engine/driver.h"
 #include "io/qt/printer_sink.h"
+#include "prep/checker.h"
 #include "prep/prep_main.h"
 
 namespace {
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
     pna::CliConsole console(yes);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
+    // The file check's findings are told before the calculation, as warnings.
+    run.review_entries = pna::prep::review_data_file;
+    run.explain_read_error = pna::prep::explain_read_error;
     run.out.printer_factory = [&run, &qt_app, printer_pdf] {
         if (!qt_app) qt_app = pna::qtprint::ensure_gui_application();
         return pna::qtprint::make_printer_factory(run.out, printer_pdf)();
