@@ -20,7 +20,9 @@ namespace {
 class YesConsole : public pna::Console {
   public:
     void line_added(const pna::ProgressList&, const std::string& text) override { check(text); }
-    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
+    pna::Answer ask(const std::string&, pna::DialogKind, const std::string&) override {
+        return pna::Answer::Yes;
+    }
     void diagnostic(const std::string&) override {}
     std::string input_lower;
 

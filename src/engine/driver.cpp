@@ -78,7 +78,7 @@ void finish_run(Run& run) {
     for (int i = 0; i < 16; ++i) out.put_blank_progress();
     out.notify_finish();
     run.in.close();
-    out.report_close();
+    out.report_finish();
 }
 
 void run_calculation(Run& run) {

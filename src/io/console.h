@@ -37,7 +37,9 @@ class ReportSink {
     virtual ~ReportSink() = default;
     virtual void line(const std::string& utf8) = 0;  // one report line
     virtual void new_page() = 0;                     // page eject (printer only)
-    virtual void close() = 0;                        // end of the report
+    // Hands on the lines written so far (a sink may hold lines back until then).
+    virtual void flush() {}
+    virtual void close() = 0;  // end of the report
     // Where the report goes, for the progress list and messages.
     virtual std::string where() const = 0;
 };

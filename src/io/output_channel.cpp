@@ -28,6 +28,16 @@ void OutputChannel::report_open() {
     sink_ = printer_factory();
 }
 
+void OutputChannel::report_flush() {
+    if (sink_ && report_opened == 1) sink_->flush();
+}
+
+void OutputChannel::report_finish() {
+    if (report_opened != 1) return;
+    report_opened = 0;
+    if (sink_) sink_->close();
+}
+
 void OutputChannel::report_close() {
     if (report_opened != 1) return;
     report_opened = 0;
@@ -66,6 +76,8 @@ void OutputChannel::report_new_page() {
 }
 
 Answer OutputChannel::ask(const std::string& message, DialogKind kind, const std::string& caption) {
+    // The report file holds the whole report while a question waits.
+    if (flush_before_question_) report_flush();
     dlg_message = message;
     dlg_kind = kind;
     dlg_caption = caption;
@@ -88,7 +100,15 @@ void OutputChannel::notify_finish() {
 
 void OutputChannel::error_exit(const std::string& diagnostic) {
     if (!diagnostic.empty()) console_.diagnostic(diagnostic);
+    // What can still be written goes out before the message; a report that
+    // cannot be written has already been the reason for an error exit.
+    try {
+        report_flush();
+    } catch (...) {
+    }
+    flush_before_question_ = false;
     last_answer = ask("エラーが起こったため水理計算を終了します。", DialogKind::Ok, "水理計算");
+    flush_before_question_ = true;
     report_close();
     throw RunEnd{RunEnd::Reason::Error, diagnostic};
 }

@@ -1,5 +1,6 @@
 // pna: runs one calculation on a data file in a terminal.
-#include <QGuiApplication>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -8,7 +9,8 @@
 
 #include "app/cli/cli_console.h"
 #include "engine/driver.h"
-#include "io/qt/printer_sink.h"
+#include "io/module_loader.h"
+#include "io/qt/printer_module.h"
 #include "prep/checker.h"
 #include "prep/prep_main.h"
 
@@ -83,18 +85,18 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
-    // Created when the report is first printed, and kept until the run and its
-    // printer sink are gone.
-    std::unique_ptr<QGuiApplication> qt_app;
-    pna::CliConsole console(yes);
+    pna::CliConsole console(yes, std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
     // The file check's findings are told before the calculation, as warnings.
     run.review_entries = pna::prep::review_data_file;
     run.explain_read_error = pna::prep::explain_read_error;
-    run.out.printer_factory = [&run, &qt_app, printer_pdf] {
-        if (!qt_app) qt_app = pna::qtprint::ensure_gui_application();
-        return pna::qtprint::make_printer_factory(run.out, printer_pdf)();
+    // The printer support (and with it Qt) is loaded only when a printed
+    // report starts.
+    run.out.printer_factory = [&run, printer_pdf]() -> std::unique_ptr<pna::ReportSink> {
+        auto open = reinterpret_cast<pna::qtprint::OpenPrintedReport>(pna::module_function(
+            pna::qtprint::kPrinterModuleFile, pna::qtprint::kOpenPrinterSymbol, "印刷"));
+        return std::unique_ptr<pna::ReportSink>(open(&run.out, printer_pdf.c_str()));
     };
     pna::RunEnd end = pna::execute_run(run);
     if (!run.out.report_where().empty() && end.reason != pna::RunEnd::Reason::Declined)
