@@ -29,10 +29,21 @@ std::string diagnose(const Run& run, const std::string& what) {
 // What the data file asks for that the calculation does in its own way, said
 // once before the cases, on the progress list.
 void warn_before_cases(Run& run) {
-    for (const auto& w : secondary_source_warnings(run.tables))
-        run.out.put_progress("   警告   " + w.second);
-    for (const auto& w : closed_loop_device_warnings(run.tables))
-        run.out.put_progress("   警告   " + w.second);
+    for (const auto& w : secondary_source_warnings(run.tables)) run.out.warn(w.second);
+    for (const auto& w : closed_loop_device_warnings(run.tables)) run.out.warn(w.second);
+}
+
+// Values after the last section that the readers take are never read: a node
+// flow line added at the end, for instance, would lose its demand unseen.
+void warn_unread_tail(Run& run) {
+    run.in.section = "最後のセクションの後";
+    while (!run.in.at_end()) {
+        const std::string f = run.in.read_text();
+        if (f.empty()) continue;
+        run.out.warn(run.in.place(run.in.line()) + ": 値 \"" + f +
+                     "\" から後は、どのセクションにも読まれません。計算に入りません");
+        return;
+    }
 }
 
 void run_steps(Run& run) {
@@ -63,7 +74,10 @@ void run_steps(Run& run) {
                  out.report_open();
              },
          .after_stage = nullptr});
+    warn_unread_tail(run);
     run.in.section.clear();
+    if (run.review_entries)
+        for (const std::string& w : run.review_entries(run)) out.warn(w);
     if (run.calculate) {
         build_loop_incidence(run);
         warn_before_cases(run);
@@ -97,7 +111,14 @@ void run_calculation(Run& run) {
     } catch (const std::bad_alloc&) {
         run.out.error_exit(diagnose(run, "メモリが足りません"));
     } catch (const std::exception& e) {
-        run.out.error_exit(diagnose(run, e.what()));
+        std::string what = diagnose(run, e.what());
+        // While reading, a record with a field too many or too few shows only
+        // where the values run out; the file check names the line it began on.
+        if (run.in.is_open() && !run.in.section.empty() && run.explain_read_error) {
+            const std::string cause = run.explain_read_error(run);
+            if (!cause.empty()) what += "\n原因と思われる箇所: " + cause;
+        }
+        run.out.error_exit(what);
     }
     throw RunEnd{RunEnd::Reason::Normal, {}};
 }

@@ -8,6 +8,11 @@
 
 namespace pna {
 
+void OutputChannel::warn(const std::string& text) {
+    put_progress("警告: " + text);
+    console_.warning(text);
+}
+
 void OutputChannel::put_progress(const std::string& text) {
     // Names from the data file may hold control characters: the list and the
     // terminal show them escaped.

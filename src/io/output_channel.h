@@ -37,6 +37,9 @@ class OutputChannel {
     void put_progress(const std::string& text);
     void put_blank_progress() { put_progress(std::string()); }
     void clear_line_buf() { line_buf.clear(); }
+    // A warning: a progress line "警告: <text>", handed to the console's warning
+    // path as well. The run goes on.
+    void warn(const std::string& text);
 
     // ---- report
     void report_open();

@@ -14,6 +14,10 @@ namespace pna::prep {
 struct Problem {
     int line;
     std::string text;
+    // Where it comes from: the input channel or the run itself (which warns of
+    // it on its own), a record whose fields do not fill its lines, or the check.
+    enum class Source { Run, Layout, Check } source = Source::Check;
+    // A warning: said by the check, but not counted as a problem.
     bool warning = false;
 };
 
@@ -21,5 +25,14 @@ struct Problem {
 // line order.
 std::vector<Problem> check_data(const QuietRead& r);
 std::vector<Problem> check_data_text(const std::string& utf8_text);
+
+// For a calculation about to start on run.tables.data_path: every problem of
+// the file that the run does not tell of itself, as warning texts with their
+// place.
+std::vector<std::string> review_data_file(const Run& run);
+// For a run that stopped reading with an error: the first record, at or before
+// the line where reading stopped, whose fields do not fill its lines (empty
+// when there is none).
+std::string explain_read_error(const Run& run);
 
 }  // namespace pna::prep

@@ -9,6 +9,10 @@ void CliConsole::line_added(const ProgressList&, const std::string& text) {
     if (line_at_once_) out_.flush();
 }
 
+void CliConsole::warning(const std::string& text) {
+    err_ << "警告: " << text << '\n' << std::flush;
+}
+
 Answer CliConsole::read_answer(std::istream& in, std::ostream& out) {
     std::string line;
     while (std::getline(in, line)) {

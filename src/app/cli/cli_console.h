@@ -19,6 +19,7 @@ class CliConsole : public Console {
     void line_added(const ProgressList& list, const std::string& text) override;
     Answer ask(const std::string& message, DialogKind kind, const std::string& caption) override;
     void diagnostic(const std::string& text) override;
+    void warning(const std::string& text) override;
 
     // Reads an answer: y, yes, はい or an empty line give 6; n, no, いいえ give 7;
     // anything else is asked again; the end of input gives 7.

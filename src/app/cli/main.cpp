@@ -13,6 +13,7 @@
 #include "io/file_checks.h"
 #include "io/module_loader.h"
 #include "io/qt/printer_module.h"
+#include "prep/checker.h"
 #include "prep/prep_main.h"
 
 namespace {
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
     pna::CliConsole console(yes, std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
+    // The file check's findings are told before the calculation, as warnings.
+    run.review_entries = pna::prep::review_data_file;
+    run.explain_read_error = pna::prep::explain_read_error;
     // The printer support (and with it Qt) is loaded only when a printed
     // report starts.
     run.out.printer_factory = [&run, printer_pdf]() -> std::unique_ptr<pna::ReportSink> {
