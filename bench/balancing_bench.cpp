@@ -1,8 +1,10 @@
 // Time of one balancing pass and of a whole case on grids of about 50, 100,
-// 200 and 400 nodes (the 400-node grid meshes its upper 9 rows, the most the
-// loop list of 1000 fields can hold; the rows below hang from it as chains).
+// 200 and 320 nodes (the 324-node grid meshes its upper 8 rows and has 442
+// pipes, within the 500 sections the diameter study holds and the 1000 fields
+// of the loop list; the rows below hang from it as chains).
 #include <benchmark/benchmark.h>
 
+#include <exception>
 #include <vector>
 
 #include "engine/case_loop.h"
@@ -24,7 +26,7 @@ using test::QuietConsole;
 struct Grid {
     int rows, cols, mesh_rows;
 };
-const Grid kGrids[] = {{7, 7, 0}, {10, 10, 0}, {13, 14, 0}, {20, 20, 9}};
+const Grid kGrids[] = {{7, 7, 0}, {10, 10, 0}, {13, 14, 0}, {18, 18, 8}};
 
 struct Loaded {
     QuietConsole console;
@@ -75,7 +77,17 @@ BENCHMARK(BM_BalancingPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // after it.
 void BM_WholeCase(benchmark::State& state) {
     Loaded l(kGrids[state.range(0)]);
-    for (auto _ : state) run_cases(l.run);
+    for (auto _ : state) {
+        try {
+            run_cases(l.run);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        } catch (const RunEnd& e) {
+            state.SkipWithError(("the case ended the run: " + e.diagnostic).c_str());
+            break;
+        }
+    }
     label(state, l);
 }
 BENCHMARK(BM_WholeCase)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

@@ -20,7 +20,9 @@ namespace {
 class YesConsole : public pna::Console {
   public:
     void line_added(const pna::ProgressList&, const std::string& text) override { check(text); }
-    int16_t ask(const std::string&, int16_t, const std::string&) override { return 6; }
+    pna::Answer ask(const std::string&, pna::DialogKind, const std::string&) override {
+        return pna::Answer::Yes;
+    }
     void diagnostic(const std::string&) override {}
     std::string input_lower;
 
@@ -39,9 +41,14 @@ class YesConsole : public pna::Console {
 
 const std::filesystem::path& workdir() {
     static std::filesystem::path dir = [] {
-        char tmpl[] = "/tmp/pna-fuzz-XXXXXX";
+        // A plain buffer, still there when the exit handler removes the folder.
+        static char tmpl[] = "/tmp/pna-fuzz-XXXXXX";
         char* d = mkdtemp(tmpl);
         if (!d) std::abort();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(tmpl, ec);
+        });
         return std::filesystem::path(d);
     }();
     return dir;

@@ -4,9 +4,11 @@
 // section.
 #include "design/heads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "design/walk_support.h"
 #include "model/run.h"
@@ -15,17 +17,26 @@ namespace pna {
 
 namespace {
 
-using walk::find_join;
+using walk::JoinIndex;
 using walk::mm;
 using walk::sec_count;
 
-// Node index of a name in the node list (first match), 0 when it is not there.
-int find_node(const Tables& d, const std::string& name) {
-    int n = ix(d.node_count);
-    for (int k = 1; k <= n; ++k)
-        if (d.node_name(k) == name) return k;
-    return 0;
-}
+// Node indexes by name in the node list (the first of equal names).
+class NodeIndex {
+  public:
+    explicit NodeIndex(const Tables& d) {
+        int n = ix(d.node_count);
+        for (int k = 1; k <= n; ++k) first_.try_emplace(d.node_name(k), k);
+    }
+    // 0 when the name is not in the list.
+    int find(const std::string& name) const {
+        auto it = first_.find(name);
+        return it == first_.end() ? 0 : it->second;
+    }
+
+  private:
+    std::unordered_map<std::string, int> first_;
+};
 
 }  // namespace
 
@@ -39,11 +50,12 @@ void assign_node_attributes(Run& run) {
          {&d.gh_start, &d.gh_end, &d.cum_loss_start, &d.cum_loss_end, &d.grade_start, &d.grade_end,
           &d.static_start, &d.static_end, &d.adjust_change})
         t->dim(L, S);
+    const NodeIndex nodes(d);
     for (int i = 1; i <= L; ++i) {
         int n = sec_count(d, i);
         for (int j = 1; j <= n; ++j) {
-            if (int k = find_node(d, d.loop_from(i, j))) d.gh_start(i, j) = d.node_gh(k);
-            if (int k = find_node(d, d.loop_to(i, j))) d.gh_end(i, j) = d.node_gh(k);
+            if (int k = nodes.find(d.loop_from(i, j))) d.gh_start(i, j) = d.node_gh(k);
+            if (int k = nodes.find(d.loop_to(i, j))) d.gh_end(i, j) = d.node_gh(k);
         }
     }
 }
@@ -55,11 +67,12 @@ void assign_node_attributes(Run& run) {
 void walk_head_losses(Run& run) {
     Tables& d = run.tables;
     const float lwl = d.low_water_level;
+    const JoinIndex joins(d);
     for (int i = 1; i <= d.loop_count; ++i) {
         int n = sec_count(d, i);
         for (int j = 1; j <= n; ++j) {
             int m, l;
-            if (j == 1 && find_join(d, i, d.loop_from(i, 1), m, l)) {
+            if (j == 1 && joins.find(i, d.loop_from(i, 1), m, l)) {
                 d.cum_loss_start(i, 1) = d.cum_loss_end(m, l);
                 d.cum_loss_end(i, 1) =
                     static_cast<float>(d.cum_loss_start(i, 1) + d.loop_head_loss(i, 1));
@@ -76,47 +89,55 @@ void walk_head_losses(Run& run) {
 
 // Static water levels: HWL from the source, carried along every loop; a node
 // already reached by an earlier loop takes that loop's level; below a reducing
-// valve the level is the valve's setting, and a booster pump carries the level
-// that arrives at it.
+// valve the level is the lower of the level above it and the valve's setting,
+// and a booster pump carries the level that arrives at it. A valve on a
+// section that the loop runs against its record direction stands at the
+// section's start node: the levels walked before it in the loop, back to the
+// loop's first node or the previous device, are those below the valve.
 void walk_static_levels(Run& run) {
     Tables& d = run.tables;
     const float hwl = d.high_water_level;
     const bool devices = d.adjust_count != 0;
+    const JoinIndex joins(d);
     for (int i = 1; i <= d.loop_count; ++i) {
         int n = sec_count(d, i);
         for (int j = 1; j <= n; ++j) d.static_start(i, j) = d.static_end(i, j) = hwl;
     }
     for (int m = 1; m <= d.loop_count; ++m) {
         int n = sec_count(d, m);
+        int last_device = 0;
         for (int l = 1; l <= n; ++l) {
-            // The level arriving at the section's start node. At the first
-            // position: the source for loop 1; for a later loop, the level at
-            // the earlier section it starts from, or the source (HWL) when it
-            // starts from none, as the grade walk starts such a loop at the source.
-            float arriving;
-            if (l > 1) {
-                arriving = d.static_end(m, l - 1);
-            } else {
-                int b, k;
-                arriving =
-                    (m > 1 && find_join(d, m, d.loop_from(m, 1), b, k)) ? d.static_end(b, k) : hwl;
-            }
-            const bool flagged = devices && d.loop_valve_flag(m, l) == 1;
+            // The level arriving at the section's start node: the level at the
+            // earlier loop's section that ends there, else the previous
+            // section's; a loop that starts from no earlier loop starts at the
+            // source (HWL), as the grade walk starts such a loop at the source.
             int b, k;
-            if (flagged && (d.adjust_at_start(m, l) > 0 || d.adjust_at_end(m, l) > 0)) {
-                d.static_start(m, l) = arriving;  // booster pump: the level passes through
-                d.static_end(m, l) = d.static_start(m, l);
-            } else if (find_join(d, m, d.loop_from(m, l), b, k)) {
-                d.static_start(m, l) = d.static_end(b, k);
-                d.static_end(m, l) = d.static_start(m, l);
-            } else if (flagged) {
-                d.static_start(m, l) = arriving;
-                // Below a reducing valve the level is the magnitude of its setting.
-                if (d.loop_dir(m, l) == 0) d.static_end(m, l) = -d.adjust_at_end(m, l);
-            } else {
-                d.static_start(m, l) = arriving;
-                d.static_end(m, l) = d.static_start(m, l);
+            const float arriving = joins.find(m, d.loop_from(m, l), b, k) ? d.static_end(b, k)
+                                   : l > 1                                ? d.static_end(m, l - 1)
+                                                                          : hwl;
+            const bool flagged = devices && d.loop_valve_flag(m, l) == 1;
+            const float setting = !flagged                ? 0
+                                  : d.loop_dir(m, l) == 0 ? d.adjust_at_end(m, l)
+                                                          : d.adjust_at_start(m, l);
+            d.static_start(m, l) = arriving;
+            d.static_end(m, l) = arriving;
+            if (setting > 0) {
+                last_device = l;  // booster pump: the level passes through
+            } else if (setting < 0) {
+                const float below = std::min(arriving, -setting);
+                if (d.loop_dir(m, l) == 0) {
+                    d.static_end(m, l) = below;
+                } else {
+                    d.static_start(m, l) = below;
+                    for (int q = l - 1; q > last_device; --q) {
+                        d.static_end(m, q) = std::min(d.static_end(m, q), below);
+                        if (q > last_device + 1)
+                            d.static_start(m, q) = std::min(d.static_start(m, q), below);
+                    }
+                }
+                last_device = l;
             }
+            if (m == 1 && l == 1) d.static_start(1, 1) = hwl;
         }
     }
 }

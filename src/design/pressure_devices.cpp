@@ -4,8 +4,10 @@
 // the device table of the sizing pass and the device labels of the listing.
 #include "design/pressure_devices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "design/walk_support.h"
 #include "model/run.h"
@@ -17,12 +19,6 @@ namespace {
 using walk::find_join;
 using walk::mm;
 using walk::sec_count;
-
-bool is_adjust_node(const Tables& d, const std::string& name) {
-    for (int k = 1; k <= d.adjust_count; ++k)
-        if (d.adjust_node(k) == name) return true;
-    return false;
-}
 
 // A flagged section runs into its device forward (device at its end node) when
 // the loop runs it in data direction, reversed (device at its start node)
@@ -45,6 +41,46 @@ Device device_of(const Tables& d, int i, int j) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a network record runs a pipe from node a to node b.
+bool record_runs(const Tables& d, const std::string& a, const std::string& b) {
+    const int n = ix(d.node_count);
+    for (int r = 1; r <= n; ++r) {
+        if (d.link_node(r) != a) continue;
+        for (int s = 1; s <= 3; ++s)
+            if (d.link_succ(r, s) == b) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, std::string>> closed_loop_device_warnings(const Tables& d) {
+    std::vector<std::pair<int, std::string>> lines;
+    for (int k = 1; k <= d.adjust_count; ++k) {
+        const std::string& node = d.adjust_node(k);
+        bool listed = false;
+        for (int i = 1; i <= d.loop_count && !listed; ++i) {
+            if (d.open_route(i) != 0) continue;
+            const int n = sec_count(d, i);
+            for (int j = 1; j <= n && !listed; ++j) {
+                const std::string& from = d.loop_from(i, j);
+                const std::string& to = d.loop_to(i, j);
+                if ((to == node && record_runs(d, from, to)) ||
+                    (from == node && record_runs(d, to, from))) {
+                    lines.push_back(
+                        {k, "加減圧節点 " + node + " は閉合管網 " + plain_text(d.loop_id(i)) +
+                                " にあります。その増減圧は流量修正の後に動水位へ掛けるもので、"
+                                "閉合管網の流量には入りません"});
+                    listed = true;
+                }
+            }
+        }
+    }
+    return lines;
+}
 
 // Attaches the device settings to the sections: on routes to every section that
 // ends at an adjustment node; on closed loops every adjustment node takes the
@@ -109,139 +145,140 @@ void set_adjust_settings(Run& run) {
 
 namespace {
 
-// Cumulative losses of section (i, j) in the device walks. A valve adds its
-// change to the loss (forward) or takes it off the start (reversed) when
-// valves count, a pump restarts the loss at its section; any other section
-// adds its loss to the millimetre. Values not set keep what they had.
-void walk_losses(Tables& d, int i, int j, double h, bool valves_count) {
-    const Device dev = device_of(d, i, j);
+// Which device sections act in this case: a device acts when it changes the
+// grade (a valve whose inlet grade is above its setting, a pump whose inlet is
+// below it). An idle device section walks as a plain pipe.
+class ActiveDevices {
+  public:
+    ActiveDevices(int loops, int secs)
+        : secs_(secs), on_(static_cast<size_t>((loops + 1) * (secs + 1)), 0) {}
+    bool operator()(int i, int j) const { return on_[at(i, j)] != 0; }
+    void set(int i, int j) { on_[at(i, j)] = 1; }
+
+  private:
+    size_t at(int i, int j) const { return static_cast<size_t>(i * (secs_ + 1) + j); }
+    int secs_;
+    std::vector<char> on_;
+};
+
+// Cumulative losses of section (i, j) in the device walks, from the loss that
+// arrives at its start node (`arriving`). An acting valve adds its change to
+// the loss (forward) or takes it off the start (reversed) when valves count;
+// an acting pump restarts the loss at its section; any other section adds its
+// loss, to the millimetre, or unrounded on the first section of a loop that
+// continues from an earlier loop. Values not set keep what they had.
+void walk_losses(Tables& d, int i, int j, double h, float arriving, bool joined, bool active,
+                 bool valves_count) {
+    const Device dev = active ? device_of(d, i, j) : Device{};
     const float change = d.adjust_change(i, j);
     if (valves_count && dev.forward_valve) {
-        d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
+        d.cum_loss_start(i, j) = arriving;
         d.cum_loss_end(i, j) = d.cum_loss_start(i, j) + change;
     } else if (valves_count && dev.reversed_valve) {
-        d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1) - change;
+        d.cum_loss_start(i, j) = arriving - change;
     } else if (dev.forward_pump) {
         d.cum_loss_start(i, j) = 0;
         d.cum_loss_end(i, j) = static_cast<float>(h);
     } else if (dev.reversed_pump) {
         d.cum_loss_start(i, j) = 0;
     } else {
-        d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
-        d.cum_loss_end(i, j) = static_cast<float>(d.cum_loss_start(i, j) + mm(h));
+        d.cum_loss_start(i, j) = arriving;
+        d.cum_loss_end(i, j) = static_cast<float>(d.cum_loss_start(i, j) + (joined ? h : mm(h)));
     }
+}
+
+// The cumulative loss arriving at the start node of section (i, j): from the
+// previous section, or at the first section from the earlier loop's section
+// that ends at the loop's first node (`joined`), or 0 at the source.
+float arriving_loss(const Tables& d, int i, int j, bool& joined) {
+    int m, l;
+    joined = j == 1 && find_join(d, i, d.loop_from(i, 1), m, l);
+    return joined ? d.cum_loss_end(m, l) : d.cum_loss_end(i, j - 1);
 }
 
 }  // namespace
 
 // Corrects the first walk's grades and cumulative losses for the devices.
-// A route device brings the grade at its node to the magnitude of its setting
-// (the change is taken as a magnitude); closed-loop devices share one change,
-// from the first forward device section of a closed loop. The changes are then
-// taken again from the corrected grades and the losses walked once more.
+// Each device compares the grade arriving at its node (its inlet grade) with
+// its setting: a reducing valve lowers the grade to the setting when the inlet
+// is above it, a booster pump raises it to the setting when the inlet is below
+// it; a device on the other side of its inlet changes nothing. On a section
+// that the loop runs against its record direction the device stands at the
+// section's start node: its inlet is the grade the walk brings to that node,
+// and the grades walked before it in the loop, back to the loop's first node
+// or the previous acting device, move with the node to its setting. Devices on
+// closed loops act on the balanced flows, like those on routes. The changes are
+// then taken again from the corrected grades and the losses walked once more.
 void walk_adjusted_grades(Run& run) {
     Tables& d = run.tables;
     if (d.adjust_count == 0) return;
     const int L = d.loop_count;
     const float lwl = d.low_water_level;
+    ActiveDevices active(L, ix(d.max_loop_secs));
 
-    // Route devices: the change that brings the arriving grade to the setting.
-    for (int i = 1; i <= L; ++i) {
-        if (d.open_route(i) != 1) continue;
-        int n = sec_count(d, i);
-        for (int j = 1; j <= n; ++j)
-            if (d.loop_dir(i, j) == 0 && d.loop_valve_flag(i, j) == 1 &&
-                is_adjust_node(d, d.loop_to(i, j)))
-                d.adjust_change(i, j) =
-                    std::fabs(d.grade_end(i, j) - std::fabs(d.adjust_at_end(i, j)));
-    }
-
-    // Closed-loop devices: one signed change, kept from earlier cases when no
-    // closed loop yields one.
-    {
-        bool done = false;
-        int first_set = 0;
-        for (int k = 1; k <= d.adjust_count && first_set == 0; ++k)
-            if (d.adjust_head(k) != 0) first_set = k;
-        for (int i = 1; i <= L && !done && first_set != 0; ++i) {
-            if (d.open_route(i) != 0) continue;
-            int n = sec_count(d, i);
-            for (int j = 1; j <= n; ++j) {
-                if (d.loop_dir(i, j) != 0 || d.loop_valve_flag(i, j) != 1) continue;
-                const float head = d.adjust_head(first_set);
-                d.loop_adjust_change =
-                    head < 0 ? d.grade_end(i, j) + head : head - d.grade_end(i, j);
-                done = true;
-                break;
-            }
-        }
-        for (int i = 1; i <= L; ++i) {
-            if (d.open_route(i) != 0) continue;
-            int n = sec_count(d, i);
-            for (int j = 1; j <= n; ++j)
-                if (d.loop_valve_flag(i, j) == 1) d.adjust_change(i, j) = d.loop_adjust_change;
-        }
-    }
-
-    // Device walk: grades and losses along every loop with the changes applied.
+    // Device walk: grades and losses along every loop with the devices applied.
     for (int i = 1; i <= L; ++i) {
         const bool closed = d.open_route(i) == 0;
         int n = sec_count(d, i);
+        int last_active = 0;  // position of the last acting device of this loop
         for (int j = 1; j <= n; ++j) {
             const double h = d.loop_head_loss(i, j);
             int m, l;
-            if (j == 1 && find_join(d, i, d.loop_from(i, 1), m, l)) {
-                d.grade_start(i, 1) = d.grade_end(m, l);
-                d.grade_end(i, 1) = static_cast<float>(d.grade_start(i, 1) - h);
-                d.cum_loss_start(i, 1) = d.cum_loss_end(m, l);
-                d.cum_loss_end(i, 1) = static_cast<float>(d.cum_loss_start(i, 1) + h);
-                continue;
-            }
-            // The grade arriving at the start node. A later loop that starts at
+            const bool joined = j == 1 && find_join(d, i, d.loop_from(i, 1), m, l);
+            // The grade arriving at the start node; a later loop that starts at
             // no earlier loop's node starts at the source, as in the first walk.
-            const float arriving = j > 1 ? d.grade_end(i, j - 1) : lwl;
-            const float first_walk_end = d.grade_end(i, j);
-            const bool flagged = d.loop_valve_flag(i, j) == 1;
-            const bool fwd = d.loop_dir(i, j) == 0, rev = d.loop_dir(i, j) == 1;
-            bool decided = false;
-            for (int k = 1; k <= d.adjust_count && !decided; ++k) {
-                const float head = d.adjust_head(k);
-                const bool at_end = flagged && fwd && d.loop_to(i, j) == d.adjust_node(k);
-                const bool at_start = flagged && rev && d.loop_from(i, j) == d.adjust_node(k);
-                const float change = d.adjust_change(i, j);
-                if (at_end && head > 0) {
-                    d.grade_start(i, j) = arriving;
-                    d.grade_end(i, j) = first_walk_end + change;
-                } else if (at_start && head > 0) {
-                    d.grade_start(i, j) = arriving;
-                    d.grade_end(i, j) = d.grade_start(i, j) - change;
-                } else if (at_end && head < 0) {
-                    d.grade_start(i, j) = arriving;
-                    d.grade_end(i, j) = first_walk_end - change;
-                } else if (at_start && head < 0) {
-                    d.grade_start(i, j) = arriving;
-                    d.grade_end(i, j) = d.grade_start(i, j) + change;
-                } else {
-                    continue;
-                }
-                decided = true;
+            const float arriving = joined ? d.grade_end(m, l) : j > 1 ? d.grade_end(i, j - 1) : lwl;
+            const Device dev = device_of(d, i, j);
+            const bool forward = dev.forward_pump || dev.forward_valve;
+            const bool reversed = dev.reversed_pump || dev.reversed_valve;
+            float change = 0;
+            float inlet = 0;
+            if (forward || reversed) {
+                const float setting =
+                    std::fabs(forward ? d.adjust_at_end(i, j) : d.adjust_at_start(i, j));
+                inlet = forward ? static_cast<float>(arriving - h) : arriving;
+                const bool pump = dev.forward_pump || dev.reversed_pump;
+                change = pump ? std::max(0.0f, setting - inlet) : std::max(0.0f, inlet - setting);
             }
-            if (!decided && !(i == 1 && j == 1)) {
+            d.adjust_change(i, j) = change;
+            if (change > 0) {
+                active.set(i, j);
+                const bool pump = dev.forward_pump || dev.reversed_pump;
+                if (forward) {
+                    d.grade_start(i, j) = arriving;
+                    d.grade_end(i, j) = pump ? inlet + change : inlet - change;
+                } else {
+                    // The device node holds its setting; walking on against the
+                    // record direction crosses the device back to its inlet side.
+                    const float shift = pump ? change : -change;
+                    d.grade_start(i, j) = arriving + shift;
+                    d.grade_end(i, j) =
+                        pump ? d.grade_start(i, j) - change : d.grade_start(i, j) + change;
+                    for (int k = j - 1; k > last_active; --k) {
+                        d.grade_end(i, k) += shift;
+                        if (k > last_active + 1) d.grade_start(i, k) += shift;
+                    }
+                }
+                last_active = j;
+            } else if (!(i == 1 && j == 1)) {
                 d.grade_start(i, j) = arriving;
                 d.grade_end(i, j) = static_cast<float>(d.grade_start(i, j) - h);
             }
             if (i == 1 && j == 1) d.grade_start(1, 1) = lwl;
 
-            walk_losses(d, i, j, h, closed);
+            bool loss_joined;
+            const float loss = arriving_loss(d, i, j, loss_joined);
+            walk_losses(d, i, j, h, loss, loss_joined, active(i, j), closed);
         }
     }
 
-    // The changes as the corrected grades show them, to the millimetre.
+    // The changes as the corrected grades show them, to the millimetre; an idle
+    // device shows no change.
     for (int i = 1; i <= L; ++i) {
         int n = sec_count(d, i);
         for (int j = 1; j <= n; ++j) {
             d.adjust_change(i, j) = 0;
-            if (d.loop_valve_flag(i, j) == 1)
+            if (d.loop_valve_flag(i, j) == 1 && active(i, j))
                 d.adjust_change(i, j) = static_cast<float>(
                     mm(std::fabs(static_cast<float>(d.grade_start(i, j) - d.grade_end(i, j)))));
         }
@@ -251,14 +288,9 @@ void walk_adjusted_grades(Run& run) {
     for (int i = 1; i <= L; ++i) {
         int n = sec_count(d, i);
         for (int j = 1; j <= n; ++j) {
-            const double h = d.loop_head_loss(i, j);
-            int m, l;
-            if (j == 1 && find_join(d, i, d.loop_from(i, 1), m, l)) {
-                d.cum_loss_start(i, 1) = d.cum_loss_end(m, l);
-                d.cum_loss_end(i, 1) = static_cast<float>(d.cum_loss_start(i, 1) + h);
-                continue;
-            }
-            walk_losses(d, i, j, h, true);
+            bool joined;
+            const float loss = arriving_loss(d, i, j, joined);
+            walk_losses(d, i, j, d.loop_head_loss(i, j), loss, joined, active(i, j), true);
         }
     }
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "io/format.h"
 #include "model/tables.h"
@@ -23,6 +25,29 @@ inline bool find_join(const Tables& d, int i, const std::string& node, int& m, i
     }
     return false;
 }
+
+// The same look-up from an index built once over every loop: for each end node,
+// its first section in loop and position order. Valid while the loop list
+// stays as it was when the index was built.
+class JoinIndex {
+  public:
+    explicit JoinIndex(const Tables& d) {
+        for (int m = 1; m <= d.loop_count; ++m) {
+            int n = sec_count(d, m);
+            for (int l = 1; l <= n; ++l) first_.try_emplace(d.loop_to(m, l), m, l);
+        }
+    }
+    bool find(int i, const std::string& node, int& m, int& l) const {
+        auto it = first_.find(node);
+        if (it == first_.end() || it->second.first >= i) return false;
+        m = it->second.first;
+        l = it->second.second;
+        return true;
+    }
+
+  private:
+    std::unordered_map<std::string, std::pair<int, int>> first_;
+};
 
 // Cumulative losses are carried in whole millimetres.
 inline double mm(double x) {

@@ -55,6 +55,7 @@ void run_case(Run& run) {
     d.cost_total = 0;
     discard_case_arrays(d);
     reset_case_totals(run);
+    run.out.report_flush();
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include <exception>
 #include <new>
 
+#include "design/pressure_devices.h"
 #include "engine/case_loop.h"
 #include "input/reading_order.h"
+#include "io/file_checks.h"
+#include "io/report_file.h"
+#include "solver/agricultural_demand.h"
 #include "solver/loop_incidence.h"
 
 namespace pna {
@@ -25,6 +29,26 @@ std::string diagnose(const Run& run, const std::string& what) {
     return what;
 }
 
+// What the data file asks for that the calculation does in its own way, said
+// once before the cases, on the progress list.
+void warn_before_cases(Run& run) {
+    for (const auto& w : secondary_source_warnings(run.tables)) run.out.warn(w.second);
+    for (const auto& w : closed_loop_device_warnings(run.tables)) run.out.warn(w.second);
+}
+
+// Values after the last section that the readers take are never read: a node
+// flow line added at the end, for instance, would lose its demand unseen.
+void warn_unread_tail(Run& run) {
+    run.in.section = "最後のセクションの後";
+    while (!run.in.at_end()) {
+        const std::string f = run.in.read_text();
+        if (f.empty()) continue;
+        run.out.warn(run.in.place(run.in.line()) + ": 値 \"" + f +
+                     "\" から後は、どのセクションにも読まれません。計算に入りません");
+        return;
+    }
+}
+
 void run_steps(Run& run) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
@@ -43,15 +67,26 @@ void run_steps(Run& run) {
     out.confirm_continue();
     d.start_time = run.clock();
     out.console().process_events();
-    read_data_file(run, {.after_control_record_1 =
-                             [&] {
-                                 out.output_dest = d.output_dest;
-                                 out.report_open();
-                             },
-                         .after_stage = nullptr});
+    read_data_file(
+        run,
+        {.after_control_record_1 =
+             [&] {
+                 out.output_dest = d.output_dest;
+                 // The report never replaces the data it was made from.
+                 if (out.output_dest == 1 && same_file(out.workdir / kReportFileName, d.data_path))
+                     throw FileError("データファイル " + d.data_path + " は報告書ファイル " +
+                                     kReportFileName +
+                                     " と同じファイルです。データファイルの名前を変えてください");
+                 out.report_open();
+             },
+         .after_stage = nullptr});
+    warn_unread_tail(run);
     run.in.section.clear();
+    if (run.review_entries)
+        for (const std::string& w : run.review_entries(run)) out.warn(w);
     if (run.calculate) {
         build_loop_incidence(run);
+        warn_before_cases(run);
         run_cases(run);
     }
     finish_run(run);
@@ -68,7 +103,7 @@ void finish_run(Run& run) {
     for (int i = 0; i < 16; ++i) out.put_blank_progress();
     out.notify_finish();
     run.in.close();
-    out.report_close();
+    out.report_finish();
 }
 
 void run_calculation(Run& run) {
@@ -76,10 +111,20 @@ void run_calculation(Run& run) {
         run_steps(run);
     } catch (const RunEnd&) {
         throw;
+    } catch (const FileError& e) {
+        // A file error names its file and cause; no data file line belongs in front.
+        run.out.error_exit(e.what());
     } catch (const std::bad_alloc&) {
         run.out.error_exit(diagnose(run, "メモリが足りません"));
     } catch (const std::exception& e) {
-        run.out.error_exit(diagnose(run, e.what()));
+        std::string what = diagnose(run, e.what());
+        // While reading, a record with a field too many or too few shows only
+        // where the values run out; the file check names the line it began on.
+        if (run.in.is_open() && !run.in.section.empty() && run.explain_read_error) {
+            const std::string cause = run.explain_read_error(run);
+            if (!cause.empty()) what += "\n原因と思われる箇所: " + cause;
+        }
+        run.out.error_exit(what);
     }
     throw RunEnd{RunEnd::Reason::Normal, {}};
 }

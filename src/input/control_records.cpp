@@ -30,6 +30,9 @@ void read_control_record_1(Run& run) {
     d.check_flag = in.read_int();
     d.piping_code = in.read_text();
     d.output_dest = in.read_int16();
+    if (d.project_kind != 1 && d.project_kind != 2)
+        throw DataError("業種は 1 (水道) か 2 (農水) です。" + std::to_string(d.project_kind) +
+                        " は読めません");
     if (d.diameter_mode == 0) d.sizing_flag = 1;
     if (d.check_flag == 0) return;
 
@@ -63,6 +66,18 @@ void read_control_record_2(Run& run) {
     d.case_count = in.read_int();
     d.misc_kind_count = in.read_int();
     d.adjust_count = in.read_int();
+    // The balancing stops once every loop closes within the accuracy, which
+    // a limit of 0 or less never allows.
+    if (!(d.closure_tol > 0))
+        throw DataError("計算精度 (制御レコード2 の 1 項目) は 0 より大きくしてください: " +
+                        plain_text(d.closure_tol));
+    // An agricultural project always has its ordinary period as case 1.
+    if (d.case_count < (d.project_kind == 2 ? 0 : 1))
+        throw DataError(
+            d.project_kind == 2
+                ? "輪番日数 (制御レコード2 の 4 項目) が負の値です: " + std::to_string(d.case_count)
+                : "計算ケースの数 (制御レコード2 の 4 項目) が " + std::to_string(d.case_count) +
+                      " です。平常時の 1 ケース以上にしてください");
     if (d.check_flag == 0) return;
 
     OutputChannel& out = run.out;

@@ -3,6 +3,7 @@
 #include "input/loop_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "input/control_records.h"
@@ -102,6 +103,7 @@ void read_loop_list(Run& run) {
     }
 
     // A section is supported by a pipe of the records in either direction.
+    int missing = 0;
     for (int l = 1; l <= d.loop_count; ++l) {
         const int secs = ix(d.loop_sec_count(l));
         for (int k = 1; k <= secs; ++k) {
@@ -109,7 +111,11 @@ void read_loop_list(Run& run) {
             const std::string& to = d.loop_to(l, k);
             bool found = false;
             for (int i = 1; i <= nodes && !found; ++i) {
-                const int outs = ix(d.link_out_count(i));
+                // Successors 1 to the whole part of the leaving count, as the
+                // flow stages use them.
+                const float count = d.link_out_count(i);
+                const int outs =
+                    count >= 1 ? static_cast<int>(std::floor(std::min(count, 3.0f))) : 0;
                 for (int j = 1; j <= outs; ++j) {
                     const std::string& succ = d.link_succ(i, j);
                     if ((d.node_name(i) == from && succ == to) ||
@@ -120,6 +126,7 @@ void read_loop_list(Run& run) {
                 }
             }
             if (found) continue;
+            ++missing;
             if (d.check_flag == 1)
                 out.put_progress("      " + pad_right(6, from) + "  -     " + pad_right(6, to) +
                                  "  の接続管路は有りません");
@@ -131,7 +138,9 @@ void read_loop_list(Run& run) {
         }
     }
     if (d.check_flag == 1) {
-        out.put_progress("   節点の記入は正常でした ");
+        out.put_progress(missing == 0 ? "   節点の記入は正常でした "
+                                      : "   接続管路の無い区間が " + std::to_string(missing) +
+                                            " 件あります ");
         out.put_blank_progress();
         out.put_blank_progress();
         out.confirm_continue();

@@ -20,8 +20,20 @@ void read_network_records(Run& run) {
     bool ended = false;
     for (; i <= 400; ++i) {
         d.link_node(i) = in.read_text();
-        for (int j = 1; j <= 3; ++j) d.link_succ(i, j) = in.read_text();
-        for (int j = 1; j <= 3; ++j) d.link_diam(i, j) = in.read_real();
+        for (int j = 1; j <= 3; ++j) {
+            d.link_succ(i, j) = in.read_text();
+            // "E" ends the list, so a node of that name could never have a record.
+            if (d.link_succ(i, j) == "E" && d.link_node(i) != "E")
+                throw DataError("節点 " + d.link_node(i) +
+                                " の後続点が E です。E は管網データの"
+                                "終わりの印なので、節点名には使えません");
+        }
+        for (int j = 1; j <= 3; ++j) {
+            d.link_diam(i, j) = in.read_real();
+            if (d.link_diam(i, j) < 0)
+                throw DataError("節点 " + d.link_node(i) + " の後続点 " + std::to_string(j) +
+                                " への管路の口径が負の値です: " + plain_text(d.link_diam(i, j)));
+        }
         for (int j = 1; j <= 3; ++j) d.link_length(i, j) = in.read_real();
         if (with_types)
             for (int j = 1; j <= 3; ++j) d.link_type(i, j) = in.read_real();
@@ -63,6 +75,16 @@ void read_network_records(Run& run) {
     if (d.check_flag == 1) {
         out.put_blank_progress();
         out.confirm_continue();
+    }
+    // The tables hold 400 nodes. After 400 records only the "E" record may
+    // follow (its other fields are then skipped with the next header).
+    if (!ended) {
+        const std::string next = in.read_text();
+        if (next != "E")
+            throw DataError(
+                "管網データの節点は 400 までです。400 件の記録の後に終わりの E "
+                "がなく、\"" +
+                next + "\" が続いています");
     }
     // Without an "E" record the list holds the 400 records read.
     d.node_count = static_cast<float>(ended ? i - 1 : 400);

@@ -25,6 +25,9 @@ class Console {
     virtual Answer ask(const std::string& message, DialogKind kind, const std::string& caption) = 0;
     // What went wrong, shown beside the fixed error message of the error exit.
     virtual void diagnostic(const std::string& text) = 0;
+    // Something in the input that the run reads on past; the progress list
+    // already holds the line. A terminal also shows it on its error stream.
+    virtual void warning(const std::string& /*text*/) {}
     // Lets pending window events be processed once.
     virtual void process_events() {}
 };
@@ -34,7 +37,9 @@ class ReportSink {
     virtual ~ReportSink() = default;
     virtual void line(const std::string& utf8) = 0;  // one report line
     virtual void new_page() = 0;                     // page eject (printer only)
-    virtual void close() = 0;                        // end of the report
+    // Hands on the lines written so far (a sink may hold lines back until then).
+    virtual void flush() {}
+    virtual void close() = 0;  // end of the report
     // Where the report goes, for the progress list and messages.
     virtual std::string where() const = 0;
 };

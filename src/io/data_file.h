@@ -1,8 +1,11 @@
 // The data file as one input channel: a stream of comma-separated fields.
 // A comma or the end of a line ends a field, blanks before a field are skipped,
 // a double-quoted text may hold commas, an empty line is one empty field.
-// The file is CP932 text; a file that is valid UTF-8 (with or without a byte
-// order mark) is read as UTF-8. Reading past the end is an error.
+// The file is CP932 text. It is read as UTF-8 only where CP932 cannot be meant:
+// a byte order mark, or UTF-8 sequences that no run of half-width katakana
+// forms. A UTF-16 file is refused. Reading past the end is an error.
+// What is read on past (a number field that is not a number, a quote left
+// open, a stray byte, a character CP932 cannot hold) is told to on_warning.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,9 @@ class DataFile {
 
     // The next field as text (trailing blanks of an unquoted field dropped).
     std::string read_text();
-    // The next field as a number; a field that is not a number reads as 0.
+    // The next field as a number; an empty field reads as 0, and so does a
+    // field that is not a number, with a warning. A value beyond the range of
+    // the item ends the run.
     float read_real();
     double read_double();
     int32_t read_int();
@@ -48,10 +53,31 @@ class DataFile {
     // not depend on it.
     std::function<void(int line, const std::string& field)> on_field;
 
-    // Parses a numeric field: the whole trimmed field must be a number.
+    // Optional observer of what is read on past: the line and what was found.
+    std::function<void(int line, const std::string& what)> on_warning;
+    // "データファイル <path> の <line> 行目 (<section>)", for messages.
+    std::string place(int line) const;
+
+    // Parses a numeric field: the whole trimmed field must be a finite number.
     static bool parse_number(std::string_view field, double& value);
+    // How a field reads as a number.
+    enum class NumberForm { Empty, Number, TooLarge, NotANumber };
+    static NumberForm classify_number(std::string_view field, double& value);
+    // The warning for a field that is not a number (its text, with a hint for
+    // full-width digits), without the place.
+    static std::string not_a_number_text(int field_no, const std::string& field);
 
   private:
+    double read_number(const char* range_message, double limit);
+    void warn(int line, const std::string& what) {
+        if (on_warning) on_warning(line, what);
+    }
+    std::string decode(const std::string& bytes);
+    std::string warn_unencodable(std::string utf8);
+
+    std::string path_;
+    std::string last_text_;  // text of the last field read
+    int field_no_ = 0;       // place of the last field on its line, from 1
     std::string text_;
     size_t pos_ = 0;
     int line_ = 1;        // line of pos_

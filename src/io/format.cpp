@@ -1,8 +1,10 @@
 #include "io/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "io/text.h"
@@ -15,7 +17,8 @@ namespace {
 // is 0.d1d2d3... x 10^point (point digits stand before the decimal point).
 struct Decimal {
     bool negative = false;
-    std::string digits;  // no leading zeros; empty for zero
+    char digits[40];  // no leading zeros; none for zero
+    int count = 0;
     int point = 0;
 };
 
@@ -26,26 +29,31 @@ Decimal shortest(double value, bool single_precision) {
             ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
                             std::chars_format::scientific)
             : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string s(buf, r.ptr);
     Decimal d;
-    size_t i = 0;
-    if (s[i] == '-') {
+    const char* p = buf;
+    if (*p == '-') {
         d.negative = true;
-        ++i;
+        ++p;
     }
-    size_t e = s.find('e');
-    for (size_t k = i; k < e; ++k)
-        if (s[k] != '.') d.digits += s[k];
-    int exp10 = std::stoi(s.substr(e + 1));
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') d.digits[d.count++] = *p;
+    ++p;  // past 'e'
+    if (p < r.ptr && *p == '+') ++p;
+    int exp10 = 0;
+    std::from_chars(p, r.ptr, exp10);
     d.point = exp10 + 1;
-    size_t nz = d.digits.find_first_not_of('0');
-    if (nz == std::string::npos) {
-        d.digits.clear();
+    int nz = 0;
+    while (nz < d.count && d.digits[nz] == '0') ++nz;
+    if (nz == d.count) {
+        d.count = 0;
         d.point = 0;
     } else {
-        d.digits.erase(0, nz);
-        d.point -= static_cast<int>(nz);
-        while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+        if (nz > 0) {
+            std::memmove(d.digits, d.digits + nz, static_cast<size_t>(d.count - nz));
+            d.count -= nz;
+            d.point -= nz;
+        }
+        while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
     }
     return d;
 }
@@ -53,29 +61,31 @@ Decimal shortest(double value, bool single_precision) {
 // Rounds to k decimals, halves away from zero.
 void round_to(Decimal& d, int k) {
     int keep = d.point + k;
-    if (keep >= static_cast<int>(d.digits.size())) return;
+    if (keep >= d.count) return;
     if (keep < 0) {
-        d.digits.clear();
+        d.count = 0;
         d.point = 0;
         return;
     }
-    bool up = d.digits[static_cast<size_t>(keep)] >= '5';
-    d.digits.resize(static_cast<size_t>(keep));
+    bool up = d.digits[keep] >= '5';
+    d.count = keep;
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') {
-            d.digits[static_cast<size_t>(i)] = '0';
+        while (i >= 0 && d.digits[i] == '9') {
+            d.digits[i] = '0';
             --i;
         }
         if (i < 0) {
-            d.digits.insert(d.digits.begin(), '1');
+            std::memmove(d.digits + 1, d.digits, static_cast<size_t>(d.count));
+            d.digits[0] = '1';
+            ++d.count;
             ++d.point;
         } else {
-            ++d.digits[static_cast<size_t>(i)];
+            ++d.digits[i];
         }
     }
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-    if (d.digits.empty()) d.point = 0;
+    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+    if (d.count == 0) d.point = 0;
 }
 
 struct Mask {
@@ -117,40 +127,66 @@ Mask parse_mask(std::string_view mask) {
     return m;
 }
 
-std::string apply(const Mask& m, Decimal d) {
+// Room for the widest number a mask can show: a double has at most 309
+// integer digits, a comma for every three of them, and the decimals.
+constexpr size_t kNumberRoom = 1024;
+
+// Writes the number under the mask into out (at least kNumberRoom bytes);
+// returns its length.
+size_t apply(const Mask& m, Decimal d, char* out) {
     round_to(d, m.decimals);
-    std::string int_digits, frac_digits;
-    for (int p = 0; p < d.point; ++p)
-        int_digits +=
-            p < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(p)] : '0';
-    for (int p = 0; p < m.decimals; ++p) {
+    char int_digits[400];
+    int ni = 0;
+    const int pad = m.min_int > d.point ? m.min_int - std::max(d.point, 0) : 0;
+    for (int p = 0; p < pad && ni < 390; ++p) int_digits[ni++] = '0';
+    for (int p = 0; p < d.point && ni < 390; ++p)
+        int_digits[ni++] = p < d.count ? d.digits[p] : '0';
+    const int decimals = std::min(m.decimals, 300);
+    char frac_digits[304];
+    int nf = 0;
+    for (int p = 0; p < decimals; ++p) {
         int idx = d.point + p;
-        frac_digits += (idx >= 0 && idx < static_cast<int>(d.digits.size()))
-                           ? d.digits[static_cast<size_t>(idx)]
-                           : '0';
+        frac_digits[nf++] = (idx >= 0 && idx < d.count) ? d.digits[idx] : '0';
     }
-    while (static_cast<int>(int_digits.size()) < m.min_int)
-        int_digits.insert(int_digits.begin(), '0');
-    while (static_cast<int>(frac_digits.size()) > m.min_frac && frac_digits.back() == '0')
-        frac_digits.pop_back();
-    if (m.group && int_digits.size() > 3) {
-        std::string g;
-        for (size_t i = 0; i < int_digits.size(); ++i) {
-            if (i != 0 && (int_digits.size() - i) % 3 == 0) g += ',';
-            g += int_digits[i];
-        }
-        int_digits = g;
+    while (nf > m.min_frac && frac_digits[nf - 1] == '0') --nf;
+    size_t n = 0;
+    if (d.negative && d.count > 0) out[n++] = '-';
+    for (int i = 0; i < ni; ++i) {
+        if (m.group && ni > 3 && i != 0 && (ni - i) % 3 == 0) out[n++] = ',';
+        out[n++] = int_digits[i];
     }
-    std::string out;
-    if (d.negative && !d.digits.empty()) out += '-';
-    out += int_digits;
-    if (!frac_digits.empty()) out += '.' + frac_digits;
+    if (nf > 0) {
+        out[n++] = '.';
+        std::memcpy(out + n, frac_digits, static_cast<size_t>(nf));
+        n += static_cast<size_t>(nf);
+    }
+    return n;
+}
+
+// The formatted number right-aligned in a field as wide as the mask; a longer
+// number loses its leftmost characters.
+std::string fit_ascii(std::string_view mask, std::string_view formatted) {
+    const size_t width = char_count(mask);
+    if (formatted.size() >= width) return std::string(formatted.substr(formatted.size() - width));
+    std::string out(width, ' ');
+    std::memcpy(out.data() + (width - formatted.size()), formatted.data(), formatted.size());
     return out;
 }
 
 std::string fit(std::string_view mask, const std::string& formatted) {
     size_t n = char_count(mask);
     return last_chars(std::string(n, ' ') + formatted, n);
+}
+
+// The number under the mask, right-aligned in its field.
+std::string fmt_number(std::string_view mask, double value, bool single_precision) {
+    if (!std::isfinite(value))
+        throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
+    const Mask m = parse_mask(mask);
+    if (!m.has_placeholders) return fit(mask, plain_text(value));
+    char buf[kNumberRoom];
+    const size_t n = apply(m, shortest(value, single_precision), buf);
+    return fit_ascii(mask, std::string_view(buf, n));
 }
 
 bool parse_number(std::string_view text, double& value) {
@@ -169,26 +205,27 @@ bool parse_number(std::string_view text, double& value) {
 std::string format_mask(std::string_view mask, double value, bool single_precision) {
     if (!std::isfinite(value))
         throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
-    Mask m = parse_mask(mask);
+    const Mask m = parse_mask(mask);
     if (!m.has_placeholders) return plain_text(value);
-    return apply(m, shortest(value, single_precision));
+    char buf[kNumberRoom];
+    return std::string(buf, apply(m, shortest(value, single_precision), buf));
 }
 
 std::string fmt_right(std::string_view mask, float value) {
-    return fit(mask, format_mask(mask, value, true));
+    return fmt_number(mask, value, true);
 }
 std::string fmt_right(std::string_view mask, double value) {
-    return fit(mask, format_mask(mask, value, false));
+    return fmt_number(mask, value, false);
 }
 std::string fmt_right(std::string_view mask, int32_t value) {
-    return fit(mask, format_mask(mask, static_cast<double>(value), false));
+    return fmt_number(mask, static_cast<double>(value), false);
 }
 std::string fmt_right(std::string_view mask, int64_t value) {
-    return fit(mask, format_mask(mask, static_cast<double>(value), false));
+    return fmt_number(mask, static_cast<double>(value), false);
 }
 std::string fmt_right(std::string_view mask, std::string_view text) {
     double v;
-    if (parse_number(text, v)) return fit(mask, format_mask(mask, v, false));
+    if (parse_number(text, v)) return fmt_number(mask, v, false);
     return fit(mask, std::string(text));
 }
 

@@ -2,12 +2,26 @@
 
 #include <stdexcept>
 
+#include "io/file_checks.h"
 #include "io/report_file.h"
 #include "io/text.h"
 
 namespace pna {
 
+void OutputChannel::warn(const std::string& text) {
+    put_progress("警告: " + text);
+    console_.warning(text);
+}
+
 void OutputChannel::put_progress(const std::string& text) {
+    // Names from the data file may hold control characters: the list and the
+    // terminal show them escaped.
+    if (has_control_chars(text)) {
+        const std::string shown = escape_controls(text);
+        progress_.add(shown);
+        console_.line_added(progress_, shown);
+        return;
+    }
     progress_.add(text);
     console_.line_added(progress_, text);
 }
@@ -21,6 +35,16 @@ void OutputChannel::report_open() {
     if (!printer_factory)
         throw std::runtime_error("プリンタへの出力はこの画面からは使用できません");
     sink_ = printer_factory();
+}
+
+void OutputChannel::report_flush() {
+    if (sink_ && report_opened == 1) sink_->flush();
+}
+
+void OutputChannel::report_finish() {
+    if (report_opened != 1) return;
+    report_opened = 0;
+    if (sink_) sink_->close();
 }
 
 void OutputChannel::report_close() {
@@ -61,6 +85,8 @@ void OutputChannel::report_new_page() {
 }
 
 Answer OutputChannel::ask(const std::string& message, DialogKind kind, const std::string& caption) {
+    // The report file holds the whole report while a question waits.
+    if (flush_before_question_) report_flush();
     dlg_message = message;
     dlg_kind = kind;
     dlg_caption = caption;
@@ -82,8 +108,16 @@ void OutputChannel::notify_finish() {
 }
 
 void OutputChannel::error_exit(const std::string& diagnostic) {
-    if (!diagnostic.empty()) console_.diagnostic(diagnostic);
+    if (!diagnostic.empty()) console_.diagnostic(escape_controls(diagnostic));
+    // What can still be written goes out before the message; a report that
+    // cannot be written has already been the reason for an error exit.
+    try {
+        report_flush();
+    } catch (...) {
+    }
+    flush_before_question_ = false;
     last_answer = ask("エラーが起こったため水理計算を終了します。", DialogKind::Ok, "水理計算");
+    flush_before_question_ = true;
     report_close();
     throw RunEnd{RunEnd::Reason::Error, diagnostic};
 }

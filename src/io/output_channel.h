@@ -37,10 +37,19 @@ class OutputChannel {
     void put_progress(const std::string& text);
     void put_blank_progress() { put_progress(std::string()); }
     void clear_line_buf() { line_buf.clear(); }
+    // A warning: a progress line "警告: <text>", handed to the console's warning
+    // path as well. The run goes on.
+    void warn(const std::string& text);
 
     // ---- report
     void report_open();
-    void report_close();  // never throws
+    // Writes out the report lines held back so far (before every question, at
+    // the end of every case); a failed write throws.
+    void report_flush();
+    // The end of the report at the end of the run: a failed write or close
+    // throws, so the run ends through the error exit.
+    void report_finish();
+    void report_close();  // on the way out of a run that is already ending; never throws
     void report_blank() { report_line(std::string()); }
     void report_line(const std::string& text);
     void report_tab_line(int16_t column, const std::string& text);
@@ -71,6 +80,7 @@ class OutputChannel {
     Console& console_;
     ProgressList progress_;
     std::unique_ptr<ReportSink> sink_;
+    bool flush_before_question_ = true;
 };
 
 }  // namespace pna

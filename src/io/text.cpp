@@ -36,6 +36,8 @@ class Iconv {
     }
     ~Iconv() { iconv_close(cd_); }
     Iconv(const Iconv&) = delete;
+    // Back to the initial shift state, for a new text.
+    void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
     Iconv& operator=(const Iconv&) = delete;
 
     // Converts as much as possible; returns false at an invalid or incomplete
@@ -62,6 +64,12 @@ class Iconv {
 };
 
 }  // namespace
+
+bool is_ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
 size_t utf8_char_length(unsigned char b) {
     return seq_len(b);
@@ -93,7 +101,10 @@ size_t display_width(std::string_view s) {
 }
 
 std::string cp932_to_utf8(std::string_view bytes) {
-    Iconv cv("UTF-8", "CP932");
+    if (is_ascii(bytes)) return std::string(bytes);
+    // One converter per thread, kept for the life of the thread.
+    thread_local Iconv cv("UTF-8", "CP932");
+    cv.reset();
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
     const char* in = bytes.data();
@@ -106,10 +117,13 @@ std::string cp932_to_utf8(std::string_view bytes) {
     return out;
 }
 
-std::string utf8_to_cp932(std::string_view utf8) {
-    Iconv cv("CP932", "UTF-8");
-    std::string out;
-    out.reserve(utf8.size());
+void append_cp932(std::string& out, std::string_view utf8) {
+    if (is_ascii(utf8)) {
+        out.append(utf8);
+        return;
+    }
+    thread_local Iconv cv("CP932", "UTF-8");
+    cv.reset();
     const char* in = utf8.data();
     size_t left = utf8.size();
     while (!cv.convert(in, left, out)) {
@@ -119,6 +133,12 @@ std::string utf8_to_cp932(std::string_view utf8) {
         in += len;
         left -= len;
     }
+}
+
+std::string utf8_to_cp932(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    append_cp932(out, utf8);
     return out;
 }
 

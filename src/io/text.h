@@ -28,6 +28,12 @@ std::string cp932_to_utf8(std::string_view bytes);
 
 // UTF-8 to CP932 bytes. Characters that CP932 cannot hold become "?".
 std::string utf8_to_cp932(std::string_view utf8);
+// The same, appended to out. A text of ASCII only is copied as it is (CP932
+// keeps ASCII unchanged); the converter is made once per thread.
+void append_cp932(std::string& out, std::string_view utf8);
+
+// True when every byte is ASCII (below 0x80).
+bool is_ascii(std::string_view text);
 
 // True when the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);

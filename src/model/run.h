@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "io/data_file.h"
 #include "io/output_channel.h"
@@ -15,7 +16,14 @@ namespace pna {
 std::string system_time_of_day();
 
 struct Run {
-    explicit Run(Console& console) : out(console) {}
+    // What the input channel reads on past is written as a warning with its place.
+    explicit Run(Console& console) : out(console) {
+        in.on_warning = [this](int line, const std::string& what) {
+            out.warn(in.place(line) + ": " + what);
+        };
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
     Tables tables;                                            // program-wide tables
     OutputChannel out;                                        // progress list, report, dialogs
     DataFile in;                                              // the one input channel
@@ -28,6 +36,13 @@ struct Run {
     // describe_line names where a line of that text came from.
     std::function<std::string()> data_text;
     std::function<std::string(int line)> describe_line;
+    // Optional review of the whole data file once it has been read, before the
+    // calculation (the front ends set it to the file check): every text it
+    // returns is written as a warning, and the run goes on.
+    std::function<std::vector<std::string>(const Run&)> review_entries;
+    // Optional explanation of an error met while reading: what the file check
+    // finds at or before the line where reading stopped (empty: nothing).
+    std::function<std::string(const Run&)> explain_read_error;
 };
 
 }  // namespace pna

@@ -21,11 +21,8 @@ TableBoundError::TableBoundError(const std::string& table, long long index1, lon
                          bound_text(bound2) + ") を超えました: 添字 (" + std::to_string(index1) +
                          ", " + std::to_string(index2) + ")") {}
 
-int ix(double value) {
-    if (!std::isfinite(value) || value > std::numeric_limits<int>::max() / 2.0 ||
-        value < std::numeric_limits<int>::min() / 2.0)
-        throw TableBoundError("添字の値が範囲外です");
-    return static_cast<int>(std::lround(value));
+void throw_index_out_of_range() {
+    throw TableBoundError("添字の値が範囲外です");
 }
 
 }  // namespace pna

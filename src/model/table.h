@@ -23,7 +23,13 @@ class TableBoundError : public std::runtime_error {
 
 // Converts a count or index held as a real (the data model keeps several counts
 // as 32-bit floats) to an integer index, rounding to the nearest whole number.
-int ix(double value);
+// Inline: the walks call it for every loop entry.
+[[noreturn]] void throw_index_out_of_range();
+inline int ix(double value) {
+    // Within half the int range (so not nan or inf either).
+    if (!(value <= 1073741823.5 && value >= -1073741824.0)) throw_index_out_of_range();
+    return static_cast<int>(std::lround(value));
+}
 
 template <class T>
 class Table {

@@ -8,7 +8,9 @@
 #include <map>
 #include <set>
 
+#include "design/pressure_devices.h"
 #include "prep/quiet_read.h"
+#include "solver/agricultural_demand.h"
 
 namespace pna::prep {
 
@@ -65,14 +67,19 @@ class Checker {
     explicit Checker(const QuietRead& r) : r_(r), d_(r.run->tables), f_(r.fields) {}
 
     std::vector<Problem> run() {
+        for (const FieldRec& w : r_.warnings)
+            p_.push_back({w.line, (w.section.empty() ? "" : w.section + ": ") + w.text,
+                          Problem::Source::Run});
         layout();
         if (!r_.error.empty()) {
             std::string where = r_.error_section.empty() ? "" : r_.error_section + ": ";
             add(r_.error_line, where + r_.error + " (ここで読み取りが止まりました)");
         }
+        control_values();
         if (r_.records_read) records();
         if (r_.loops_read) loops();
         if (r_.nodes_read) node_sections();
+        if (r_.nodes_read) node_values();
         if (r_.complete) source_demand_and_devices();
         if (r_.complete) devices_at_joins();
         std::stable_sort(p_.begin(), p_.end(),
@@ -120,7 +127,46 @@ class Checker {
     std::map<std::string, std::vector<size_t>>
         record_starts_;  // section -> first field of each record
 
-    void add(int line, std::string text) { p_.push_back({line, std::move(text)}); }
+    void add(int line, std::string text, Problem::Source source = Problem::Source::Check) {
+        p_.push_back({line, std::move(text), source});
+    }
+
+    // A line holding a tab or a full-width comma: a spreadsheet's way of
+    // separating fields, which the reader takes as part of one field.
+    std::string separator_hint(int line) const {
+        for (const FieldRec& x : f_)
+            if (x.line == line &&
+                (x.text.find('\t') != std::string::npos || x.text.find("，") != std::string::npos ||
+                 x.text.find("、") != std::string::npos))
+                return "。項目は半角の , で区切ります (タブや全角の ，・、 は区切りになりません)";
+        return std::string();
+    }
+
+    int first_line_of(const std::string& section) const {
+        for (const FieldRec& x : f_)
+            if (x.section == section && x.text == "*") {
+                for (const FieldRec& y : f_)
+                    if (y.section == section && y.line > x.line) return y.line;
+                return x.line;
+            }
+        return 0;
+    }
+
+    // Values of the control records that the calculation reads on past.
+    void control_values() {
+        const int line2 = first_line_of("制御レコード2");
+        if (line2 == 0) return;
+        if (d_.high_water_level < d_.low_water_level)
+            add(line2, "高水位 " + num(d_.high_water_level) + " m が低水位 " +
+                           num(d_.low_water_level) + " m より低くなっています");
+    }
+    // Something the calculation does in its own way, which the run warns of
+    // itself: said, but not a problem.
+    void warn(int line, std::string text) {
+        Problem p{line, "警告: " + text, Problem::Source::Run};
+        p.warning = true;
+        p_.push_back(std::move(p));
+    }
 
     int fields_on_line(int line) const {
         return static_cast<int>(
@@ -137,8 +183,10 @@ class Checker {
                 all.insert(all.end(), s.values.begin(), s.values.end());
                 for (size_t i : all)
                     if (!f_[i].text.empty()) {
-                        add(f_[i].line, "最後のセクションの後に、どの読み取りにも使われない値 \"" +
-                                            f_[i].text + "\" があります");
+                        add(f_[i].line,
+                            "最後のセクションの後に、どの読み取りにも使われない値 \"" + f_[i].text +
+                                "\" があります",
+                            Problem::Source::Run);
                         break;
                     }
                 continue;
@@ -173,11 +221,14 @@ class Checker {
                     add(line,
                         s.section + " は " + std::to_string(per) +
                             " 項目を読みますが、項目の終わりが行の終わりと合いません (この行は " +
-                            std::to_string(fields_on_line(line)) + " 項目)");
+                            std::to_string(fields_on_line(line)) + " 項目)" + separator_hint(line),
+                        Problem::Source::Layout);
                 else
-                    add(line, s.section + " の 1 件は " + std::to_string(size) +
-                                  " 項目ですが、この行は " + std::to_string(fields_on_line(line)) +
-                                  " 項目です。以降の値がずれて読まれます");
+                    add(line,
+                        s.section + " の 1 件は " + std::to_string(size) +
+                            " 項目ですが、この行は " + std::to_string(fields_on_line(line)) +
+                            " 項目です。以降の値がずれて読まれます" + separator_hint(line),
+                        Problem::Source::Layout);
                 break;
             }
         }
@@ -192,7 +243,12 @@ class Checker {
     int net_line(int i) const { return record_line("管網データ", i); }
 
     int nodes() const { return ix(d_.node_count); }
-    int outs(int i) const { return ix(d_.link_out_count(i)); }
+    // Successors 1 to the leaving count's whole part are used, as the
+    // calculation does.
+    int outs(int i) const {
+        const float c = d_.link_out_count(i);
+        return c >= 1 ? static_cast<int>(std::floor(std::min(c, 3.0f))) : 0;
+    }
     int index_of(const std::string& name) const {
         for (int i = 1; i <= nodes(); ++i)
             if (d_.link_node(i) == name) return i;
@@ -216,6 +272,26 @@ class Checker {
         std::vector<int> in_actual(n + 1, 0);
         std::map<std::pair<std::string, std::string>, int> pairs;
         for (int i = 1; i <= n; ++i) {
+            for (const auto& [count, what] :
+                 {std::pair{d_.link_in_count(i), "入"}, std::pair{d_.link_out_count(i), "出"}})
+                if (count != std::floor(count))
+                    add(net_line(i), "節点 " + d_.link_node(i) + " の" + what + " " + num(count) +
+                                         " は整数ではありません。計算では " +
+                                         std::to_string(whole(count)) + " と読みます");
+            for (int j = 1; j <= std::min(outs(i), 3); ++j) {
+                if (d_.link_succ(i, j).empty()) continue;
+                const float dia = d_.link_diam(i, j), len = d_.link_length(i, j);
+                if (dia > 1 && dia < 13)
+                    add(net_line(i), "管路 " + pipe_name(i, j) + " の口径 " + num(dia) +
+                                         " mm は 13 mm より小さく、損失水頭が極端に大きくなります"
+                                         "。口径は mm で書きます");
+                if (len < 0)
+                    add(net_line(i),
+                        "管路 " + pipe_name(i, j) + " の距離が負の値 " + num(len) + " m です");
+                else if (len == 0 && dia > 0)
+                    add(net_line(i),
+                        "管路 " + pipe_name(i, j) + " の距離が 0 です。損失水頭が 0 になります");
+            }
             int given = 0;
             for (int j = 1; j <= 3; ++j)
                 if (!d_.link_succ(i, j).empty()) ++given;
@@ -262,7 +338,7 @@ class Checker {
                 add(net_line(i), "節点 " + d_.link_node(i) + " の入は " + num(d_.link_in_count(i)) +
                                      " ですが、この節点を後続点とする管路は " +
                                      std::to_string(in_actual[i]) + " 本です");
-            const int o = ix(d_.link_out_count(i)), a = ix(d_.link_in_count(i));
+            const int o = whole(d_.link_out_count(i)), a = whole(d_.link_in_count(i));
             if (i == 1) {
                 if (a != 0)
                     add(net_line(i), "水源 (最初の節点) " + d_.link_node(i) +
@@ -277,6 +353,10 @@ class Checker {
                         " の組合せには流量の積み上げ規則がありません。計算が終わりません");
         }
         directed_cycle();
+    }
+
+    static int whole(float count) {
+        return count >= 1 ? static_cast<int>(std::floor(std::min(count, 1e6f))) : 0;
     }
 
     static bool has_rule(int out, int in) {
@@ -383,6 +463,12 @@ class Checker {
                                            " は、それより前の管網が通る節点ではありません。動水位が"
                                            "つながりません");
             }
+            if (d_.open_route(l) == 1 && secs >= 2 &&
+                joined(d_.loop_to(l, secs), d_.loop_from(l, 1)))
+                add(line_at(l, secs + 1),
+                    "開路 " + std::to_string(l) + " の終点 " + d_.loop_to(l, secs) + " と始点 " +
+                        d_.loop_from(l, 1) + " は管路でつながっています。閉合管網なら最後に始点 " +
+                        d_.loop_from(l, 1) + " をもう一度書いてください");
             for (int k = 1; k <= secs; ++k) {
                 const std::string& from = d_.loop_from(l, k);
                 const std::string& to = d_.loop_to(l, k);
@@ -434,6 +520,37 @@ class Checker {
                     add(net_line(i),
                         "管路 " + pipe_name(i, j) +
                             " はどの管網・開路にも含まれていません。計算に加わりません");
+    }
+
+    bool joined(const std::string& a, const std::string& b) const {
+        for (int i = 1; i <= nodes(); ++i)
+            for (int j = 1; j <= outs(i); ++j)
+                if ((d_.link_node(i) == a && d_.link_succ(i, j) == b) ||
+                    (d_.link_node(i) == b && d_.link_succ(i, j) == a))
+                    return true;
+        return false;
+    }
+
+    // Node values beyond their tables or below zero.
+    void node_values() {
+        if (d_.flow_mode == 1) return;
+        for (int i = 1; i <= nodes(); ++i) {
+            const int line = record_line("節点データ", i);
+            const std::string& name = d_.link_node(i);
+            if (d_.node_present(i) < 0)
+                add(line, "節点 " + name + " の" +
+                              (d_.project_kind == 2 ? "面積" : "現在給水人口") + "が負の値 " +
+                              num(d_.node_present(i)) + " です");
+            if (d_.project_kind != 2) continue;
+            if (d_.node_soil(i) > static_cast<float>(d_.soil_count))
+                add(line, "節点 " + name + " の土壌番号 " + num(d_.node_soil(i)) + " は土壌の表 (" +
+                              std::to_string(d_.soil_count) + " 種) にありません");
+            // The reader stores a rotation day one up, after the ordinary period.
+            if (d_.node_days(i) > static_cast<float>(d_.case_count))
+                add(line, "節点 " + name + " の代かき日 " + num(d_.node_days(i) - 1) +
+                              " は輪番日数 " + std::to_string(d_.case_count - 1) +
+                              " を超えています");
+        }
     }
 
     // Node sections place their values by position: a name that differs from
@@ -495,6 +612,11 @@ class Checker {
                 if (index_of(d_.secondary_node(k)) == 0)
                     add(record_line("副水源", k),
                         "副水源の節点 " + d_.secondary_node(k) + " は管網データにありません");
+        // What the calculation does in its own way: the run says the same.
+        for (const auto& [k, text] : secondary_source_warnings(d_))
+            warn(record_line("副水源", k), text);
+        for (const auto& [k, text] : closed_loop_device_warnings(d_))
+            warn(record_line("加減圧節点", k), text);
     }
 };
 
@@ -506,6 +628,50 @@ std::vector<Problem> check_data(const QuietRead& r) {
 
 std::vector<Problem> check_data_text(const std::string& utf8_text) {
     return check_data(read_quietly_text(utf8_text));
+}
+
+}  // namespace pna::prep
+
+namespace pna::prep {
+
+namespace {
+
+std::string placed(const Run& run, const Problem& p) {
+    std::string where = "データファイル " + run.tables.data_path;
+    if (p.line > 0) where += " の " + std::to_string(p.line) + " 行目";
+    return where + ": " + p.text;
+}
+
+}  // namespace
+
+namespace {
+// The data file as the run read it: the text made from a workbook, or the file.
+QuietRead read_as_the_run_did(const Run& run) {
+    if (run.data_text) {
+        try {
+            return read_quietly_text(run.data_text());
+        } catch (const std::exception&) {
+            return read_quietly_text(std::string());
+        }
+    }
+    return read_quietly_file(run.tables.data_path);
+}
+}  // namespace
+
+std::vector<std::string> review_data_file(const Run& run) {
+    std::vector<std::string> out;
+    if (run.tables.data_path.empty()) return out;
+    for (const Problem& p : check_data(read_as_the_run_did(run)))
+        if (p.source != Problem::Source::Run) out.push_back(placed(run, p));
+    return out;
+}
+
+std::string explain_read_error(const Run& run) {
+    if (run.tables.data_path.empty()) return std::string();
+    const int stopped = run.in.line();
+    for (const Problem& p : check_data(read_as_the_run_did(run)))
+        if (p.source == Problem::Source::Layout && p.line <= stopped) return placed(run, p);
+    return std::string();
 }
 
 }  // namespace pna::prep

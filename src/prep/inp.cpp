@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
@@ -158,11 +159,16 @@ InpNetwork parse_inp(const std::string& text) {
 std::string write_inp(const InpNetwork& net, const std::vector<std::string>& header_comments,
                       const std::vector<std::string>& valve_lines) {
     std::ostringstream o;
+    // The shortest text that reads back to the same value; a value that came
+    // from a single-precision item is written as that float (247.22, not
+    // 247.2200012).
     auto f = [](double v) {
-        std::ostringstream s;
-        s.precision(10);
-        s << v;
-        return s.str();
+        char buf[64];
+        const float as_float = static_cast<float>(v);
+        const auto r = static_cast<double>(as_float) == v
+                           ? std::to_chars(buf, buf + sizeof buf, as_float)
+                           : std::to_chars(buf, buf + sizeof buf, v);
+        return std::string(buf, r.ptr);
     };
     for (const std::string& c : header_comments) o << "; " << c << '\n';
     o << "[TITLE]\n" << net.title << "\n\n[JUNCTIONS]\n;ID\tElev\tDemand\n";

@@ -2,11 +2,13 @@
 // --export-inp.
 #include "prep/prep_main.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "io/file_checks.h"
 #include "io/text.h"
 #include "prep/checker.h"
 #include "prep/exporter.h"
@@ -21,30 +23,12 @@ namespace {
 
 const char* kPrepUsage =
     "使い方: pna --check データファイル\n"
-    "        pna --import-inp 管網.inp -o データファイル [--agricultural]\n"
-    "        pna --export-inp データファイル -o 管網.inp\n";
+    "        pna --import-inp 管網.inp -o データファイル [--agricultural] [--force]\n"
+    "        pna --export-inp データファイル -o 管網.inp [--force]\n"
+    "  -o の出力ファイルがすでにあるときは --force を付けると置き換えます。\n";
 
 std::string read_file(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    if (!f) throw std::runtime_error(p.string() + " を開けません");
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// Writes through a temporary file in the same folder, so a failed write never
-// leaves half a file under the chosen name.
-void write_file(const std::filesystem::path& p, const std::string& bytes) {
-    std::filesystem::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) throw std::runtime_error(p.string() + " に書き込めません");
-        f << bytes;
-        f.flush();
-        if (!f) throw std::runtime_error(p.string() + " に書き込めません");
-    }
-    std::filesystem::rename(tmp, p);
+    return read_regular_file(p, p.string(), kMaxDataFileBytes);
 }
 
 // The data file's own line ends and code page.
@@ -76,6 +60,7 @@ int prep_main(int argc, char** argv) {
     if (is_workbook_command(argc, argv)) return workbook_main(argc, argv);
     std::string command, input, output;
     bool agricultural = false;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--check" || a == "--import-inp" || a == "--export-inp") {
@@ -88,6 +73,8 @@ int prep_main(int argc, char** argv) {
             output = argv[++i];
         } else if (a == "--agricultural") {
             agricultural = true;
+        } else if (a == "--force") {
+            force = true;
         } else {
             return usage_error("不明な引数 " + a);
         }
@@ -98,6 +85,10 @@ int prep_main(int argc, char** argv) {
         return usage_error(command + " には -o 出力ファイルが必要です");
     if (command == "--export-inp" && agricultural)
         return usage_error("--agricultural は --import-inp だけのものです");
+    if (command == "--check" && force) return usage_error("--check は --force をとりません");
+    if (!output.empty() && same_file(input, output))
+        return usage_error("出力ファイル " + output + " は入力ファイル " + input +
+                           " と同じファイルです。別の名前を指定してください");
 
     try {
         if (command == "--check" && is_workbook_path(input)) return check_workbook(input);
@@ -111,18 +102,20 @@ int prep_main(int argc, char** argv) {
             for (const Problem& p : problems)
                 std::cout << input << ':' << (p.line > 0 ? std::to_string(p.line) + ":" : "") << ' '
                           << p.text << '\n';
-            if (problems.empty()) {
+            const auto faults = std::count_if(problems.begin(), problems.end(),
+                                              [](const Problem& p) { return !p.warning; });
+            if (faults == 0) {
                 std::cout << input << ": 問題はありません\n";
                 return 0;
             }
-            std::cout << input << ": 問題 " << problems.size() << " 件\n";
+            std::cout << input << ": 問題 " << faults << " 件\n";
             return 1;
         }
         if (command == "--import-inp") {
             InpNetwork net = parse_inp(read_file(input));
             Imported im = import_inp(net, agricultural);
             for (const std::string& w : im.warnings) std::cerr << "pna: 警告: " << w << '\n';
-            write_file(output, to_data_file_bytes(im.data_text));
+            write_file_atomically(output, to_data_file_bytes(im.data_text), force);
             std::cout << output << " を書きました\n";
             return 0;
         }
@@ -136,7 +129,7 @@ int prep_main(int argc, char** argv) {
         Exported ex = export_inp(r);
         for (const std::string& w : ex.not_exported)
             std::cerr << "pna: 書き出していません: " << w << '\n';
-        write_file(output, ex.inp_text);
+        write_file_atomically(output, ex.inp_text, force);
         std::cout << output << " を書きました\n";
         return 0;
     } catch (const std::exception& e) {

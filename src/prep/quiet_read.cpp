@@ -25,6 +25,15 @@ QuietRead start() {
     return r;
 }
 
+// Keeps what the input channel reads on past; the observer refers to r, so it
+// is set where r stays put and taken away before r is returned.
+void listen(QuietRead& r) {
+    Run& run = *r.run;
+    run.in.on_warning = [&r, &run](int line, const std::string& what) {
+        r.warnings.push_back({line, what, run.in.section});
+    };
+}
+
 // The readers in file order, with the echo off once control record 1
 // is read.
 void read_all(QuietRead& r) {
@@ -68,6 +77,7 @@ void read_all(QuietRead& r) {
         r.error_section = run.in.section;
     }
     run.in.on_field = nullptr;
+    run.in.on_warning = nullptr;
     run.in.close();
 }
 
@@ -75,6 +85,7 @@ void read_all(QuietRead& r) {
 
 QuietRead read_quietly_text(const std::string& utf8_text) {
     QuietRead r = start();
+    listen(r);
     r.run->in.open_text(utf8_text);
     read_all(r);
     return r;
@@ -83,10 +94,12 @@ QuietRead read_quietly_text(const std::string& utf8_text) {
 QuietRead read_quietly_file(const std::filesystem::path& path) {
     QuietRead r = start();
     r.run->tables.data_path = path.string();
+    listen(r);
     try {
         r.run->in.open(path);
     } catch (const std::exception& e) {
         r.error = e.what();
+        r.run->in.on_warning = nullptr;
         return r;
     }
     read_all(r);

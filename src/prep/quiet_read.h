@@ -25,11 +25,12 @@ struct QuietRead {
     std::unique_ptr<Console> console;
     std::unique_ptr<Run> run;
     std::vector<FieldRec> fields;
-    bool records_read = false;  // network records (and everything before them)
-    bool loops_read = false;    // loop list
-    bool nodes_read = false;    // node data and flows
-    bool complete = false;      // every section
-    std::string error;          // why reading stopped early, empty when complete
+    std::vector<FieldRec> warnings;  // what the input channel read on past, with its line
+    bool records_read = false;       // network records (and everything before them)
+    bool loops_read = false;         // loop list
+    bool nodes_read = false;         // node data and flows
+    bool complete = false;           // every section
+    std::string error;               // why reading stopped early, empty when complete
     int error_line = 0;
     std::string error_section;
 };

@@ -197,7 +197,10 @@ void write_section_supplies(Run& run) {
 
     bool first_row = true;
     for (int n = 1; n <= nodes; ++n) {
-        const int sections = ix(d.link_out_count(n));
+        // Successors 1 to the whole part of the leaving count, as the flow
+        // stages use them.
+        const float count = d.link_out_count(n);
+        const int sections = count >= 1 ? static_cast<int>(std::floor(count)) : 0;
         for (int j = 1; j <= sections; ++j) {
             if (d.statement_rows == 0) {
                 // A continuation page starts with the top margin; the first

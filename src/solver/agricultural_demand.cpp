@@ -30,6 +30,30 @@ double depth_flow(const Tables& d, int n, float depth, const char* what) {
 
 }  // namespace
 
+std::vector<std::pair<int, std::string>> secondary_source_warnings(const Tables& d) {
+    std::vector<std::pair<int, std::string>> lines;
+    if (d.project_kind != 2) return lines;
+    const int n = ix(d.node_count);
+    for (int k = 1; k <= d.secondary_count; ++k) {
+        const std::string& node = d.secondary_node(k);
+        int at = 0;
+        for (int r = 1; r <= n && at == 0; ++r)
+            if (d.node_name(r) == node) at = r;
+        if (at == 0) continue;
+        std::string what;
+        if (d.flow_mode != 1 && d.node_present(at) > 0)
+            what = "面積 " + plain_text(d.node_present(at)) + " m2";
+        if (d.misc_kind_count != 0 && d.node_misc(at) != 0)
+            what += (what.empty() ? "" : "、") + std::string("雑給水 ") +
+                    plain_text(d.node_misc(at)) + " m3/日";
+        if (!what.empty())
+            lines.push_back({k, "副水源の節点 " + node + " の需要 (" + what +
+                                    ") は副水源の流入に置き換わり、流量には入りません "
+                                    "(日別給水量表には載ります)"});
+    }
+    return lines;
+}
+
 // agricultural_demands: agricultural demands of the case and their accumulation.
 void agricultural_demands(Run& run) {
     Tables& d = run.tables;

@@ -120,8 +120,22 @@ void accumulate_flows(Run& run) {
     d.node_through_flow(1) = 1e-4f;
 
     std::vector<char> ruled(static_cast<size_t>(N) + 1);
-    // Sweeps from the last node to the first until node 1 receives the total.
-    while (static_cast<float>(d.total_demand - 1e-5) > d.node_through_flow(1)) {
+    // Whether a node other than the source that has a rule has not yet passed
+    // its flow on (a node without one ends in the checks below).
+    // Node 1 starts at 1e-4, so a total of that order or below (or a negative
+    // one, where secondary sources exceed the demand) would stop the sweeps
+    // before they carry anything.
+    bool swept = false;
+    auto flow_missing = [&]() {
+        if (!swept) return true;
+        for (int n = 2; n <= N; ++n)
+            if (!ruled[static_cast<size_t>(n)] && rule_counts(n)) return true;
+        return false;
+    };
+    // Sweeps from the last node to the first until node 1 receives the total
+    // and every node has passed its flow on.
+    while (static_cast<float>(d.total_demand - 1e-5) > d.node_through_flow(1) || flow_missing()) {
+        swept = true;
         bool changed = false;
         for (int n = N; n >= 1; --n) {
             const int o = outs[static_cast<size_t>(n)];

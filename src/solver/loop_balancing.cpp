@@ -304,6 +304,26 @@ void balance_loops(Run& run) {
             pass();
         }
     }
+
+    // The test above never looks back at a loop once it has moved on, and a
+    // later loop's corrections change the flows of the loops it shares pipes
+    // with: go on passing until one pass finds every closed loop within the
+    // tolerance.
+    auto open_loop_left = [&]() {
+        for (int l = 1; l <= L; ++l)
+            if (closed_loop[static_cast<size_t>(l)] &&
+                w.closure[static_cast<size_t>(l)] > d.closure_tol)
+                return l;
+        return 0;
+    };
+    for (int l = open_loop_left(); l != 0; l = open_loop_left()) {
+        if (passes >= kMaxBalancingPasses)
+            throw std::runtime_error("管網 " + plain_text(d.loop_id(l)) + " が " +
+                                     std::to_string(kMaxBalancingPasses) +
+                                     " 回の修正で収束しません (閉合誤差 " +
+                                     plain_text(w.closure[static_cast<size_t>(l)]) + " m)");
+        pass();
+    }
 }
 
 }  // namespace pna

@@ -128,7 +128,10 @@ void build_loop_incidence(Run& run) {
     std::map<float, Slot> last_slot;
     for (int b = 1; b <= N; ++b) {
         const int outs = slot_count(d, d.link_out_count(b), b, "出る管路");
-        for (int c = 1; c <= outs; ++c) last_slot[d.out_sec_no(b, c)] = {b, c};
+        // A slot without a section number is no pipe of any loop section: a
+        // section that no pipe joins must not borrow its diameter and length.
+        for (int c = 1; c <= outs; ++c)
+            if (d.out_sec_no(b, c) != 0) last_slot[d.out_sec_no(b, c)] = {b, c};
     }
     for (int l = 1; l <= L; ++l) {
         const int n = ix(d.loop_sec_count(l));

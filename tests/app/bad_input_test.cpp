@@ -178,9 +178,10 @@ std::vector<BadInput> catalogue() {
     {
         Project p = small_grid();
         p.closure_tol = 0;
-        v.push_back({"a loop that never closes",
+        // A closure accuracy of 0 could never be met: refused before any pass.
+        v.push_back({"a closure accuracy of 0",
                      data_file_text(p),
-                     {"管網 1 が 50000 回の修正で収束しません"}});
+                     {"計算精度 (制御レコード2 の 1 項目) は 0 より大きくしてください", "6 行目"}});
     }
     {
         // The loop list runs to the end of the file without its "E".
@@ -273,8 +274,8 @@ TEST(BadInput, ReportKeepsWhatTheEarlierCasesWrote) {
 // Odd inputs that the reading accepts: the run goes on and ends in its usual way.
 TEST(BadInput, AcceptedOddInputsRunWithoutACrash) {
     {
-        // 401 records: the list stops at 400 nodes; the 401st record and the
-        // "E" after it are skipped as free text before the loop list's "*".
+        // 401 records: the tables hold 400 nodes, and the run says so
+        // rather than losing the 401st node.
         GridOptions o;
         o.mesh_rows = 2;  // 19 loops; the rows below hang as chains
         Project p = grid_project(20, 20, o);
@@ -282,7 +283,9 @@ TEST(BadInput, AcceptedOddInputsRunWithoutACrash) {
         extra.node = "401";
         p.records.push_back(extra);
         const RunResult r = run_data(data_file_text(p));
-        EXPECT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
+        EXPECT_EQ(r.reason, RunEnd::Reason::Error);
+        EXPECT_NE(r.diagnostic.find("管網データの節点は 400 までです"), std::string::npos)
+            << r.diagnostic;
     }
     {
         // A second record named 5, without pipes: every pipe at 5 advances

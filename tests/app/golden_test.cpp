@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/cli_runner.h"
+#include "support/grid_network.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -22,8 +24,21 @@ namespace fs = std::filesystem;
 
 struct PinnedRun {
     std::string name;  // folder under tests/golden
-    fs::path data;     // the data file
+    fs::path data;     // the data file, or
+    std::string text;  // the data file text of a generated network
 };
+
+// A grid of the benchmarks with several cases of different demands and every
+// report table: the 182-node grid (156 loops, 337 pipes), large enough that
+// every table runs over many pages, and a 49-node grid with the iteration
+// progress lines on.
+std::string grid_text(int rows, int cols, int cases, int progress_detail) {
+    test::GridOptions o;
+    o.progress_detail = progress_detail;
+    test::Project p = test::with_cases(test::grid_project(rows, cols, o), cases);
+    p.print_selection = 3;
+    return test::data_file_text(p);
+}
 
 std::vector<PinnedRun> pinned_runs() {
     std::vector<PinnedRun> runs;
@@ -37,6 +52,8 @@ std::vector<PinnedRun> pinned_runs() {
         for (const auto& e : fs::directory_iterator(folder, ec))
             if (e.is_regular_file() && e.path().extension() == ".dat")
                 runs.push_back({"file-" + e.path().stem().string(), e.path()});
+    runs.push_back({"generated-grid-182-nodes", {}, grid_text(13, 14, 4, 0)});
+    runs.push_back({"generated-grid-49-nodes-progress", {}, grid_text(7, 7, 2, 1)});
     std::sort(runs.begin(), runs.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
     return runs;
@@ -53,7 +70,10 @@ class Pinned : public ::testing::TestWithParam<PinnedRun> {};
 TEST_P(Pinned, ReportTerminalAndStatusEqualTheReference) {
     const PinnedRun& p = GetParam();
     test::TempDir dir;
-    fs::copy_file(p.data, dir / "PNA.DAT");
+    if (p.text.empty())
+        fs::copy_file(p.data, dir / "PNA.DAT");
+    else
+        std::ofstream(dir / "PNA.DAT", std::ios::binary) << p.text;
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
     const fs::path ref = fs::path(PNA_GOLDEN) / p.name;
     const std::string terminal = "status: " + r.how + "\n--- standard output ---\n" +

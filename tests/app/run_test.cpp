@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 
+#include "engine/driver.h"
+#include "io/report_file.h"
+#include "support/cli_runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -124,6 +130,42 @@ TEST(Run, PrinterWithoutPrinterSinkIsAnErrorNotACrash) {
     EXPECT_EQ(r.reason, RunEnd::Reason::Error);
 }
 
+// A report sink that fails when the report is closed, as a full disk or a
+// printer gone offline does at the end of a run.
+class SinkFailingAtClose : public ReportSink {
+  public:
+    void line(const std::string&) override {}
+    void new_page() override {}
+    void close() override { throw std::runtime_error("印刷を終了できません: テスト"); }
+    std::string where() const override { return "テスト"; }
+};
+
+TEST(Run, AReportThatCannotBeClosedEndsThroughTheErrorExit) {
+    test::TempDir dir;
+    std::ofstream(dir / "PNA.DAT", std::ios::binary)
+        << control("1,0,2,1,1,0,0,0,1,0,0,0,0", "0.001,50,45,1,0,0", "P,N");
+    test::ScriptedConsole console;
+    pna::Run run(console);
+    run.tables.data_path = (dir / "PNA.DAT").string();
+    run.out.workdir = dir.path();
+    run.clock = [] { return std::string("12:34:56"); };
+    run.out.printer_factory = [] { return std::make_unique<SinkFailingAtClose>(); };
+    const RunEnd end = execute_run(run);
+    EXPECT_EQ(end.reason, RunEnd::Reason::Error);
+    EXPECT_EQ(end.diagnostic, "印刷を終了できません: テスト");
+    ASSERT_FALSE(console.dialogs.empty());
+    EXPECT_EQ(console.dialogs.back().message, "エラーが起こったため水理計算を終了します。");
+}
+
+TEST(Cli, AReportFileOnAFullDiskEndsWithTheErrorStatus) {
+    test::TempDir dir;
+    std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", dir / "PNA.DAT");
+    std::filesystem::create_symlink("/dev/full", dir / kReportFileName);
+    const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
+    EXPECT_EQ(r.status, 1) << r.how;
+    EXPECT_NE(r.err.find("書き込めません"), std::string::npos) << r.err;
+}
+
 // The command line: exit status and answers.
 int cli(const std::string& args, const std::string& input = "") {
     test::TempDir dir;
@@ -131,6 +173,17 @@ int cli(const std::string& args, const std::string& input = "") {
                       "' | '" PNA_CLI "' " + args + " >out.txt 2>err.txt";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A run whose report goes to the file starts without Qt: the printer support is
+// a module opened only when a printed report starts.
+TEST(Cli, TheProgramDoesNotLinkQt) {
+    test::TempDir dir;
+    const std::string cmd = "ldd '" PNA_CLI "' > '" + (dir / "ldd.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string libs = test::read_bytes(dir / "ldd.txt");
+    EXPECT_NE(libs.find("libc.so"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("Qt"), std::string::npos) << libs;
 }
 
 TEST(Cli, ExitStatus) {

@@ -135,43 +135,166 @@ TEST(DeviceTable, RowKindsAndOnlyInTheSizingPass) {
     }
 }
 
-// Closed loop S-A-B-S with pumps at A (40) and B (90); LWL 50, losses 5, 2, -7.
-TEST(ClosedLoopDevices, ShareTheFirstSettingAndOneSignedChange) {
+// Closed loop S-A-B-S with pumps at A (60) and B (90); LWL 50, losses 5, 2, -7.
+TEST(ClosedLoopDevices, ShareTheFirstSettingEachFromItsOwnInlet) {
     ScriptedConsole console;
     pna::Run run(console);
     Tables& d = run.tables;
     test::set_loops(d, {{"S A B S", 0}});
-    test::set_adjust(d, {{"A", 40}, {"B", 90}});
+    test::set_adjust(d, {{"A", 60}, {"B", 90}});
     d.low_water_level = 50;
-    d.high_water_level = 60;
+    d.high_water_level = 70;
     d.loop_head_loss(1, 1) = 5;
     d.loop_head_loss(1, 2) = 2;
     d.loop_head_loss(1, 3) = -7;
-    d.loop_adjust_change = 99;  // from an earlier case: replaced
     d.final_pass = 1;
     for (int pass = 1; pass <= 2; ++pass) {  // the changed settings give the same result again
         SCOPED_TRACE("case " + std::to_string(pass));
         run_head_stages(run);
         // Both nodes take A's setting, met first in loop order, for the rest of the run.
-        EXPECT_FLOAT_EQ(d.adjust_head(1), 40);
-        EXPECT_FLOAT_EQ(d.adjust_head(2), 40);
-        // First walk: 45 at A. The change is 40 - 45 = -5, not its magnitude.
-        EXPECT_FLOAT_EQ(d.loop_adjust_change, -5);
-        // Both flagged sections take the same change: 45 - 5 = 40 at A (the grade
-        // falls), first-walk 43 - 5 = 38 at B, then 38 + 7 = 45 back at S.
-        EXPECT_FLOAT_EQ(d.grade_end(1, 1), 40);
-        EXPECT_FLOAT_EQ(d.grade_start(1, 2), 40);
-        EXPECT_FLOAT_EQ(d.grade_end(1, 2), 38);
-        EXPECT_FLOAT_EQ(d.grade_end(1, 3), 45);
-        // Changes from the corrected grades: R(|50 - 40|) = 10, R(|40 - 38|) = 2.
+        EXPECT_FLOAT_EQ(d.adjust_head(1), 60);
+        EXPECT_FLOAT_EQ(d.adjust_head(2), 60);
+        // A: inlet 50 - 5 = 45, raised by 15 to 60. B: inlet 60 - 2 = 58,
+        // raised by 2 to 60; then 60 + 7 = 67 back at S.
+        EXPECT_FLOAT_EQ(d.grade_end(1, 1), 60);
+        EXPECT_FLOAT_EQ(d.grade_start(1, 2), 60);
+        EXPECT_FLOAT_EQ(d.grade_end(1, 2), 60);
+        EXPECT_FLOAT_EQ(d.grade_end(1, 3), 67);
+        // Changes from the corrected grades: R(|50 - 60|) = 10, R(|60 - 60|) = 0.
         EXPECT_FLOAT_EQ(d.adjust_change(1, 1), 10);
-        EXPECT_FLOAT_EQ(d.adjust_change(1, 2), 2);
-        // Pumps restart the loss: (0, 5), (0, 2); then 2 - 7 = -5.
+        EXPECT_FLOAT_EQ(d.adjust_change(1, 2), 0);
+        // Acting pumps restart the loss: (0, 5), (0, 2); then 2 - 7 = -5.
         EXPECT_FLOAT_EQ(d.cum_loss_start(1, 2), 0);
         EXPECT_FLOAT_EQ(d.cum_loss_end(1, 2), 2);
         EXPECT_FLOAT_EQ(d.cum_loss_end(1, 3), -5);
         EXPECT_EQ(d.adjust_label(1, 1), "  ブ-スタ-ポンプ = ");
         EXPECT_EQ(d.adjust_label(1, 3), "");
+    }
+}
+
+// The grade and static level the node table prints for a node: those at the
+// end of the first section, in loop order, that ends at it.
+std::pair<float, float> node_levels(const Tables& d, const std::string& node) {
+    for (int i = 1; i <= d.loop_count; ++i)
+        for (int j = 1; j <= static_cast<int>(d.loop_sec_count(i)); ++j)
+            if (d.loop_to(i, j) == node) return {d.grade_end(i, j), d.static_end(i, j)};
+    ADD_FAILURE() << node;
+    return {0, 0};
+}
+
+// Route S-A, closed loop A-V-B-A with a valve at V (-40), route B-P with a
+// pump at P (60); the closed loop written with the records (A-V, V-B, B-A) and
+// against them, the adjustment list in both orders. LWL 50, HWL 70; losses
+// S-A 5, A-V 2, V-B 1, B-A -3 in record direction, B-P 1.
+TEST(ClosedLoopDevices, ValveHoldsItsSettingInBothSensesAndListOrders) {
+    for (bool against : {false, true})
+        for (bool pump_first : {false, true}) {
+            SCOPED_TRACE(std::string(against ? "loop against the records" : "loop with them") +
+                         (pump_first ? ", pump listed first" : ", valve listed first"));
+            ScriptedConsole console;
+            pna::Run run(console);
+            Tables& d = run.tables;
+            test::set_loops(d, {{"S A", 1}, {against ? "A B V A" : "A V B A", 0}, {"B P", 1}});
+            d.loop_head_loss(1, 1) = 5;
+            d.loop_head_loss(3, 1) = 1;
+            const double forward_losses[] = {2, 1, -3};  // A-V, V-B, B-A
+            for (int j = 1; j <= 3; ++j) {
+                if (against) {
+                    d.loop_dir(2, j) = 1;
+                    d.loop_head_loss(2, j) = -forward_losses[3 - j];
+                } else {
+                    d.loop_head_loss(2, j) = forward_losses[j - 1];
+                }
+            }
+            if (pump_first)
+                test::set_adjust(d, {{"P", 60}, {"V", -40}});
+            else
+                test::set_adjust(d, {{"V", -40}, {"P", 60}});
+            d.low_water_level = 50;
+            d.high_water_level = 70;
+            d.final_pass = 1;
+            run_head_stages(run);
+            // A at 45; the valve's inlet 45 - 2 = 43 comes down to 40 at V, then
+            // B at 40 - 1 = 39; the pump raises 39 - 1 = 38 at P to 60.
+            EXPECT_FLOAT_EQ(node_levels(d, "A").first, 45);
+            EXPECT_FLOAT_EQ(node_levels(d, "V").first, 40);
+            EXPECT_FLOAT_EQ(node_levels(d, "B").first, 39);
+            EXPECT_FLOAT_EQ(node_levels(d, "P").first, 60);
+            // Static levels: 70 down to the valve's 40, which the pump passes on.
+            EXPECT_FLOAT_EQ(node_levels(d, "A").second, 70);
+            EXPECT_FLOAT_EQ(node_levels(d, "V").second, 40);
+            EXPECT_FLOAT_EQ(node_levels(d, "B").second, 40);
+            EXPECT_FLOAT_EQ(node_levels(d, "P").second, 40);
+            const int valve_pos = against ? 3 : 1;
+            EXPECT_EQ(d.adjust_label(2, valve_pos), "  減圧弁 = ");
+            EXPECT_EQ(d.adjust_change(2, valve_pos) < 0, true);
+            EXPECT_FLOAT_EQ(d.adjust_change(3, 1), 21);  // R(|39 - 60|)
+        }
+}
+
+// A device on the first section of a route that continues from an earlier
+// route gives what it gives on the unsplit route: S-A-B-V-C with a valve at V
+// (-40), and S-A-B + B-V-C. LWL 50, HWL 70; losses 1, 2, 3, 4.
+TEST(RouteDevices, DeviceOnTheFirstSectionOfAJoinedRoute) {
+    for (float setting : {-40.0f, 60.0f}) {
+        SCOPED_TRACE(setting);
+        std::vector<std::pair<float, float>> levels[2];
+        for (int split = 0; split <= 1; ++split) {
+            ScriptedConsole console;
+            pna::Run run(console);
+            Tables& d = run.tables;
+            if (split) {
+                test::set_loops(d, {{"S A B", 1}, {"B V C", 1}});
+                d.loop_head_loss(1, 1) = 1;
+                d.loop_head_loss(1, 2) = 2;
+                d.loop_head_loss(2, 1) = 3;
+                d.loop_head_loss(2, 2) = 4;
+            } else {
+                test::set_loops(d, {{"S A B V C", 1}});
+                for (int j = 1; j <= 4; ++j) d.loop_head_loss(1, j) = j;
+            }
+            test::set_adjust(d, {{"V", setting}});
+            d.low_water_level = 50;
+            d.high_water_level = 70;
+            d.final_pass = 1;
+            run_head_stages(run);
+            for (const char* n : {"A", "B", "V", "C"}) levels[split].push_back(node_levels(d, n));
+            // Valve: inlet 50 - 6 = 44 down to 40, C at 36; static 70 down to 40.
+            // Pump: inlet 44 up to 60, C at 56; the static level passes (70).
+            const float at_v = setting < 0 ? 40 : 60;
+            EXPECT_FLOAT_EQ(node_levels(d, "V").first, at_v);
+            EXPECT_FLOAT_EQ(node_levels(d, "C").first, at_v - 4);
+            EXPECT_FLOAT_EQ(node_levels(d, "C").second, setting < 0 ? 40 : 70);
+        }
+        EXPECT_EQ(levels[0], levels[1]);
+    }
+}
+
+// A device set on the wrong side of the grade arriving at it changes nothing:
+// route S-A-P-B, losses 3, 2, 1, LWL 50, HWL 70; inlet at P 45.
+TEST(RouteDevices, IdleDeviceChangesNothing) {
+    for (float setting : {-48.0f, 30.0f}) {  // a valve above the inlet, a pump below it
+        SCOPED_TRACE(setting);
+        ScriptedConsole console;
+        pna::Run run(console);
+        Tables& d = run.tables;
+        test::set_loops(d, {{"S A P B", 1}});
+        test::set_adjust(d, {{"P", setting}});
+        d.low_water_level = 50;
+        d.high_water_level = 70;
+        d.loop_head_loss(1, 1) = 3;
+        d.loop_head_loss(1, 2) = 2;
+        d.loop_head_loss(1, 3) = 1;
+        d.final_pass = 1;
+        run_head_stages(run);
+        EXPECT_FLOAT_EQ(d.grade_end(1, 2), 45);
+        EXPECT_FLOAT_EQ(d.grade_end(1, 3), 44);
+        EXPECT_FLOAT_EQ(d.adjust_change(1, 2), 0);
+        // The loss is not restarted: 3, 5, 6.
+        EXPECT_FLOAT_EQ(d.cum_loss_end(1, 2), 5);
+        EXPECT_FLOAT_EQ(d.cum_loss_end(1, 3), 6);
+        // Below a valve the static level is the lower of 70 and 48.
+        EXPECT_FLOAT_EQ(d.static_end(1, 3), setting < 0 ? 48 : 70);
     }
 }
 

@@ -77,7 +77,7 @@ TEST(LoopList, PipeBeyondTheLeavingCountIsMissing) {
     t.read("1,3,5\nE\n");
     EXPECT_EQ(t.console.lines,
               (std::vector<std::string>{"      3       -     5       の接続管路は有りません",
-                                        "   節点の記入は正常でした ", "", "", "<?>"}));
+                                        "   接続管路の無い区間が 1 件あります ", "", "", "<?>"}));
 }
 
 // 25 unsupported sections: a question after the 20th whatever the input
@@ -98,7 +98,8 @@ TEST(LoopList, EveryTwentiethMissingSectionAsksToContinue) {
         EXPECT_EQ(lines[0], "      Z1      -     Z2      の接続管路は有りません");
         EXPECT_EQ(lines[20], "<?>");
         EXPECT_EQ(lines[25], "      Z25     -     Z26     の接続管路は有りません");
-        EXPECT_EQ(lines[26], "   節点の記入は正常でした ");
+        // The closing line counts them instead of saying all was well.
+        EXPECT_EQ(lines[26], "   接続管路の無い区間が 25 件あります ");
         EXPECT_EQ(lines[29], "<?>");
         EXPECT_EQ(t.run.tables.missing_rows, 5.0f);
     }

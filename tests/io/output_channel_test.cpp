@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
+
 #include "io/report_file.h"
 #include "support/scripted_console.h"
 
@@ -55,6 +58,46 @@ TEST(Report, FileSinkWritesCp932CrLfAndNoPageBreaks) {
         "\x90\x85\x97\x9D     P1\r\n" +
         std::string(50, 'a') + "\r\n" + std::string(29, ' ') + "S\r\n" + "abcdefghiT\r\n";
     EXPECT_EQ(bytes, expected);
+}
+
+// The file holds lines back and writes them out in blocks, but always before a
+// question and at the close; a full disk is an error, never a normal end.
+TEST(Report, FileSinkWritesEverythingBeforeAQuestionAndAtTheClose) {
+    TempDir dir;
+    ScriptedConsole console;
+    OutputChannel out(console);
+    out.workdir = dir.path();
+    out.output_dest = 1;
+    out.report_open();
+    out.report_line("abc");
+    out.report_line("節点");
+    out.ask("Q", DialogKind::YesNo, "C");
+    const std::string first = "abc\r\n\x90\xDF\x93\x5F\r\n";
+    EXPECT_EQ(test::read_bytes(dir / kReportFileName), first);
+    // Enough lines to fill several blocks, then the close.
+    std::string rest;
+    for (int i = 0; i < 20000; ++i) {
+        out.report_line("line " + std::to_string(i));
+        rest += "line " + std::to_string(i) + "\r\n";
+    }
+    out.report_finish();
+    EXPECT_EQ(test::read_bytes(dir / kReportFileName), first + rest);
+}
+
+TEST(Report, AFullDiskFailsTheFlushAndTheClose) {
+    {
+        ReportFile f("/dev/full");
+        f.line("abc");
+        EXPECT_THROW(f.flush(), std::runtime_error);
+    }
+    ReportFile f("/dev/full");
+    f.line("abc");
+    try {
+        f.close();
+        FAIL() << "a close that cannot write must fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("書き込めません"), std::string::npos) << e.what();
+    }
 }
 
 TEST(Report, ReportCloseBeforeOpenDoesNothing) {

@@ -47,14 +47,27 @@ TEST(Accumulation, OneLeavingThreeArrivingSplitsThirtyThirtyForty) {
     EXPECT_FLOAT_EQ(s.d.node_through_flow(1), 30.0f);
 }
 
-TEST(Accumulation, TotalsOfAtMost1point1eMinus4RunNoSweep) {
-    SolverRun s(
-        tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {"B"}, {100}, 1, 1), rec("B", {}, {}, 1, 0)}));
-    // float(1.1e-4 - 1e-5) = 1e-4 is not above node 1's starting 1e-4.
-    accumulate(s, {0, 0.00005f, 0.00006f});
-    EXPECT_EQ(s.d.sweep_count, 0);
-    EXPECT_EQ(s.d.in_flow(2, 1), 0);
-    EXPECT_EQ(s.d.in_flow(3, 1), 0);
+// Node 1 starts at 1e-4, so a total of 1.1e-4 or less (float(1.1e-4 - 1e-5) =
+// 1e-4 is not above it), or a negative one, would stop the sweeps before any
+// flow is carried: they go on until every node has passed its flow on.
+TEST(Accumulation, SmallOrNegativeTotalsStillCarryEveryFlow) {
+    struct Case {
+        const char* what;
+        float a, b;
+    };
+    for (const Case& c : {Case{"1.1e-4 in all", 0.00005f, 0.00006f},
+                          Case{"a source above the demand", 0.002f, -0.005f}}) {
+        SCOPED_TRACE(c.what);
+        SolverRun s(tree(
+            {rec("S", {"A"}, {100}, 0, 1), rec("A", {"B"}, {100}, 1, 1), rec("B", {}, {}, 1, 0)}));
+        accumulate(s, {0, c.a, c.b});
+        // The tree is numbered from the source, so one sweep carries it all:
+        // B-A carries B's demand, S-A the sum (5e-5 + 6e-5 = 1.1e-4; 2e-3 - 5e-3 = -3e-3).
+        EXPECT_EQ(s.d.sweep_count, 1);
+        EXPECT_FLOAT_EQ(s.d.in_flow(3, 1), c.b);
+        EXPECT_FLOAT_EQ(s.d.in_flow(2, 1), c.a + c.b);
+        EXPECT_FLOAT_EQ(s.d.node_through_flow(1), c.a + c.b);
+    }
 }
 
 TEST(Accumulation, TreeFromTheSourceOutwardsFinishesInOneSweep) {

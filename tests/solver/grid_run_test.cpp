@@ -41,9 +41,8 @@ TEST(GridRun, FailuresEndThroughTheErrorExit) {
         o.closure_tol = 0;
         const RunResult r = run_data(data_file_text(grid_project(3, 3, o)));
         EXPECT_EQ(r.reason, RunEnd::Reason::Error);
-        EXPECT_NE(r.diagnostic.find("管網 1 が 50000 回の修正で収束しません (閉合誤差 "),
-                  std::string::npos)
-            << r.diagnostic;
+        // Refused at once: no pass could close a loop within 0.
+        EXPECT_NE(r.diagnostic.find("計算精度"), std::string::npos) << r.diagnostic;
     }
     {
         // Node 5 (the centre) said to have three arriving pipes: (2, 3) has no rule.

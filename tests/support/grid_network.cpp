@@ -448,4 +448,19 @@ Project grid_project(int rows, int cols, const GridOptions& o) {
     return p;
 }
 
+Project with_cases(Project p, int cases) {
+    p.case_count = cases;
+    for (size_t i = 0; i < p.nodes.size(); ++i) {
+        NodeData& n = p.nodes[i];
+        const float base = n.case_flow.empty() ? 0.0f : n.case_flow.front();
+        n.case_flow.clear();
+        for (int c = 0; c < cases; ++c)
+            n.case_flow.push_back(
+                base == 0 ? 0.0f
+                          : base + 0.25f * static_cast<float>((i + static_cast<size_t>(c)) % 3) +
+                                0.25f * static_cast<float>(c % 4));
+    }
+    return p;
+}
+
 }  // namespace pna::test

@@ -104,4 +104,8 @@ struct GridOptions {
 // the source, so shared pipes run in opposite directions in their two cells.
 Project grid_project(int rows, int cols, const GridOptions& options = {});
 
+// The project with `cases` cases of given node flows, each case its own mix of
+// the first case's flows (the source keeps none).
+Project with_cases(Project p, int cases);
+
 }  // namespace pna::test

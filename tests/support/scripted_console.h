@@ -40,10 +40,12 @@ class ScriptedConsole : public Console {
         return a;
     }
     void diagnostic(const std::string& text) override { diagnostics.push_back(text); }
+    void warning(const std::string& text) override { warnings.push_back(text); }
 
     std::vector<std::string> lines;  // every progress line ever added, with dialog marks
     std::vector<Dialog> dialogs;
     std::vector<std::string> diagnostics;
+    std::vector<std::string> warnings;
 
   private:
     std::deque<Answer> answers_;

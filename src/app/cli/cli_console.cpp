@@ -5,7 +5,12 @@
 namespace pna {
 
 void CliConsole::line_added(const ProgressList&, const std::string& text) {
-    out_ << text << '\n' << std::flush;
+    out_ << text << '\n';
+    if (line_at_once_) out_.flush();
+}
+
+void CliConsole::warning(const std::string& text) {
+    err_ << "警告: " << text << '\n' << std::flush;
 }
 
 Answer CliConsole::read_answer(std::istream& in, std::ostream& out) {
@@ -41,6 +46,7 @@ Answer CliConsole::ask(const std::string& message, DialogKind kind, const std::s
 }
 
 void CliConsole::diagnostic(const std::string& text) {
+    out_.flush();
     err_ << "pna: " << text << '\n' << std::flush;
 }
 

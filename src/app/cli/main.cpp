@@ -1,5 +1,7 @@
 // pna: runs one calculation on a data file in a terminal.
-#include <QGuiApplication>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -8,7 +10,10 @@
 
 #include "app/cli/cli_console.h"
 #include "engine/driver.h"
-#include "io/qt/printer_sink.h"
+#include "io/file_checks.h"
+#include "io/module_loader.h"
+#include "io/qt/printer_module.h"
+#include "prep/checker.h"
 #include "prep/prep_main.h"
 #include "prep/workbook_tools.h"
 
@@ -30,10 +35,11 @@ const char* kUsage =
     "  --printer-pdf PDFファイル  印刷する報告書をプリンタではなくこの PDF ファイルに書きます\n"
     "  --check データファイル\n"
     "           計算せずにデータファイルを調べ、問題を行番号付きで示します (問題なし 0、あり 1)\n"
-    "  --import-inp 管網.inp -o データファイル [--agricultural]\n"
+    "  --import-inp 管網.inp -o データファイル [--agricultural] [--force]\n"
     "           INP の管網から水道 (--agricultural では農水) のデータファイルを作ります\n"
-    "  --export-inp データファイル -o 管網.inp\n"
+    "  --export-inp データファイル -o 管網.inp [--force]\n"
     "           データファイルのケース 1 を INP の管網として書き出します\n"
+    "           -o のファイルがすでにあるときは --force で置き換えます\n"
     "  --data-to-xlsx データファイル -o ブック.xlsx [--force]\n"
     "           データファイルをワークブック (シートごとの表) に書き出します\n"
     "  --data-from-xlsx ブック.xlsx -o データファイル [--force]\n"
@@ -52,6 +58,10 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Progress output going away (a pager closed, `| head`) must not kill the
+    // calculation: writes to a closed pipe fail with EPIPE instead, and the
+    // report is still finished.
+    std::signal(SIGPIPE, SIG_IGN);
     if (pna::prep::is_prep_command(argc, argv)) return pna::prep::prep_main(argc, argv);
     bool yes = false;
     std::string path;
@@ -93,16 +103,24 @@ int main(int argc, char** argv) {
             return 64;
         }
     }
-    // Created when the report is first printed, and kept until the run and its
-    // printer sink are gone.
-    std::unique_ptr<QGuiApplication> qt_app;
-    pna::CliConsole console(yes);
+    if (!printer_pdf.empty() && pna::same_file(printer_pdf, have_path ? path : "PNA.DAT")) {
+        std::cerr << "pna: --printer-pdf の " << printer_pdf.string()
+                  << " はデータファイルと同じファイルです。別の名前を指定してください\n";
+        return 64;
+    }
+    pna::CliConsole console(yes, std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
     if (have_path && pna::prep::is_workbook_path(path)) pna::prep::use_workbook(run, path);
-    run.out.printer_factory = [&run, &qt_app, printer_pdf] {
-        if (!qt_app) qt_app = pna::qtprint::ensure_gui_application();
-        return pna::qtprint::make_printer_factory(run.out, printer_pdf)();
+    // The file check's findings are told before the calculation, as warnings.
+    run.review_entries = pna::prep::review_data_file;
+    run.explain_read_error = pna::prep::explain_read_error;
+    // The printer support (and with it Qt) is loaded only when a printed
+    // report starts.
+    run.out.printer_factory = [&run, printer_pdf]() -> std::unique_ptr<pna::ReportSink> {
+        auto open = reinterpret_cast<pna::qtprint::OpenPrintedReport>(pna::module_function(
+            pna::qtprint::kPrinterModuleFile, pna::qtprint::kOpenPrinterSymbol, "印刷"));
+        return std::unique_ptr<pna::ReportSink>(open(&run.out, printer_pdf.c_str()));
     };
     pna::RunEnd end = pna::execute_run(run);
     if (!run.out.report_where().empty() && end.reason != pna::RunEnd::Reason::Declined)

@@ -19,6 +19,7 @@
 #include "app/gui/question_dialog.h"
 #include "engine/driver.h"
 #include "io/qt/printer_sink.h"
+#include "prep/checker.h"
 #include "prep/workbook_tools.h"
 
 namespace pna::gui {
@@ -250,6 +251,8 @@ void MainWindow::start_run() {
     Run run(console);
     run.tables.data_path = data_path_;
     if (prep::is_workbook_path(data_path_)) prep::use_workbook(run, data_path_);
+    run.review_entries = prep::review_data_file;
+    run.explain_read_error = prep::explain_read_error;
     run.out.printer_factory = qtprint::make_printer_factory(run.out);
     model_.attach(&run.out.progress());
     RunEnd end = execute_run(run);

@@ -1,0 +1,214 @@
+#include "io/file_checks.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace pna {
+
+namespace fs = std::filesystem;
+
+std::string file_error_cause(int err) {
+    switch (err) {
+        case ENOENT:
+            return "ファイルがありません";
+        case EACCES:
+        case EPERM:
+            return "権限がありません";
+        case EISDIR:
+            return "フォルダです";
+        case ENOSPC:
+            return "ディスクがいっぱいです";
+        case EDQUOT:
+            return "ディスクの割り当てを超えました";
+        case EROFS:
+            return "読み取り専用のファイルシステムです";
+        case ENAMETOOLONG:
+            return "名前が長すぎます";
+        case ENOTDIR:
+            return "途中のフォルダがありません";
+        case EIO:
+            return "入出力エラーです";
+        default:
+            return std::strerror(err);
+    }
+}
+
+void require_regular_file(const fs::path& path, const std::string& what, std::uintmax_t max_bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw FileError(what + " を開けません (" + file_error_cause(errno) + ")");
+    if (S_ISDIR(st.st_mode)) throw FileError(what + " はフォルダです");
+    if (!S_ISREG(st.st_mode))
+        throw FileError(what + " は通常のファイルではありません (パイプや装置は読めません)");
+    if (static_cast<std::uintmax_t>(st.st_size) > max_bytes)
+        throw FileError(what + " が大きすぎます (" + std::to_string(st.st_size) + " バイト、上限 " +
+                        std::to_string(max_bytes) + " バイト)");
+}
+
+std::string read_regular_file(const fs::path& path, const std::string& what,
+                              std::uintmax_t max_bytes) {
+    require_regular_file(path, what, max_bytes);
+    // O_NONBLOCK: the file could have been swapped for a pipe since the check.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw FileError(what + " を開けません (" + file_error_cause(errno) + ")");
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError(what + " は通常のファイルではありません (パイプや装置は読めません)");
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw FileError(what + " を読めません (" + file_error_cause(err) + ")");
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<size_t>(n));
+        if (bytes.size() > max_bytes) {
+            ::close(fd);
+            throw FileError(what + " が大きすぎます (上限 " + std::to_string(max_bytes) +
+                            " バイト)");
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    const bool same = fs::equivalent(a, b, ec);
+    return !ec && same;
+}
+
+ReportLock::ReportLock(const fs::path& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd_ < 0) {
+        const int err = errno;
+        if (err == EISDIR) throw FileError("報告書ファイル " + path.string() + " はフォルダです");
+        throw FileError("報告書ファイル " + path.string() + " を作成できません (" +
+                        file_error_cause(err) + ")");
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        fd_ = -1;
+        if (err == EWOULDBLOCK)
+            throw FileError(
+                "報告書ファイル " + path.string() +
+                " には別の計算が書き込み中です。その計算が終わってから実行してください");
+        throw FileError("報告書ファイル " + path.string() + " を確保できません (" +
+                        file_error_cause(err) + ")");
+    }
+}
+
+ReportLock::~ReportLock() {
+    release();
+}
+
+ReportLock::ReportLock(ReportLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+ReportLock& ReportLock::operator=(ReportLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void ReportLock::release() {
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void write_file_atomically(const fs::path& target, const std::string& bytes, bool replace) {
+    std::error_code ec;
+    const auto st = fs::status(target, ec);
+    if (fs::is_directory(st))
+        throw FileError(target.string() + " はフォルダです。ファイル名を指定してください");
+    if (fs::exists(st) && !replace)
+        throw FileError(target.string() +
+                        " はすでにあります (置き換えるには --force を付けてください)");
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        throw FileError(target.string() + " を書けません (" + file_error_cause(errno) + ")");
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            throw FileError(target.string() + " に書き込めません (" + file_error_cause(err) + ")");
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        throw FileError(target.string() + " に書き込めません (" + file_error_cause(err) + ")");
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(tmpl.c_str(), 0666 & ~mask);
+    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        throw FileError(target.string() + " を書けません (" + file_error_cause(err) + ")");
+    }
+}
+
+bool has_control_chars(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            return true;
+    }
+    return false;
+}
+
+std::string escape_controls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        char buf[12];
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            // U+0080 to U+009F: the 8-bit controls (U+009B starts a sequence too).
+            std::snprintf(buf, sizeof buf, "\\u%04X", next);
+            out += buf;
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace pna

@@ -1,0 +1,76 @@
+// Checks and guards around the files a run reads and writes: only regular files
+// of a sane size are read, an output never lands on an input, and one run at a
+// time writes a report.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace pna {
+
+// A file that cannot be read or written, with its cause. Its message names the
+// file and why; it never carries a data file line in front.
+class FileError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The largest data file read (long free-text headers are legal; a data file of
+// the largest network the tables hold is well under 1 MB).
+constexpr std::uintmax_t kMaxDataFileBytes = 64ull * 1024 * 1024;
+
+// Why an operation on a file failed, in Japanese, from an errno value.
+std::string file_error_cause(int err);
+
+// Throws FileError unless `path` is an existing regular file of at most
+// max_bytes; `what` names the file in the message ("データファイル PNA.DAT").
+// Checked before the file is opened, so a named pipe or a device never blocks
+// or floods the reader.
+void require_regular_file(const std::filesystem::path& path, const std::string& what,
+                          std::uintmax_t max_bytes);
+
+// Reads a whole regular file of at most max_bytes, or throws FileError.
+std::string read_regular_file(const std::filesystem::path& path, const std::string& what,
+                              std::uintmax_t max_bytes);
+
+// True when both paths name the same existing file (by device and inode, not
+// by name).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// An exclusive lock on a report file, held from before the file is truncated
+// until the report is closed. A second run that wants the same report refuses
+// instead of writing into it.
+class ReportLock {
+  public:
+    ReportLock() = default;
+    // Creates the file if it does not exist (without truncating it) and locks
+    // it; throws FileError when another run holds it or it cannot be opened.
+    explicit ReportLock(const std::filesystem::path& path);
+    ~ReportLock();
+    ReportLock(ReportLock&& other) noexcept;
+    ReportLock& operator=(ReportLock&& other) noexcept;
+    ReportLock(const ReportLock&) = delete;
+    ReportLock& operator=(const ReportLock&) = delete;
+    void release();
+
+  private:
+    int fd_ = -1;
+};
+
+// Writes bytes to `target` through a unique temporary file in the same folder,
+// renamed over the target only once everything is written: a failed write never
+// leaves half a file under the chosen name, and no other file is touched.
+// Refuses a target that is a folder, and an existing target unless `replace`.
+void write_file_atomically(const std::filesystem::path& target, const std::string& bytes,
+                           bool replace);
+
+// Text from a data file as it may be shown on a terminal or the progress list:
+// control characters (an escape sequence would drive the terminal) become
+// visible escapes such as \x1B; everything else is kept.
+std::string escape_controls(const std::string& text);
+// True when escape_controls would change the text.
+bool has_control_chars(const std::string& text);
+
+}  // namespace pna

@@ -1,0 +1,25 @@
+// The printer sink as a module that the command-line program opens only when a
+// printed report starts, so that a run whose report goes to the file loads no
+// part of Qt. The window links the printer sink directly.
+#pragma once
+
+#include "io/console.h"
+#include "io/output_channel.h"
+
+namespace pna::qtprint {
+
+// The module file and its one entry.
+inline const char* kPrinterModuleFile = "libpna_printer.so";
+inline const char* kOpenPrinterSymbol = "pna_open_printed_report";
+
+// The entry: opens the printer sink of a run as make_printer_factory does (the
+// PDF file pdf_override when it is not empty, else the default printer, else
+// the PDF file in the working folder), with a Qt GUI application made for it
+// when there is none; the returned sink owns both and is deleted by the
+// caller. Throws std::runtime_error when the printer cannot be opened.
+using OpenPrintedReport = ReportSink* (*)(OutputChannel* out, const char* pdf_override);
+
+}  // namespace pna::qtprint
+
+extern "C" __attribute__((visibility("default"))) pna::ReportSink* pna_open_printed_report(
+    pna::OutputChannel* out, const char* pdf_override);

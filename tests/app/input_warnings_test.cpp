@@ -1,0 +1,160 @@
+// What a beginner's data file gets wrong, run whole on the command line: the
+// run either refuses the file with the cause and its line, or warns (standard
+// error) and goes on; `pna --check` reports the same place in every case.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/cli_runner.h"
+#include "support/scripted_console.h"
+
+namespace pna::test {
+namespace {
+
+// A water-supply project with given node flows: four nodes, one loop
+// 1-2-4-3-1. Line numbers below refer to this text.
+const std::vector<std::string> kBase = {"control record 1",
+                                        "*",
+                                        "1,0,2,1,1,0,0,0,1,0,1,0,1",  // 1-3
+                                        "control record 2",
+                                        "*",
+                                        "0.001,50,45,1,0,0",  // 4-6
+                                        "names",
+                                        "*",
+                                        "RIVERSIDE,NORMAL",  // 7-9
+                                        "unit prices",
+                                        "*",
+                                        "100,5000",  // 10-12
+                                        "150,7000",
+                                        "network",
+                                        "*",                               // 13-15
+                                        "1,2,3,,150,100,0,100,120,0,0,2",  // 16
+                                        "2,4,,,100,0,0,80,0,0,1,1",        // 17
+                                        "3,4,,,100,0,0,90,0,0,1,1",        // 18
+                                        "4,,,,0,0,0,0,0,0,2,0",            // 19
+                                        "E,,,,0,0,0,0,0,0,0,0",            // 20
+                                        "loops",
+                                        "*",
+                                        "1,2,4,3,1",
+                                        "E",  // 21-24
+                                        "node flows",
+                                        "*",
+                                        "1,20,0",
+                                        "2,12,1.5",
+                                        "3,11,2",
+                                        "4,10,1"};  // 25-30
+
+// The base text with some lines replaced; key 0 appends lines at the end.
+std::string edited(const std::map<int, std::string>& repl) {
+    std::string s;
+    for (size_t i = 0; i < kBase.size(); ++i) {
+        auto it = repl.find(static_cast<int>(i) + 1);
+        s += (it != repl.end() ? it->second : kBase[i]) + "\r\n";
+    }
+    auto tail = repl.find(0);
+    if (tail != repl.end()) s += tail->second + "\r\n";
+    return s;
+}
+
+struct Beginner {
+    const char* what;
+    std::map<int, std::string> repl;
+    int status;         // exit status of the run
+    const char* says;   // part of standard error, with the place
+    const char* check;  // part of `pna --check`'s report
+};
+
+TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
+    const std::vector<Beginner> cases = {
+        {"length written with its unit",
+         {{17, "2,4,,,100,0,0,80m,0,0,1,1"}},
+         0,
+         "17 行目 (管網データ): 8 番目の項目 \"80m\" は数値ではないため 0 と読みます",
+         "17: 管網データ: 8 番目の項目 \"80m\""},
+        {"full-width digits",
+         {{18, "3,4,,,１００,0,0,90,0,0,1,1"}},
+         1,  // the pipe has no diameter then
+         "全角数字は読めません",
+         "18: 管網データ: 5 番目の項目 \"１００\""},
+        {"a node flow line after the last section",
+         {{0, "5,9,1"}},
+         0,
+         "31 行目 (最後のセクションの後): 値 \"5\" から後は",
+         "31: 最後のセクションの後に"},
+        {"no case", {{6, "0.001,50,45,0,0,0"}}, 1, "6 行目 (制御レコード2): 計算ケースの数", "6: "},
+        {"closure accuracy 0",
+         {{6, "0,50,45,1,0,0"}},
+         1,
+         "6 行目 (制御レコード2): 計算精度",
+         "6: 制御レコード2: 計算精度"},
+        {"project kind 3",
+         {{3, "3,0,2,1,1,0,0,0,1,0,1,0,1"}},
+         1,
+         "業種は 1 (水道) か 2 (農水)",
+         "3: "},
+        {"a node named E",
+         {{17, "2,E,,,100,0,0,80,0,0,1,1"}},
+         1,
+         "17 行目 (管網データ): 節点 2 の後続点が E です",
+         "17: "},
+        {"a negative diameter",
+         {{17, "2,4,,,-100,0,0,80,0,0,1,1"}},
+         1,
+         "17 行目 (管網データ): 節点 2 の後続点 1 への管路の口径が負の値です: -100",
+         "17: "},
+        {"a record with a field missing",
+         {{17, "2,4,,,100,0,0,80,0,0,1"}},
+         1,
+         "原因と思われる箇所: データファイル PNA.DAT の 17 行目: 管網データ の 1 件は 12 項目",
+         "17: 管網データ の 1 件は 12 項目"},
+        {"fields separated by a tab",
+         {{17, "2,4,,,100,0,0,80,0,0,1\t1"}},
+         1,
+         "項目は半角の , で区切ります",
+         "項目は半角の , で区切ります"},
+        {"HWL below LWL",
+         {{6, "0.001,45,50,1,0,0"}},
+         0,
+         "6 行目: 高水位 45 m が低水位 50 m より低くなっています",
+         "6: 高水位 45 m"},
+        {"a closed loop not written back to its first node",
+         {{23, "1,2,4,3"}},
+         0,
+         "23 行目: 開路 1 の終点 3 と始点 1 は管路でつながっています",
+         "23: 開路 1 の終点 3"},
+        {"a leaving count that is not whole",
+         {{16, "1,2,3,,150,100,0,100,120,0,0,1.5"}},
+         1,  // pipe 1-3 is not used, and loop section 3-1 has no pipe
+         "16 行目: 節点 1 の出 1.5 は整数ではありません。計算では 1 と読みます",
+         "16: 節点 1 の出 1.5"},
+        {"a 5 mm pipe",
+         {{17, "2,4,,,5,0,0,80,0,0,1,1"}},
+         -2,  // any end: the warning comes before the calculation
+         "17 行目: 管路 2-4 の口径 5 mm は 13 mm より小さく",
+         "17: 管路 2-4 の口径 5 mm"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::ofstream(dir / "PNA.DAT", std::ios::binary) << edited(c.repl);
+        const CliOutcome run = run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
+        if (c.status != -2) EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << "\n" << run.err;
+        const CliOutcome check = run_cli_in(dir.path(), {"--check", "PNA.DAT"});
+        EXPECT_EQ(check.status, 1) << c.what;
+        EXPECT_NE(check.out.find(c.check), std::string::npos) << c.what << "\n" << check.out;
+    }
+}
+
+TEST(BeginnerMistakes, CleanFileRunsWithoutWarning) {
+    TempDir dir;
+    std::ofstream(dir / "PNA.DAT", std::ios::binary) << edited({});
+    const CliOutcome run = run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err.find("警告"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace pna::test
