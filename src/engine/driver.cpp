@@ -47,6 +47,7 @@ void run_steps(Run& run) {
     if (run.calculate) {
         build_loop_incidence(run);
         run_cases(run);
+        if (run.after_cases) run.after_cases(run);
     }
     finish_run(run);
 }

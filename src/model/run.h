@@ -7,6 +7,7 @@
 
 #include "io/data_file.h"
 #include "io/output_channel.h"
+#include "model/results.h"
 #include "model/tables.h"
 
 namespace pna {
@@ -23,6 +24,12 @@ struct Run {
     // false: the run reads and echoes the whole data file, then goes straight
     // to the closing step without calculating (reader tests, the file check).
     bool calculate = true;
+    // true: the report stages also keep their values in `results` (the
+    // workbook, the CSV tables, the pressure check). A plain run keeps none.
+    bool keep_results = false;
+    Results results;
+    // Called after the last case, before the closing step (the results outputs).
+    std::function<void(Run&)> after_cases;
 };
 
 }  // namespace pna

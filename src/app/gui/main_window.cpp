@@ -17,6 +17,7 @@
 
 #include "app/gui/about_dialog.h"
 #include "app/gui/question_dialog.h"
+#include "app/gui/results_settings.h"
 #include "engine/driver.h"
 #include "io/qt/printer_sink.h"
 
@@ -194,6 +195,7 @@ MainWindow::MainWindow(QWidget* parent)
     run_menu = menuBar()->addMenu(QString::fromUtf8("実行"));
     run_menu->setObjectName(QStringLiteral("run_menu"));
     start_action = run_menu->addAction(QString::fromUtf8("計算開始"));
+    results_settings = new ResultsSettings(run_menu, this);
     start_action->setObjectName(QStringLiteral("start_action"));
 
     help_menu = menuBar()->addMenu(QString::fromUtf8("ヘルプ"));
@@ -248,6 +250,7 @@ void MainWindow::start_run() {
     Run run(console);
     run.tables.data_path = data_path_;
     run.out.printer_factory = qtprint::make_printer_factory(run.out);
+    attach_results_outputs(run, results_settings->request());
     model_.attach(&run.out.progress());
     RunEnd end = execute_run(run);
     model_.detach();
