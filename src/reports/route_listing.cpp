@@ -3,6 +3,7 @@
 // line of its end node, 16 counts to a page, pages numbered from P1.
 #include "reports/route_listing.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -192,7 +193,8 @@ void record_route_listing(Run& run) {
                 p.device = true;
                 p.device_label = trimmed(d.adjust_label(L, k));
                 // Printed as its plain text: at most 7 significant digits.
-                p.device_change = std::stod(plain_text(d.adjust_change(L, k)));
+                const std::string text = plain_text(d.adjust_change(L, k));
+                std::from_chars(text.data(), text.data() + text.size(), p.device_change);
             } else {
                 const bool small = d.project_kind == 1 && d.loop_diam(L, k) <= 0.055f;
                 p.diameter = as_printed(d.loop_diam(L, k) * 1000.0f, 0);
