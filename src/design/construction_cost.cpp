@@ -234,4 +234,15 @@ void print_construction_cost(Run& run) {
         statement_to_report(run);
 }
 
+// The total and the detail rows of the statement.
+void record_construction_cost(Run& run) {
+    const Tables& d = run.tables;
+    CostResult cost;
+    cost.total = as_printed(d.cost_total, 0);
+    for (const Row& row : statement_rows(d))
+        cost.rows.push_back({row.type, as_printed(row.diam, 0), as_printed(row.length, 0),
+                             as_printed(row.price, 0), as_printed(amount_of(row), 0)});
+    run.results.cost = std::move(cost);
+}
+
 }  // namespace pna

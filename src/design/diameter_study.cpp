@@ -192,4 +192,15 @@ void print_diameter_study(Run& run) {
     }
 }
 
+// The study of the case as the report lists it: every section in order.
+void record_diameter_study(Run& run) {
+    const Tables& d = run.tables;
+    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    c.study.clear();
+    const int n = section_total(d);
+    for (int s = 1; s <= n; ++s)
+        c.study.push_back({s, d.study_from(s), d.study_to(s), as_printed(d.study_diameter(s), 0),
+                           as_printed(d.study_head(s), 2)});
+}
+
 }  // namespace pna

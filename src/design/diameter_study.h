@@ -8,5 +8,7 @@ struct Run;
 
 void build_study_tables(Run& run);
 void print_diameter_study(Run& run);
+// The diameter study of the case as values (Run::results).
+void record_diameter_study(Run& run);
 
 }  // namespace pna

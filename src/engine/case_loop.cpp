@@ -16,6 +16,21 @@ namespace pna {
 
 namespace {
 
+void keep_statement_results(Run& run) {
+    if (run.tables.project_kind == 2)
+        record_days_table(run);
+    else
+        record_supply_statement(run);
+}
+
+// The values of the hydraulic report, kept whatever the print selection prints.
+void keep_report_results(Run& run) {
+    run.results.project_kind = run.tables.project_kind;
+    run.results.project_name = run.tables.project_name;
+    record_hydraulic_tables(run);
+    record_route_listing(run);
+}
+
 void run_case(Run& run) {
     Tables& d = run.tables;
     solve_case_flows(run);
@@ -29,6 +44,7 @@ void run_case(Run& run) {
     label_adjust_devices(run);
     build_study_tables(run);
     if (d.final_pass == 0 && d.sizing_flag == 1) print_diameter_study(run);
+    if (run.keep_results && d.final_pass == 0 && d.sizing_flag == 1) record_diameter_study(run);
     compute_velocities(run);
     // Supply statements.
     if (d.final_pass == 1 && d.statement_flag != 0 && d.flow_mode != 1) {
@@ -37,7 +53,9 @@ void run_case(Run& run) {
         } else {
             write_supply_statement(run);
         }
+        if (run.keep_results) keep_statement_results(run);
     }
+    if (run.keep_results && d.final_pass == 1) keep_report_results(run);
     // Hydraulic report in the final pass, then the cost at case 1.
     bool cost = true;
     if (d.final_pass == 1) {
@@ -51,6 +69,7 @@ void run_case(Run& run) {
     if (cost && d.case_no == 1) {
         compute_construction_cost(run);
         print_construction_cost(run);
+        if (run.keep_results) record_construction_cost(run);
     }
     d.cost_total = 0;
     discard_case_arrays(d);

@@ -88,6 +88,7 @@ void run_steps(Run& run) {
         build_loop_incidence(run);
         warn_before_cases(run);
         run_cases(run);
+        if (run.after_cases) run.after_cases(run);
     }
     finish_run(run);
 }

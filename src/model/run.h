@@ -8,6 +8,7 @@
 
 #include "io/data_file.h"
 #include "io/output_channel.h"
+#include "model/results.h"
 #include "model/tables.h"
 
 namespace pna {
@@ -43,6 +44,12 @@ struct Run {
     // Optional explanation of an error met while reading: what the file check
     // finds at or before the line where reading stopped (empty: nothing).
     std::function<std::string(const Run&)> explain_read_error;
+    // true: the report stages also keep their values in `results` (the
+    // workbook, the CSV tables, the pressure check). A plain run keeps none.
+    bool keep_results = false;
+    Results results;
+    // Called after the last case, before the closing step (the results outputs).
+    std::function<void(Run&)> after_cases;
 };
 
 }  // namespace pna

@@ -150,4 +150,14 @@ void write_days_table(Run& run) {
     }
 }
 
+// The nodes of the days table of the case with their values.
+void record_days_table(Run& run) {
+    const Tables& d = run.tables;
+    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    c.days.clear();
+    for (const DaysRow& r : build_rows(d))
+        c.days.push_back({r.node, as_printed(r.area, 0), r.soil, as_printed(r.depth, 0),
+                          as_printed(r.supply, 3), as_printed(r.misc, 3), as_printed(r.total, 3)});
+}
+
 }  // namespace pna

@@ -6,5 +6,7 @@ namespace pna {
 struct Run;
 
 void write_days_table(Run& run);
+// The days table of the case as values (Run::results).
+void record_days_table(Run& run);
 
 }  // namespace pna

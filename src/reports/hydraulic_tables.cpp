@@ -2,6 +2,7 @@
 // chosen by the print selection, 30 entries to a page.
 #include "reports/hydraulic_tables.h"
 
+#include <optional>
 #include <string>
 
 #include "model/run.h"
@@ -59,44 +60,85 @@ void end_table(Run& run) {
     run.out.report_new_page();
 }
 
+// The node table's row of node n: the source at the start of loop 1, any
+// other node at the first loop position that ends at it; none when no
+// position does.
+struct NodeRow {
+    std::string name;
+    float grade = 0, ground = 0, effective = 0, static_head = 0;
+};
+
+std::optional<NodeRow> node_row(const Tables& d, int n) {
+    NodeRow r;
+    if (n == 1 && d.loop_count >= 1 && d.loop_sec_count(1) >= 1 &&
+        d.node_name(1) == d.loop_from(1, 1)) {
+        // The source: its grade and static level at the start of loop 1.
+        r.name = d.loop_from(1, 1);
+        r.grade = d.grade_start(1, 1);
+        r.ground = d.node_gh(1);
+        r.effective = r.grade - r.ground;
+        r.static_head = d.static_start(1, 1) - d.gh_start(1, 1);
+        return r;
+    }
+    for (int i = 1; i <= d.loop_count; ++i) {
+        const int secs = ix(d.loop_sec_count(i));
+        for (int j = 1; j <= secs; ++j) {
+            if (d.loop_to(i, j) != d.node_name(n)) continue;
+            r.name = d.loop_to(i, j);
+            r.grade = d.grade_end(i, j);
+            r.ground = d.gh_end(i, j);
+            r.effective = d.grade_end(i, j) - d.gh_end(i, j);
+            r.static_head = d.static_end(i, j) - d.gh_end(i, j);
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+// The pipe table's values of section s: those of the first loop position that
+// carries it.
+struct PipeRow {
+    int i = 0, j = 0;  // the loop position
+    bool small = false;
+    float diameter = 0, c = 0, length = 0;
+    double flow = 0;
+    float velocity = 0, gradient = 0;
+    double head_loss = 0;
+};
+
+std::optional<PipeRow> pipe_row(const Tables& d, int s) {
+    for (int i = 1; i <= d.loop_count; ++i) {
+        const int secs = ix(d.loop_sec_count(i));
+        for (int j = 1; j <= secs; ++j) {
+            if (d.loop_sec_no(i, j) != static_cast<float>(s)) continue;
+            PipeRow r;
+            r.i = i;
+            r.j = j;
+            r.small = is_small_pipe(d, i, j);
+            r.diameter = d.loop_diam(i, j) * 1000.0f;
+            r.c = d.loop_c(i, j);
+            r.length = d.loop_length(i, j);
+            r.flow = d.loop_flow(i, j) * 1000.0;
+            r.velocity = d.sec_velocity(i, j);
+            r.gradient = d.sec_gradient(i, j) * 1000.0f;
+            r.head_loss = d.loop_head_loss(i, j);
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
 void write_node_table(Run& run) {
     Tables& d = run.tables;
     const int nodes = ix(d.node_count);
     for (int n = 1; n <= nodes; ++n) {
         if (d.report_rows == 0) write_table_heading(run, true);
-        bool found = false;
-        std::string name;
-        float grade = 0, ground = 0, effective = 0, static_head = 0;
-        if (n == 1 && d.loop_count >= 1 && d.loop_sec_count(1) >= 1 &&
-            d.node_name(1) == d.loop_from(1, 1)) {
-            // The source: its grade and static level at the start of loop 1.
-            found = true;
-            name = d.loop_from(1, 1);
-            grade = d.grade_start(1, 1);
-            ground = d.node_gh(1);
-            effective = grade - ground;
-            static_head = d.static_start(1, 1) - d.gh_start(1, 1);
-        } else {
-            for (int i = 1; i <= d.loop_count && !found; ++i) {
-                const int secs = ix(d.loop_sec_count(i));
-                for (int j = 1; j <= secs; ++j) {
-                    if (d.loop_to(i, j) != d.node_name(n)) continue;
-                    found = true;
-                    name = d.loop_to(i, j);
-                    grade = d.grade_end(i, j);
-                    ground = d.gh_end(i, j);
-                    effective = d.grade_end(i, j) - d.gh_end(i, j);
-                    static_head = d.static_end(i, j) - d.gh_end(i, j);
-                    break;
-                }
-            }
-        }
-        if (found)
-            run.out.report_tab_line(10, pad_right(5, name) + blanks(3) +
-                                            fmt_right("####0.##0", grade) + blanks(3) +
-                                            fmt_right("####0.##0", ground) + blanks(3) +
-                                            fmt_right("####0.##0", effective) + blanks(3) +
-                                            fmt_right("#####0.##0", static_head));
+        if (const auto r = node_row(d, n))
+            run.out.report_tab_line(10, pad_right(5, r->name) + blanks(3) +
+                                            fmt_right("####0.##0", r->grade) + blanks(3) +
+                                            fmt_right("####0.##0", r->ground) + blanks(3) +
+                                            fmt_right("####0.##0", r->effective) + blanks(3) +
+                                            fmt_right("#####0.##0", r->static_head));
         count_entry(run, n == nodes);
     }
     end_table(run);
@@ -107,26 +149,17 @@ void write_pipe_table(Run& run) {
     const int sections = ix(d.section_count);
     for (int s = 1; s <= sections; ++s) {
         if (d.report_rows == 0) write_table_heading(run, false);
-        bool found = false;
-        for (int i = 1; i <= d.loop_count && !found; ++i) {
-            const int secs = ix(d.loop_sec_count(i));
-            for (int j = 1; j <= secs; ++j) {
-                if (d.loop_sec_no(i, j) != static_cast<float>(s)) continue;
-                found = true;
-                // Small water-supply pipes are computed without C: the column stays blank.
-                const std::string c =
-                    is_small_pipe(d, i, j) ? blanks(6) : fmt_right("#####0", d.loop_c(i, j));
-                run.out.report_tab_line(
-                    10, pad_right(6, d.loop_from(i, j)) + blanks(3) +
-                            pad_right(6, d.loop_to(i, j)) + blanks(3) +
-                            fmt_right("##,##0", d.loop_diam(i, j) * 1000.0f) + blanks(3) + c +
-                            blanks(3) + fmt_right("####,##0", d.loop_length(i, j)) + blanks(3) +
-                            fmt_right("####0.##0", d.loop_flow(i, j) * 1000.0) + blanks(3) +
-                            fmt_right("####0.##0", d.sec_velocity(i, j)) + blanks(3) +
-                            fmt_right("####0.##0", d.sec_gradient(i, j) * 1000.0f) + blanks(3) +
-                            fmt_right("####0.##0", d.loop_head_loss(i, j)));
-                break;
-            }
+        if (const auto r = pipe_row(d, s)) {
+            // Small water-supply pipes are computed without C: the column stays blank.
+            const std::string c = r->small ? blanks(6) : fmt_right("#####0", r->c);
+            run.out.report_tab_line(10, pad_right(6, d.loop_from(r->i, r->j)) + blanks(3) +
+                                            pad_right(6, d.loop_to(r->i, r->j)) + blanks(3) +
+                                            fmt_right("##,##0", r->diameter) + blanks(3) + c +
+                                            blanks(3) + fmt_right("####,##0", r->length) +
+                                            blanks(3) + fmt_right("####0.##0", r->flow) +
+                                            blanks(3) + fmt_right("####0.##0", r->velocity) +
+                                            blanks(3) + fmt_right("####0.##0", r->gradient) +
+                                            blanks(3) + fmt_right("####0.##0", r->head_loss));
         }
         count_entry(run, s == sections);
     }
@@ -146,6 +179,39 @@ void write_hydraulic_tables(Run& run) {
     const bool pipe_table = sel != 2 && sel != 4 && sel != 5;
     if (node_table) write_node_table(run);
     if (pipe_table) write_pipe_table(run);
+}
+
+// The node and pipe tables of the case as values, whatever the print
+// selection asks to print.
+void record_hydraulic_tables(Run& run) {
+    const Tables& d = run.tables;
+    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    c.nodes.clear();
+    c.pipes.clear();
+    const int nodes = ix(d.node_count);
+    for (int n = 1; n <= nodes; ++n) {
+        const auto r = node_row(d, n);
+        if (!r) continue;
+        c.nodes.push_back({r->name, as_printed(r->grade, 3), as_printed(r->ground, 3),
+                           as_printed(r->effective, 3), as_printed(r->static_head, 3)});
+    }
+    const int sections = ix(d.section_count);
+    for (int s = 1; s <= sections; ++s) {
+        const auto r = pipe_row(d, s);
+        if (!r) continue;
+        PipeResult p;
+        p.section = s;
+        p.from = d.loop_from(r->i, r->j);
+        p.to = d.loop_to(r->i, r->j);
+        p.diameter = as_printed(r->diameter, 0);
+        if (!r->small) p.c = as_printed(r->c, 0);
+        p.length = as_printed(r->length, 0);
+        p.flow = as_printed(r->flow, 3);
+        p.velocity = as_printed(r->velocity, 3);
+        p.gradient = as_printed(r->gradient, 3);
+        p.head_loss = as_printed(r->head_loss, 3);
+        c.pipes.push_back(std::move(p));
+    }
 }
 
 }  // namespace pna

@@ -3,6 +3,7 @@
 // line of its end node, 16 counts to a page, pages numbered from P1.
 #include "reports/route_listing.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -148,6 +149,68 @@ void write_route_listing(Run& run) {
     d.route_page = 0;
     d.report_rows = 0;
     if (page_open) out.report_new_page();
+}
+
+namespace {
+
+RouteNode route_node(float grade, float ground, float static_level) {
+    const float static_head = static_level - ground;
+    const float effective = grade - ground;
+    return {as_printed(grade, 3), as_printed(ground, 3), as_printed(static_head, 3),
+            as_printed(effective, 3)};
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(" =");
+    const size_t e = s.find_last_not_of(" =");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+// Every loop and route of the listing with the values its lines print,
+// whatever the print selection asks to print.
+void record_route_listing(Run& run) {
+    const Tables& d = run.tables;
+    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    c.routes.clear();
+    const bool typed = !(d.project_kind == 1 && d.pipe_type_count == 0);
+    for (int L = 1; L <= d.loop_count; ++L) {
+        const int n = ix(d.loop_sec_count(L));
+        if (n < 1) continue;
+        RouteResult& r = c.routes.emplace_back();
+        r.number = static_cast<int>(d.loop_id(L));
+        r.open = d.open_route(L) != 0;
+        r.start_name = d.loop_from(L, 1);
+        r.start = route_node(d.grade_start(L, 1), d.gh_start(L, 1), d.static_start(L, 1));
+        for (int k = 1; k <= n; ++k) {
+            RoutePosition& p = r.positions.emplace_back();
+            p.section = static_cast<int>(d.loop_sec_no(L, k));
+            p.from = d.loop_from(L, k);
+            p.to = d.loop_to(L, k);
+            if (typed) p.type = d.loop_type_name(L, k);
+            if (d.loop_valve_flag(L, k) == 1) {
+                p.device = true;
+                p.device_label = trimmed(d.adjust_label(L, k));
+                // Printed as its plain text: at most 7 significant digits.
+                const std::string text = plain_text(d.adjust_change(L, k));
+                std::from_chars(text.data(), text.data() + text.size(), p.device_change);
+            } else {
+                const bool small = d.project_kind == 1 && d.loop_diam(L, k) <= 0.055f;
+                p.diameter = as_printed(d.loop_diam(L, k) * 1000.0f, 0);
+                p.length = as_printed(d.loop_length(L, k), 0);
+                if (!small) p.c = as_printed(d.loop_c(L, k), 0);
+                p.flow = as_printed(d.loop_flow(L, k) * 1000.0, 3);
+                p.velocity = as_printed(d.sec_velocity(L, k), 3);
+                p.gradient = as_printed(std::fabs(d.sec_gradient(L, k) * 1000.0f), 3);
+                p.head_loss = as_printed(d.loop_head_loss(L, k), 3);
+                p.cum_loss = as_printed(d.cum_loss_end(L, k), 3);
+            }
+            const bool closes = !r.open && k == n;
+            p.end = route_node(closes ? d.grade_start(L, 1) : d.grade_end(L, k), d.gh_end(L, k),
+                               d.static_end(L, k));
+        }
+    }
 }
 
 }  // namespace pna

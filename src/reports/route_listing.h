@@ -6,5 +6,7 @@ namespace pna {
 struct Run;
 
 void write_route_listing(Run& run);
+// The routes and loops of the case as values (Run::results).
+void record_route_listing(Run& run);
 
 }  // namespace pna

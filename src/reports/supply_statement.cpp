@@ -163,23 +163,33 @@ void write_design_supply(Run& run, int kinds) {
 // ratio, supply, hydrant and miscellaneous supply, and the total in m3/day and
 // in L/s. A section without fire or miscellaneous supply keeps blanks in their
 // place so that the totals stay in their columns.
-std::string section_row(const Tables& d, int n, int j) {
-    const float population = d.out_population(n, j);
-    const float ratio = d.out_peak_ratio(n, j);
-    const float fire = d.out_fire_supply(n, j);
-    const float misc = d.out_misc_supply(n, j);
-    const double daily_max = static_cast<double>(population) * d.unit_supply / 1000.0;  // m3/day
-    const double supply = std::floor(daily_max * ratio * 100.0 + 0.5) / 100.0;  // m3/day, to 0.01
-    const double total = supply + fire + misc;                                  // m3/day
+struct SectionValues {
+    float population, ratio, fire, misc;
+    double daily_max, supply, total;
+};
 
+SectionValues section_values(const Tables& d, int n, int j) {
+    SectionValues v;
+    v.population = d.out_population(n, j);
+    v.ratio = d.out_peak_ratio(n, j);
+    v.fire = d.out_fire_supply(n, j);
+    v.misc = d.out_misc_supply(n, j);
+    v.daily_max = static_cast<double>(v.population) * d.unit_supply / 1000.0;  // m3/day
+    v.supply = std::floor(v.daily_max * v.ratio * 100.0 + 0.5) / 100.0;        // m3/day, to 0.01
+    v.total = v.supply + v.fire + v.misc;                                      // m3/day
+    return v;
+}
+
+std::string section_row(const Tables& d, int n, int j) {
+    const SectionValues v = section_values(d, n, j);
     std::string row = " " + pad_right(5, d.link_node(n)) + "   " + pad_right(5, d.link_succ(n, j)) +
-                      "   " + fmt_right("###,##0.#0", population) + "   " +
-                      fmt_right("###,##0.#0", daily_max) + "   " + fmt_right("#,##0.#0", ratio) +
-                      "   " + fmt_right("###,##0.#0", supply);
-    row += fire == 0 ? blanks(11) : "   " + fmt_right("#,##0.#0", fire);
-    row += misc == 0 ? blanks(14) : "   " + fmt_right("###,##0.#0", misc) + " ";
-    row += "   " + fmt_right("###,##0.#0", total) + "   " +
-           fmt_right("##,##0.##0", total / kDayToLitrePerSec);
+                      "   " + fmt_right("###,##0.#0", v.population) + "   " +
+                      fmt_right("###,##0.#0", v.daily_max) + "   " +
+                      fmt_right("#,##0.#0", v.ratio) + "   " + fmt_right("###,##0.#0", v.supply);
+    row += v.fire == 0 ? blanks(11) : "   " + fmt_right("#,##0.#0", v.fire);
+    row += v.misc == 0 ? blanks(14) : "   " + fmt_right("###,##0.#0", v.misc) + " ";
+    row += "   " + fmt_right("###,##0.#0", v.total) + "   " +
+           fmt_right("##,##0.##0", v.total / kDayToLitrePerSec);
     return row;
 }
 
@@ -245,6 +255,25 @@ void write_supply_statement(Run& run) {
     write_unit_supplies(run, kinds);
     write_design_supply(run, kinds);
     write_section_supplies(run);
+}
+
+// The rows of the section table of the case, as the statement prints them.
+void record_supply_statement(Run& run) {
+    const Tables& d = run.tables;
+    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    c.supply.clear();
+    const int nodes = ix(d.node_count);
+    for (int n = 1; n <= nodes; ++n) {
+        const int sections = ix(d.link_out_count(n));
+        for (int j = 1; j <= sections; ++j) {
+            const SectionValues v = section_values(d, n, j);
+            c.supply.push_back({d.link_node(n), d.link_succ(n, j), as_printed(v.population, 2),
+                                as_printed(v.daily_max, 2), as_printed(v.ratio, 2),
+                                as_printed(v.supply, 2), as_printed(v.fire, 2),
+                                as_printed(v.misc, 2), as_printed(v.total, 2),
+                                as_printed(v.total / kDayToLitrePerSec, 3)});
+        }
+    }
 }
 
 }  // namespace pna

@@ -58,7 +58,9 @@ TEST(Window, CaptionLabelAndMenus) {
     EXPECT_EQ(entries(w.file_menu),
               (std::vector<std::string>{"ファイルを開く", "-", "プリンタ設定 (hidden) (disabled)",
                                         "- (hidden)", "管路網終了"}));
-    EXPECT_EQ(entries(w.run_menu), (std::vector<std::string>{"計算開始"}));
+    EXPECT_EQ(entries(w.run_menu),
+              (std::vector<std::string>{"計算開始", "-", "結果をブック (xlsx) に書く...",
+                                        "結果を CSV に書く...", "水圧照査", "水圧照査の基準..."}));
     EXPECT_EQ(entries(w.help_menu), (std::vector<std::string>{"-", "バージョン情報"}));
 }
 

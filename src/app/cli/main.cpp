@@ -16,11 +16,12 @@
 #include "prep/checker.h"
 #include "prep/prep_main.h"
 #include "prep/workbook_tools.h"
+#include "results/results_outputs.h"
 
 namespace {
 
 const char* kUsage =
-    "使い方: pna [--yes] [--printer-pdf PDFファイル] [データファイル]\n"
+    "使い方: pna [--yes] [--printer-pdf PDFファイル] [結果の出力] [データファイル]\n"
     "        pna --check データファイル | --import-inp ... | --export-inp ...\n"
     "        pna --data-to-xlsx ... | --data-from-xlsx ... | --data-to-csv ... | --data-from-csv "
     "...\n"
@@ -67,10 +68,17 @@ int main(int argc, char** argv) {
     std::string path;
     std::filesystem::path printer_pdf;
     bool have_path = false;
+    pna::ResultsRequest results;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        std::string error;
+        if (const int taken = pna::parse_results_option(argc, argv, i, results, error)) {
+            if (taken > 0) continue;
+            std::cerr << "pna: " << error << "\n\n" << kUsage;
+            return 64;
+        }
         if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << "\n結果の出力:\n" << pna::kResultsUsage;
             return 0;
         }
         if (a == "--yes" || a == "-y") {
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
             pna::qtprint::kPrinterModuleFile, pna::qtprint::kOpenPrinterSymbol, "印刷"));
         return std::unique_ptr<pna::ReportSink>(open(&run.out, printer_pdf.c_str()));
     };
+    pna::attach_results_outputs(run, results);
     pna::RunEnd end = pna::execute_run(run);
     if (!run.out.report_where().empty() && end.reason != pna::RunEnd::Reason::Declined)
         std::cout << "報告書: " << run.out.report_where() << '\n';

@@ -17,6 +17,7 @@
 
 #include "app/gui/about_dialog.h"
 #include "app/gui/question_dialog.h"
+#include "app/gui/results_settings.h"
 #include "engine/driver.h"
 #include "io/qt/printer_sink.h"
 #include "prep/checker.h"
@@ -197,6 +198,7 @@ MainWindow::MainWindow(QWidget* parent)
     run_menu = menuBar()->addMenu(QString::fromUtf8("実行"));
     run_menu->setObjectName(QStringLiteral("run_menu"));
     start_action = run_menu->addAction(QString::fromUtf8("計算開始"));
+    results_settings = new ResultsSettings(run_menu, this);
     start_action->setObjectName(QStringLiteral("start_action"));
 
     help_menu = menuBar()->addMenu(QString::fromUtf8("ヘルプ"));
@@ -254,6 +256,7 @@ void MainWindow::start_run() {
     run.review_entries = prep::review_data_file;
     run.explain_read_error = prep::explain_read_error;
     run.out.printer_factory = qtprint::make_printer_factory(run.out);
+    attach_results_outputs(run, results_settings->request());
     model_.attach(&run.out.progress());
     RunEnd end = execute_run(run);
     model_.detach();

@@ -18,6 +18,10 @@ class QLabel;
 class QMenu;
 
 namespace pna::gui {
+class ResultsSettings;
+}
+
+namespace pna::gui {
 
 // The progress list of the run as a list model. While a run lives it shows
 // the engine's own list; afterwards a copy of its last state.
@@ -87,6 +91,7 @@ class MainWindow : public QMainWindow {
     QAction* exit_action;
     QMenu* run_menu;
     QAction* start_action;
+    ResultsSettings* results_settings;  // the results outputs of the 実行 menu
     QMenu* help_menu;
     QAction* about_action;
 

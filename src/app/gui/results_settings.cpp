@@ -1,0 +1,193 @@
+#include "app/gui/results_settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace pna::gui {
+
+namespace {
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QDoubleSpinBox* spin(double max, double step, QWidget* parent) {
+    auto* s = new QDoubleSpinBox(parent);
+    s->setDecimals(3);
+    s->setRange(0, max);
+    s->setSingleStep(step);
+    return s;
+}
+
+const char* const kXlsx = "results/xlsx";
+const char* const kCsv = "results/csv";
+const char* const kCheck = "results/pressure_check";
+const char* const kLimits[] = {"results/min_pressure", "results/max_pressure",
+                               "results/min_velocity", "results/max_velocity"};
+
+std::optional<double>* limit_slot(LimitOverrides& l, int i) {
+    std::optional<double>* fields[] = {&l.min_pressure, &l.max_pressure, &l.min_velocity,
+                                       &l.max_velocity};
+    return fields[i];
+}
+
+}  // namespace
+
+LimitsDialog::LimitsDialog(const LimitOverrides& current, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(u8("水圧照査の基準"));
+    auto* layout = new QVBoxLayout(this);
+    own_limits = new QCheckBox(u8("基準を指定する (指定しなければ事業の種類の既定値)"), this);
+    layout->addWidget(own_limits);
+    auto* form = new QFormLayout;
+    const PressureLimits d = default_limits(1);
+    min_pressure = spin(10, 0.01, this);
+    max_pressure = spin(10, 0.01, this);
+    min_velocity = spin(20, 0.1, this);
+    max_velocity = spin(20, 0.1, this);
+    min_pressure->setValue(current.min_pressure.value_or(d.min_pressure));
+    max_pressure->setValue(current.max_pressure.value_or(d.max_pressure));
+    min_velocity->setValue(current.min_velocity.value_or(d.min_velocity));
+    max_velocity->setValue(current.max_velocity.value_or(d.max_velocity));
+    min_head_ = new QLabel(this);
+    max_head_ = new QLabel(this);
+    auto row = [&](QDoubleSpinBox* s, const char* unit, QLabel* head) {
+        auto* w = new QWidget(this);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(s);
+        h->addWidget(new QLabel(u8(unit), w));
+        if (head) h->addWidget(head);
+        return w;
+    };
+    form->addRow(u8("最小動水圧"), row(min_pressure, "MPa", min_head_));
+    form->addRow(u8("最大静水圧"), row(max_pressure, "MPa", max_head_));
+    form->addRow(u8("最小流速"), row(min_velocity, "m/s", nullptr));
+    form->addRow(u8("最大流速"), row(max_velocity, "m/s", nullptr));
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    for (QDoubleSpinBox* s : {min_pressure, max_pressure, min_velocity, max_velocity}) {
+        connect(s, &QDoubleSpinBox::valueChanged, this, [this] { update_heads(); });
+        connect(own_limits, &QCheckBox::toggled, s, &QWidget::setEnabled);
+        s->setEnabled(false);
+    }
+    own_limits->setChecked(current.min_pressure || current.max_pressure || current.min_velocity ||
+                           current.max_velocity);
+    update_heads();
+}
+
+void LimitsDialog::update_heads() {
+    min_head_->setText(u8("= ") + QString::number(pressure_to_head(min_pressure->value()), 'f', 3) +
+                       u8(" m"));
+    max_head_->setText(u8("= ") + QString::number(pressure_to_head(max_pressure->value()), 'f', 3) +
+                       u8(" m"));
+}
+
+LimitOverrides LimitsDialog::limits() const {
+    LimitOverrides l;
+    if (!own_limits->isChecked()) return l;
+    l.min_pressure = min_pressure->value();
+    l.max_pressure = max_pressure->value();
+    l.min_velocity = min_velocity->value();
+    l.max_velocity = max_velocity->value();
+    return l;
+}
+
+ResultsSettings::ResultsSettings(QMenu* menu, QWidget* window, std::unique_ptr<QSettings> settings)
+    : QObject(window), window_(window), settings_(std::move(settings)) {
+    if (!settings_) settings_ = std::make_unique<QSettings>(u8("pna"), u8("pna-gui"));
+    menu->addSeparator();
+    xlsx_action = menu->addAction(u8("結果をブック (xlsx) に書く..."));
+    csv_action = menu->addAction(u8("結果を CSV に書く..."));
+    check_action = menu->addAction(u8("水圧照査"));
+    limits_action = menu->addAction(u8("水圧照査の基準..."));
+    for (QAction* a : {xlsx_action, csv_action, check_action}) a->setCheckable(true);
+    connect(xlsx_action, &QAction::triggered, this, &ResultsSettings::choose_xlsx);
+    connect(csv_action, &QAction::triggered, this, &ResultsSettings::choose_csv);
+    connect(check_action, &QAction::triggered, this, &ResultsSettings::set_check);
+    connect(limits_action, &QAction::triggered, this, &ResultsSettings::edit_limits);
+    show_state();
+}
+
+ResultsSettings::~ResultsSettings() = default;
+
+ResultsRequest ResultsSettings::request() const {
+    ResultsRequest r;
+    r.xlsx = settings_->value(kXlsx).toString().toStdString();
+    r.csv_dir = settings_->value(kCsv).toString().toStdString();
+    r.pressure_check = settings_->value(kCheck, false).toBool();
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const double v = settings_->value(kLimits[i]).toDouble(&ok);
+        if (ok && settings_->contains(kLimits[i])) *limit_slot(r.limits, i) = v;
+    }
+    return r;
+}
+
+void ResultsSettings::set_xlsx(const QString& file) {
+    settings_->setValue(kXlsx, file);
+    show_state();
+}
+
+void ResultsSettings::set_csv_dir(const QString& folder) {
+    settings_->setValue(kCsv, folder);
+    show_state();
+}
+
+void ResultsSettings::set_check(bool on) {
+    settings_->setValue(kCheck, on);
+    show_state();
+}
+
+void ResultsSettings::set_limits(const LimitOverrides& limits) {
+    LimitOverrides l = limits;
+    for (int i = 0; i < 4; ++i) {
+        if (*limit_slot(l, i))
+            settings_->setValue(kLimits[i], **limit_slot(l, i));
+        else
+            settings_->remove(kLimits[i]);
+    }
+    show_state();
+}
+
+void ResultsSettings::choose_xlsx(bool checked) {
+    QString file;
+    if (checked)
+        file = QFileDialog::getSaveFileName(window_, u8("結果のブック"), u8("計算結果.xlsx"),
+                                            u8("Excel ブック (*.xlsx)"));
+    set_xlsx(file);
+}
+
+void ResultsSettings::choose_csv(bool checked) {
+    QString folder;
+    if (checked) folder = QFileDialog::getExistingDirectory(window_, u8("結果の CSV フォルダ"));
+    set_csv_dir(folder);
+}
+
+void ResultsSettings::edit_limits() {
+    LimitsDialog dialog(request().limits, window_);
+    if (dialog.exec() == QDialog::Accepted) set_limits(dialog.limits());
+}
+
+// The menu shows what is set: checked commands, their file or folder as the
+// status tip.
+void ResultsSettings::show_state() {
+    const ResultsRequest r = request();
+    xlsx_action->setChecked(!r.xlsx.empty());
+    csv_action->setChecked(!r.csv_dir.empty());
+    check_action->setChecked(r.pressure_check);
+    xlsx_action->setStatusTip(QString::fromStdString(r.xlsx.string()));
+    csv_action->setStatusTip(QString::fromStdString(r.csv_dir.string()));
+}
+
+}  // namespace pna::gui

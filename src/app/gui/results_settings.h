@@ -1,0 +1,73 @@
+// The results settings of the 実行 menu: the workbook, the CSV folder, the
+// pressure check and its limits, remembered between runs (QSettings).
+#pragma once
+
+#include <QDialog>
+#include <QObject>
+#include <QSettings>
+#include <memory>
+
+#include "results/results_outputs.h"
+
+class QAction;
+class QDoubleSpinBox;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QWidget;
+
+namespace pna::gui {
+
+// The limits dialog: minimum dynamic and maximum static pressure in MPa (with
+// their heads in m beside them) and the velocity range; unchecked, the
+// project's defaults apply.
+class LimitsDialog : public QDialog {
+    Q_OBJECT
+  public:
+    LimitsDialog(const LimitOverrides& current, QWidget* parent);
+    LimitOverrides limits() const;
+
+    QCheckBox* own_limits;
+    QDoubleSpinBox* min_pressure;
+    QDoubleSpinBox* max_pressure;
+    QDoubleSpinBox* min_velocity;
+    QDoubleSpinBox* max_velocity;
+
+  private:
+    QLabel* min_head_;
+    QLabel* max_head_;
+    void update_heads();
+};
+
+class ResultsSettings : public QObject {
+    Q_OBJECT
+  public:
+    // Adds its commands to `menu`. Without `settings` the user's settings of
+    // the program are used.
+    ResultsSettings(QMenu* menu, QWidget* window, std::unique_ptr<QSettings> settings = nullptr);
+    ~ResultsSettings() override;
+
+    // What the next run is to produce.
+    ResultsRequest request() const;
+
+    QAction* xlsx_action;
+    QAction* csv_action;
+    QAction* check_action;
+    QAction* limits_action;
+
+    // Sets and remembers (as the commands do after their file dialogs).
+    void set_xlsx(const QString& file);
+    void set_csv_dir(const QString& folder);
+    void set_check(bool on);
+    void set_limits(const LimitOverrides& limits);
+
+  private:
+    QWidget* window_;
+    std::unique_ptr<QSettings> settings_;
+    void choose_xlsx(bool checked);
+    void choose_csv(bool checked);
+    void edit_limits();
+    void show_state();
+};
+
+}  // namespace pna::gui

@@ -1,0 +1,38 @@
+// What a run is asked to produce besides its report: the results workbook, the
+// CSV tables and the pressure check. Both front ends fill a ResultsRequest
+// (from the command line or the window's settings) and attach it to the run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "model/run.h"
+#include "results/pressure_check.h"
+
+namespace pna {
+
+struct ResultsRequest {
+    std::filesystem::path xlsx;     // empty: no workbook
+    std::filesystem::path csv_dir;  // empty: no CSV tables
+    bool pressure_check = false;    // the check also without a file
+    LimitOverrides limits;
+
+    bool any() const { return !xlsx.empty() || !csv_dir.empty() || pressure_check; }
+};
+
+// When the request asks for anything, the run keeps its results and, after the
+// last case, checks the pressures, lists the summary on the progress list and
+// writes the files. A file that cannot be written ends the run through the
+// error exit.
+void attach_results_outputs(Run& run, const ResultsRequest& request);
+
+// The command-line options of the results. Returns 0 when argv[i] is none of
+// them, 1 when it was taken (i moves past its value), -1 on a usage error
+// (message in `error`).
+int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
+                         std::string& error);
+
+// The lines of the usage text that describe those options.
+extern const char* const kResultsUsage;
+
+}  // namespace pna
