@@ -16,7 +16,7 @@ namespace pna {
 
 namespace {
 
-using walk::find_join;
+using walk::JoinIndex;
 using walk::mm;
 using walk::sec_count;
 
@@ -190,9 +190,9 @@ void walk_losses(Tables& d, int i, int j, double h, float arriving, bool joined,
 // The cumulative loss arriving at the start node of section (i, j): from the
 // previous section, or at the first section from the earlier loop's section
 // that ends at the loop's first node (`joined`), or 0 at the source.
-float arriving_loss(const Tables& d, int i, int j, bool& joined) {
+float arriving_loss(const Tables& d, const JoinIndex& joins, int i, int j, bool& joined) {
     int m, l;
-    joined = j == 1 && find_join(d, i, d.loop_from(i, 1), m, l);
+    joined = j == 1 && joins.find(i, d.loop_from(i, 1), m, l);
     return joined ? d.cum_loss_end(m, l) : d.cum_loss_end(i, j - 1);
 }
 
@@ -215,6 +215,7 @@ void walk_adjusted_grades(Run& run) {
     const int L = d.loop_count;
     const float lwl = d.low_water_level;
     ActiveDevices active(L, ix(d.max_loop_secs));
+    const JoinIndex joins(d);
 
     // Device walk: grades and losses along every loop with the devices applied.
     for (int i = 1; i <= L; ++i) {
@@ -224,7 +225,7 @@ void walk_adjusted_grades(Run& run) {
         for (int j = 1; j <= n; ++j) {
             const double h = d.loop_head_loss(i, j);
             int m, l;
-            const bool joined = j == 1 && find_join(d, i, d.loop_from(i, 1), m, l);
+            const bool joined = j == 1 && joins.find(i, d.loop_from(i, 1), m, l);
             // The grade arriving at the start node; a later loop that starts at
             // no earlier loop's node starts at the source, as in the first walk.
             const float arriving = joined ? d.grade_end(m, l) : j > 1 ? d.grade_end(i, j - 1) : lwl;
@@ -267,7 +268,7 @@ void walk_adjusted_grades(Run& run) {
             if (i == 1 && j == 1) d.grade_start(1, 1) = lwl;
 
             bool loss_joined;
-            const float loss = arriving_loss(d, i, j, loss_joined);
+            const float loss = arriving_loss(d, joins, i, j, loss_joined);
             walk_losses(d, i, j, h, loss, loss_joined, active(i, j), closed);
         }
     }
@@ -289,7 +290,7 @@ void walk_adjusted_grades(Run& run) {
         int n = sec_count(d, i);
         for (int j = 1; j <= n; ++j) {
             bool joined;
-            const float loss = arriving_loss(d, i, j, joined);
+            const float loss = arriving_loss(d, joins, i, j, joined);
             walk_losses(d, i, j, d.loop_head_loss(i, j), loss, joined, active(i, j), true);
         }
     }

@@ -15,20 +15,10 @@ inline int sec_count(const Tables& d, int i) {
     return ix(d.loop_sec_count(i));
 }
 
-// The first section (m, l) of the loops before loop i, loops and positions in
-// order, whose end node is the given node. False when there is none.
-inline bool find_join(const Tables& d, int i, const std::string& node, int& m, int& l) {
-    for (m = 1; m < i; ++m) {
-        int n = sec_count(d, m);
-        for (l = 1; l <= n; ++l)
-            if (d.loop_to(m, l) == node) return true;
-    }
-    return false;
-}
-
-// The same look-up from an index built once over every loop: for each end node,
-// its first section in loop and position order. Valid while the loop list
-// stays as it was when the index was built.
+// The join of a later loop: the first section (m, l) of the loops before loop i,
+// loops and positions in order, whose end node is the given node. Built once
+// over every loop (for each end node, its first section in loop and position
+// order); valid while the loop list stays as it was when it was built.
 class JoinIndex {
   public:
     explicit JoinIndex(const Tables& d) {
