@@ -1,5 +1,7 @@
 #include "io/qt/printer_sink.h"
 
+#include <unistd.h>
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -68,8 +70,15 @@ PrinterSink::PrinterSink(const QPrinterInfo& info)
 PrinterSink::PrinterSink(const std::filesystem::path& pdf)
     : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), pdf_(true) {
     where_ = pdf.string();
+    // The PDF is written under a temporary name beside it and put in place
+    // only when it is complete: a run that fails or is killed never leaves a
+    // half-written PDF under the chosen name.
+    pdf_final_ = pdf;
+    const std::filesystem::path folder = pdf.has_parent_path() ? pdf.parent_path() : ".";
+    pdf_partial_ =
+        folder / ("." + pdf.filename().string() + ".partial-" + std::to_string(::getpid()));
     printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(q(pdf.string()));
+    printer_->setOutputFileName(q(pdf_partial_.string()));
     printer_->setDocName(QString::fromUtf8("出力結果"));
     printer_->setCreator(QString::fromUtf8("管路網水理計算プログラム"));
     begin();
@@ -80,6 +89,10 @@ PrinterSink::~PrinterSink() {
         close();
     } catch (...) {
         // Destroyed on the way out of a run; nothing left to report to.
+    }
+    if (!pdf_partial_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(pdf_partial_, ec);
     }
 }
 
@@ -121,6 +134,14 @@ void PrinterSink::close() {
     painter_->end();
     if (printer_->printerState() == QPrinter::Error)
         throw std::runtime_error("印刷を終了できません: " + where_);
+    if (!pdf_partial_.empty()) {
+        std::error_code ec;
+        std::filesystem::rename(pdf_partial_, pdf_final_, ec);
+        if (ec)
+            throw std::runtime_error("印刷した PDF を " + where_ +
+                                     " に置けません: " + ec.message());
+        pdf_partial_.clear();
+    }
 }
 
 // Puts the lines gathered since the last eject on a sheet, from the top left:

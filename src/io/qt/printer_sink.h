@@ -59,6 +59,8 @@ class PrinterSink : public ReportSink {
     int sheets_ = 0;         // sheets started so far
     bool closed_ = false;
     std::string where_;
+    std::filesystem::path pdf_final_;    // the PDF's chosen name
+    std::filesystem::path pdf_partial_;  // where it is written until complete
 };
 
 // Opens the printer sink of a run: the PDF file pdf_override when it is not
