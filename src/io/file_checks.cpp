@@ -181,7 +181,7 @@ void write_file_atomically(const fs::path& target, const std::string& bytes, boo
 bool has_control_chars(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) return true;
         if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
             static_cast<unsigned char>(text[i + 1]) <= 0x9F)
             return true;
@@ -196,7 +196,7 @@ std::string escape_controls(const std::string& text) {
         const auto c = static_cast<unsigned char>(text[i]);
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         char buf[12];
-        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
             std::snprintf(buf, sizeof buf, "\\x%02X", c);
             out += buf;
         } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {

@@ -68,7 +68,7 @@ void write_file_atomically(const std::filesystem::path& target, const std::strin
 
 // Text from a data file as it may be shown on a terminal or the progress list:
 // control characters (an escape sequence would drive the terminal) become
-// visible escapes such as \x1B; everything else is kept.
+// visible escapes such as \x1B; tabs, line ends and everything else are kept.
 std::string escape_controls(const std::string& text);
 // True when escape_controls would change the text.
 bool has_control_chars(const std::string& text);

@@ -81,45 +81,12 @@ class Checker {
         if (r_.nodes_read) node_sections();
         if (r_.nodes_read) node_values();
         if (r_.complete) source_demand_and_devices();
-        if (r_.complete) devices_at_joins();
         std::stable_sort(p_.begin(), p_.end(),
                          [](const Problem& a, const Problem& b) { return a.line < b.line; });
         return p_;
     }
 
   private:
-    // A device on the first section of a later loop that begins at a node an
-    // earlier loop reaches: the grade walk joins there and carries the earlier
-    // loop's grade on, so the device changes neither the grade nor the losses,
-    // and the listing shows the pipe's own loss as the device's change.
-    void devices_at_joins() {
-        std::set<std::string> reached;
-        for (int l = 1; l <= d_.loop_count; ++l) {
-            const int secs = ix(d_.loop_sec_count(l));
-            if (l > 1 && secs > 0 && reached.count(d_.loop_from(l, 1)) != 0) {
-                const std::string& from = d_.loop_from(l, 1);
-                const std::string& to = d_.loop_to(l, 1);
-                std::string device;  // downstream node of the section in the records' direction
-                for (int i = 1; i <= nodes() && device.empty(); ++i)
-                    for (int j = 1; j <= std::min(outs(i), 3); ++j) {
-                        if (d_.link_node(i) == from && d_.link_succ(i, j) == to) device = to;
-                        if (d_.link_node(i) == to && d_.link_succ(i, j) == from) device = from;
-                    }
-                for (int k = 1; k <= d_.adjust_count && !device.empty(); ++k)
-                    if (d_.adjust_node(k) == device) {
-                        add(record_line("加減圧節点", k),
-                            "加減圧節点 " + device + " は管網 " + std::to_string(l) +
-                                " の最初の区間にあり、その始点 " + from +
-                                " で前の管網の動水位を引き継ぐため、加減圧が動水位に反映されません"
-                                "。"
-                                "この装置へ入る区間を管網の 2 番目以降の区間にしてください");
-                        break;
-                    }
-            }
-            for (int k = 1; k <= secs; ++k) reached.insert(d_.loop_to(l, k));
-        }
-    }
-
     const QuietRead& r_;
     const Tables& d_;
     const std::vector<FieldRec>& f_;

@@ -160,10 +160,6 @@ TEST(Checker, EachProblemIsReportedOnItsLine) {
          {{17, "2,5,,,100,0,0,80,0,0,1,1"}},
          17,
          "後続点 5 は管網データの節点にありません"},
-        {"device on the first section of a later loop that joins",
-         {{6, "0.001,50,45,1,0,1"}, {23, "1,2,4,3,1\r\n\r\n3,4"}, {0, "adjust\r\n*\r\n4,30"}},
-         35,
-         "管網 2 の最初の区間にあり"},
     };
     for (const auto& c : cases) {
         const auto ps = check_data_text(edited(c.repl));
