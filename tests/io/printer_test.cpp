@@ -164,6 +164,26 @@ TEST(Printer, PagesColumnsAndJapaneseSurviveThePrintedReport) {
     EXPECT_EQ(pages[2], on_paper({"概算工事費" + blanks(29) + "P3"}));
 }
 
+// Ejects with no line since the last one, as when a table ends exactly on a
+// full page and the report's last eject follows: no empty sheet anywhere.
+TEST(Printer, EjectsWithoutLinesLeaveNoEmptySheet) {
+    PrinterRun r;
+    r.out.report_open();
+    r.out.report_new_page();  // before any line
+    r.out.report_line("給水量調書 P1");
+    r.out.report_new_page();  // page full
+    r.out.report_new_page();  // the table's closing eject
+    r.out.report_blank();
+    r.out.report_line("概算工事費 P2");
+    r.out.report_new_page();  // the report's last eject
+    r.out.report_close();
+    EXPECT_EQ(pdf_page_count(r.pdf), 2);
+    auto pages = pdf_pages(r.pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], on_paper({"給水量調書 P1"}));
+    EXPECT_EQ(pages[1], on_paper({"", "概算工事費 P2"}));
+}
+
 TEST(Printer, AnOverlongPageIsShrunkNotClippedNorSplit) {
     PrinterRun r;
     r.out.report_open();
