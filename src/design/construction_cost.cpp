@@ -31,6 +31,13 @@ void add_to(float& cell, double value) {
     cell = static_cast<float>(static_cast<double>(cell) + value);
 }
 
+// The price of a row in double precision: the product of a float price and a
+// float length is exact there, and the total is the sum of these very amounts,
+// so the rows printed under the total add up to it.
+double amount_of(float price, float length) {
+    return static_cast<double>(price) * static_cast<double>(length);
+}
+
 // A section on the loops that no row of the unit-price table prices.
 struct Unpriced {
     int section;
@@ -82,8 +89,8 @@ std::vector<Row> statement_rows(const Tables& d) {
     return rows;
 }
 
-float amount_of(const Row& row) {
-    return static_cast<float>(static_cast<double>(row.price) * static_cast<double>(row.length));
+double amount_of(const Row& row) {
+    return amount_of(row.price, row.length);
 }
 
 void statement_to_report(Run& run) {
@@ -215,11 +222,10 @@ void compute_construction_cost(Run& run) {
         if (types > 0) {
             for (int t = 0; t <= types; ++t) {
                 d.cost_price(t, k) = d.unit_price(k, t);
-                add_to(d.cost_total, static_cast<double>(d.cost_price(t, k)) * d.cost_length(t, k));
+                d.cost_total += amount_of(d.cost_price(t, k), d.cost_length(t, k));
             }
         } else {
-            add_to(d.cost_total,
-                   static_cast<double>(d.unit_price(k, 0)) * d.cost_length_untyped(k, 0));
+            d.cost_total += amount_of(d.unit_price(k, 0), d.cost_length_untyped(k, 0));
         }
     }
     list_unpriced(run, unpriced);

@@ -164,15 +164,17 @@ size_t apply(const Mask& m, Decimal d, char* out) {
 }
 
 // The formatted number right-aligned in a field as wide as the mask; a longer
-// number loses its leftmost characters.
+// number is kept whole and widens its field, so no digit or sign is lost.
 std::string fit_ascii(std::string_view mask, std::string_view formatted) {
     const size_t width = char_count(mask);
-    if (formatted.size() >= width) return std::string(formatted.substr(formatted.size() - width));
+    if (formatted.size() >= width) return std::string(formatted);
     std::string out(width, ' ');
     std::memcpy(out.data() + (width - formatted.size()), formatted.data(), formatted.size());
     return out;
 }
 
+// A text that is not a number, right-aligned in a field as wide as the mask; a
+// longer text keeps its last characters.
 std::string fit(std::string_view mask, const std::string& formatted) {
     size_t n = char_count(mask);
     return last_chars(std::string(n, ' ') + formatted, n);
@@ -183,7 +185,7 @@ std::string fmt_number(std::string_view mask, double value, bool single_precisio
     if (!std::isfinite(value))
         throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
     const Mask m = parse_mask(mask);
-    if (!m.has_placeholders) return fit(mask, plain_text(value));
+    if (!m.has_placeholders) return fit_ascii(mask, plain_text(value));
     char buf[kNumberRoom];
     const size_t n = apply(m, shortest(value, single_precision), buf);
     return fit_ascii(mask, std::string_view(buf, n));
@@ -230,7 +232,7 @@ std::string fmt_right(std::string_view mask, std::string_view text) {
 }
 
 std::string pad_right(int width, std::string_view text) {
-    long long n = static_cast<long long>(width) - static_cast<long long>(char_count(text));
+    long long n = static_cast<long long>(width) - static_cast<long long>(display_width(text));
     return std::string(text) + blanks(n);
 }
 

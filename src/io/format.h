@@ -9,7 +9,8 @@
 namespace pna {
 
 // The value formatted with the numeric mask, right-aligned in a field as wide
-// as the mask; a longer result loses its leftmost characters. The value is
+// as the mask; a longer result is written whole (the field widens by the
+// excess, never losing a digit or the sign). The value is
 // rounded from its shortest decimal form at its own precision, halves away
 // from zero, so a float holding 2.675 shows 2.68 at two decimals.
 std::string fmt_right(std::string_view mask, float value);
@@ -17,13 +18,15 @@ std::string fmt_right(std::string_view mask, double value);
 std::string fmt_right(std::string_view mask, int32_t value);
 std::string fmt_right(std::string_view mask, int64_t value);
 // A text value that reads as a number is formatted as that number; any other
-// text is placed unchanged, right-aligned and cut like a number.
+// text is right-aligned and, when longer than the mask, keeps its last
+// characters.
 std::string fmt_right(std::string_view mask, std::string_view text);
 
 // The mask applied without the field width (used by fmt_right).
 std::string format_mask(std::string_view mask, double value, bool single_precision);
 
-// text followed by blanks up to width characters; never cut.
+// text followed by blanks up to width display columns (a full-width character
+// takes two); never cut.
 std::string pad_right(int width, std::string_view text);
 
 // The trimmed text right-aligned by blanks in front, in a width counted as two

@@ -213,7 +213,7 @@ struct Tables {
     Table2<float> cost_length{"cost_length"};                  // type x size, whole metres
     Table2<float> cost_price{"cost_price"};                    // type x size, yen/m
     Table2<float> cost_length_untyped{"cost_length_untyped"};  // size x type
-    float cost_total = 0;                                      // yen
+    double cost_total = 0;                                     // yen
 
     // ---- reports (6.1 to 6.4) ----------------------------------------------
     float statement_hydrant = 0;  // m3/day

@@ -90,16 +90,20 @@ std::string misc_and_total(const DaysRow& r) {
     return s + "  " + fmt_right("##0.##0", r.total);
 }
 
-// The left half shows the area block for a node with an area; the right half
-// for a node with a supply.
-std::string left_half(const DaysRow& r) {
-    return blanks(9) + pad_right(5, r.node) +
+// Either half shows the area block for a node with an area, even when the
+// node draws nothing that day; a node of miscellaneous supply only leaves it
+// blank.
+std::string half_row(int indent, const DaysRow& r) {
+    return blanks(indent) + pad_right(5, r.node) +
            (r.area > 0 ? area_block(r) : blanks(kAreaBlockWidth)) + misc_and_total(r);
 }
 
+std::string left_half(const DaysRow& r) {
+    return half_row(9, r);
+}
+
 std::string right_half(const DaysRow& r) {
-    return blanks(13) + pad_right(5, r.node) +
-           (r.supply > 0 ? area_block(r) : blanks(kAreaBlockWidth)) + misc_and_total(r);
+    return half_row(13, r);
 }
 
 void write_heading(Run& run) {

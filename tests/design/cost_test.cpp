@@ -85,7 +85,7 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
         EXPECT_FLOAT_EQ(d.cost_length(2, 2), 50);  // shared section once
         EXPECT_FLOAT_EQ(d.cost_price(1, 3), 15000);
         // 24 * 15000 + 30 * 5000 + 40 * 0 + 50 * 6000 = 360000 + 150000 + 300000
-        EXPECT_FLOAT_EQ(d.cost_total, 810000);
+        EXPECT_DOUBLE_EQ(d.cost_total, 810000);
     }
     {
         SCOPED_TRACE("a diameter that does not return exactly from metres is still priced");
@@ -100,7 +100,7 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
         test::set_loops(d, {{1, 1, 1, "A", "B", 127, 10}});
         compute_construction_cost(run);
         EXPECT_FLOAT_EQ(d.cost_length_untyped(1, 0), 10);
-        EXPECT_FLOAT_EQ(d.cost_total, 10000);
+        EXPECT_DOUBLE_EQ(d.cost_total, 10000);
     }
     {
         SCOPED_TRACE("without pipe types: names are not compared");
@@ -110,7 +110,7 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
         EXPECT_FLOAT_EQ(d.cost_length_untyped(2, 0), 100);  // 30 + 50 + 20 (type XX)
         EXPECT_FLOAT_EQ(d.cost_length_untyped(3, 0), 24);
         // 40 * 4000 + 100 * 5000 + 24 * 7000 = 160000 + 500000 + 168000
-        EXPECT_FLOAT_EQ(d.cost_total, 828000);
+        EXPECT_DOUBLE_EQ(d.cost_total, 828000);
     }
 }
 
@@ -210,6 +210,45 @@ TEST(ConstructionCost, StatementsWithoutTypes) {
         EXPECT_EQ(lines[4 + 14], sp(31) + "150        24     7,000      168,000");
         EXPECT_EQ(lines.back(), "<?>");
     }
+}
+
+// Mains of kilometres at tens of thousands of yen a metre: amounts of billions
+// of yen are printed whole, wider than their masks, and the total is their exact
+// sum (a 32-bit total of 1,313,662,371 would hold 1,313,662,336: floats are 128
+// apart there).
+TEST(ConstructionCost, BillionsOfYenAddUpToTheTotal) {
+    ScriptedConsole console;
+    pna::Run run(console);
+    TempDir dir;
+    Tables& d = run.tables;
+    d.final_pass = 1;
+    d.case_no = 1;
+    d.project_name = "東地区";
+    d.size_count = 2;
+    d.size_diam.dim(2);
+    d.unit_price.dim(2, 0);
+    d.size_diam(1) = 350;
+    d.size_diam(2) = 400;
+    d.unit_price(1, 0) = 56003;
+    d.unit_price(2, 0) = 62001;
+    test::set_loops(d, {{1, 1, 1, "A", "B", 350, 23457}, {1, 2, 2, "B", "A", 400, 19999}});
+    run.out.output_dest = 1;
+    run.out.workdir = dir.path();
+    run.out.report_open();
+    compute_construction_cost(run);
+    print_construction_cost(run);
+    run.out.report_close();
+    // 23,457 x 56,003 = 1,313,592,000 + 70,371 = 1,313,662,371
+    // 19,999 x 62,001 = 1,239,938,000 + 19,999 = 1,239,957,999
+    // total                                     = 2,553,620,370
+    EXPECT_EQ(d.cost_total, 2553620370.0);
+    const auto r = test::report_lines(test::read_bytes(dir / kReportFileName));
+    ASSERT_EQ(r.size(), 19u);
+    EXPECT_EQ(r[8], "              工事費（概算金額）　\\  2,553,620,370");
+    // "##,###,##0" is ten columns: the amounts of thirteen push nothing but the
+    // end of their own line.
+    EXPECT_EQ(r[17], sp(43) + "350    23,457    56,003   1,313,662,371");
+    EXPECT_EQ(r[18], sp(43) + "400    19,999    62,001   1,239,957,999");
 }
 
 }  // namespace

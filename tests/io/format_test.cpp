@@ -16,10 +16,9 @@ struct MaskCase {
 
 TEST(FmtRight, MaskLanguage) {
     const MaskCase cases[] = {
-        {"###0", 12345, false, "2345"},  // longer than the mask: leftmost cut
         {"###0", 5, false, "   5"},
-        {"#0.##0", 1.5, false, " 1.500"},          // last decimal placeholder 0: all shown
-        {"####,##0", 1234567, false, ",234,567"},  // "1,234,567" cut to 8
+        {"#0.##0", 1.5, false, " 1.500"},  // last decimal placeholder 0: all shown
+        {"####,##0", 123456, false, " 123,456"},
         {"####,##0", 1234, false, "   1,234"},
         {"##,###,###,##0", 1234567890, false, " 1,234,567,890"},
         {"##0,##0", 250, false, "  0,250"},  // the "0" before the comma always shows
@@ -36,8 +35,8 @@ TEST(FmtRight, MaskLanguage) {
         {"####0.0", 0.05, false, "    0.1"},
         {"###0.##0", -0.0004, false, "   0.000"},  // a value that rounds to 0 has no sign
         {"####0.#0", 99.995, false, "  100.00"},   // carry into a new digit
-        {"0", 10, false, "0"},                     // case numbers above 9 keep their last digit
-        {"######0", 1e7, true, "0000000"},
+        {"0", 7, false, "7"},
+        {"######0", 1e6, true, "1000000"},
     };
     for (const auto& c : cases) {
         std::string got =
@@ -46,18 +45,59 @@ TEST(FmtRight, MaskLanguage) {
     }
 }
 
+// Numbers wider than their masks, as real projects produce them: the number is
+// written whole and the field widens by the excess.
+TEST(FmtRight, WiderNumbersAreNeverCut) {
+    const MaskCase cases[] = {
+        {"#,##0", 25000, false, "25,000"},                // population of a zone
+        {"#,##0.##0", 14857.5, false, "14,857.500"},      // daily supply, m3/day
+        {"#,##0.#0", 12000, false, "12,000.00"},          // a factory
+        {"#,##0.#0", 11520, false, "11,520.00"},          // 8 hydrants x 1,440
+        {"##,##0", 150000, false, "150,000"},             // a 15 ha block in m2
+        {"##,##0", 600000, false, "600,000"},             // a 60 ha block
+        {"##0.##0", 1225.49, false, "1225.490"},          // L/s on a puddling day
+        {"##,###,##0", 131600000, false, "131,600,000"},  // 2,350 m x 56,000 yen
+        {"###,###,##0", 1234567890, false, "1,234,567,890"},
+        {"####0.##0", -14000, false, "-14000.000"},  // a trunk main, sign kept
+        {"####0.##0", -33000.25, false, "-33000.250"},
+        {"###0.##0", -1870.7456, false, "-1870.746"},  // effective head
+        {"###0", 12000, false, "12000"},               // a 12 km main
+        {"###0", -1000, false, "-1000"},               // one more than the mask by its sign
+        {"###0.#0", -1000, false, "-1000.00"},         // an inflow
+        {"0", 10, false, "10"},                        // case headings 10 and 11
+        {"0", 11, false, "11"},
+        {"####0.0", 118300, false, "118300.0"},  // people of a city
+        {"######0", 1e7, true, "10000000"},
+        {"###0", 9999.5, false, "10000"},  // rounding carries past the mask
+    };
+    for (const auto& c : cases) {
+        std::string got =
+            c.single ? fmt_right(c.mask, static_cast<float>(c.value)) : fmt_right(c.mask, c.value);
+        EXPECT_EQ(got, c.expected) << "mask " << c.mask << " value " << c.value;
+    }
+    EXPECT_EQ(fmt_right("###0", int32_t{-12345}), "-12345");
+    EXPECT_EQ(fmt_right("###0", int64_t{3000000000}), "3000000000");
+    EXPECT_EQ(fmt_right("###0", std::string_view("12345")), "12345");  // a numeric text is a number
+}
+
 TEST(FmtRight, IntegersAndText) {
     EXPECT_EQ(fmt_right("#####0", int32_t{-7}), "    -7");
     EXPECT_EQ(fmt_right("###0", std::string_view("AB")), "  AB");      // text placed unchanged
-    EXPECT_EQ(fmt_right("###0", std::string_view("ABCDEF")), "CDEF");  // last 4 characters
+    EXPECT_EQ(fmt_right("###0", std::string_view("ABCDEF")), "CDEF");  // a text keeps its last 4
     EXPECT_EQ(fmt_right("###0", std::string_view("12.6")), "  13");    // a numeric text is a number
     EXPECT_EQ(fmt_right("###0", std::string_view("管路配管")), "管路配管");
 }
 
-TEST(PadRight, NeverCuts) {
+TEST(PadRight, DisplayColumnsNeverCut) {
     EXPECT_EQ(pad_right(5, "ABCDEFG"), "ABCDEFG");
     EXPECT_EQ(pad_right(5, ""), "     ");
-    EXPECT_EQ(pad_right(5, "節点"), "節点   ");  // counts characters
+    EXPECT_EQ(pad_right(5, "N4"), "N4   ");
+    EXPECT_EQ(pad_right(5, "節点"), "節点 ");  // 5 - 2 x 2 = 1 blank
+    EXPECT_EQ(pad_right(5, "Ｎ４"), "Ｎ４ ");
+    EXPECT_EQ(pad_right(7, "壌土"), "壌土   ");   // 7 - 4 = 3 blanks
+    EXPECT_EQ(pad_right(5, "配水池"), "配水池");  // six columns: wider than the field
+    EXPECT_EQ(pad_right(5, "ﾀﾝｸ"), "ﾀﾝｸ  ");      // half-width katakana take one column
+    EXPECT_EQ(pad_right(6, "A節"), "A節   ");     // 6 - 3 = 3 blanks
 }
 
 TEST(PadTrim, TwoColumnsPerCharacter) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <tuple>
+#include <vector>
 
 #include "io/qt/printer_sink.h"
 #include "io/text.h"
@@ -164,6 +165,26 @@ TEST(Printer, PagesColumnsAndJapaneseSurviveThePrintedReport) {
     EXPECT_EQ(pages[2], on_paper({"概算工事費" + blanks(29) + "P3"}));
 }
 
+// Ejects with no line since the last one, as when a table ends exactly on a
+// full page and the report's last eject follows: no empty sheet anywhere.
+TEST(Printer, EjectsWithoutLinesLeaveNoEmptySheet) {
+    PrinterRun r;
+    r.out.report_open();
+    r.out.report_new_page();  // before any line
+    r.out.report_line("給水量調書 P1");
+    r.out.report_new_page();  // page full
+    r.out.report_new_page();  // the table's closing eject
+    r.out.report_blank();
+    r.out.report_line("概算工事費 P2");
+    r.out.report_new_page();  // the report's last eject
+    r.out.report_close();
+    EXPECT_EQ(pdf_page_count(r.pdf), 2);
+    auto pages = pdf_pages(r.pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], on_paper({"給水量調書 P1"}));
+    EXPECT_EQ(pages[1], on_paper({"", "概算工事費 P2"}));
+}
+
 TEST(Printer, AnOverlongPageIsShrunkNotClippedNorSplit) {
     PrinterRun r;
     r.out.report_open();
@@ -226,6 +247,36 @@ TEST(Printer, CommandLineWithoutPrinterWritesThePdfInTheWorkingFolder) {
     out = command_output(cd + " --printer-pdf other.pdf PNA.DAT 2>/dev/null");
     EXPECT_NE(out.find("報告書の出力先: other.pdf"), std::string::npos) << out;
     EXPECT_EQ(pdf_page_count(dir / "other.pdf"), pdf_page_count(dir / "出力結果.pdf"));
+}
+
+// Every example project printed: no sheet without text, neither after a table
+// that ends on a full page nor at the end of the report.
+TEST(Printer, EveryPrintedPageOfTheExamplesHasText) {
+    for (const char* name : {"agricultural", "minimal", "sizing", "water-supply"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        std::ifstream in(std::string(PNA_EXAMPLES) + "/" + name + "/PNA.DAT", std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        // Control record 1 is the line after the first "*": its last item 0
+        // sends the report to the printer.
+        auto star = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind('*', 0) == 0; });
+        ASSERT_TRUE(star != lines.end() && star + 1 != lines.end());
+        std::string& record = *(star + 1);
+        record = record.substr(0, record.rfind(',') + 1) + "0";
+        std::ofstream data(dir / "PNA.DAT", std::ios::binary);
+        for (const auto& l : lines) data << l << "\n";
+        data.close();
+        command_output("cd '" + dir.path().string() +
+                       "' && env -u DISPLAY CUPS_SERVER=/nonexistent/cups.sock '" PNA_CLI
+                       "' --yes --printer-pdf out.pdf PNA.DAT >/dev/null 2>&1");
+        const auto pages = pdf_words(dir / "out.pdf");
+        ASSERT_GE(pages.size(), 2u);
+        EXPECT_EQ(static_cast<int>(pages.size()), pdf_page_count(dir / "out.pdf"));
+        for (size_t p = 0; p < pages.size(); ++p)
+            EXPECT_FALSE(pages[p].empty()) << "page " << p + 1;
+    }
 }
 
 }  // namespace

@@ -149,14 +149,15 @@ TEST(DaysTable, PagesOf68Entries) {
 //   X: no area, soil 0, 0.2 L/s of misc supply only
 //   Z: neither area nor misc supply: never listed
 // Row of P on its puddling day: 1.25 + 0.5 = 1.75 L/s. The soil name is padded
-// to 4 characters ("粘土" + 2 blanks), then 2 blanks and the depth "###0".
+// to 4 display columns ("粘土" fills them, "砂" takes 2 blanks), then 2 blanks
+// and the depth "###0", so every row's later fields stand in the same columns.
 TEST(DaysTable, RowFieldsByDay) {
     const std::string p_case4 =
-        std::string(9, ' ') + "P    " + "  12,345    粘土     150    1.250    0.500    1.750";
+        std::string(9, ' ') + "P    " + "  12,345    粘土   150    1.250    0.500    1.750";
     const std::string p_case1 =
-        std::string(9, ' ') + "P    " + "  12,345    粘土      15    0.200    0.500    0.700";
+        std::string(9, ' ') + "P    " + "  12,345    粘土    15    0.200    0.500    0.700";
     const std::string m_case4 =  // management depth; no misc supply: 9 blanks
-        std::string(9, ' ') + "M    " + "     500    砂       30    0.340" + std::string(9, ' ') +
+        std::string(9, ' ') + "M    " + "     500    砂      30    0.340" + std::string(9, ' ') +
         "    0.340";
     const std::string x_row =  // no area block: its 31 columns stay blank
         std::string(9, ' ') + "X    " + std::string(31, ' ') + "    0.200    0.200";
@@ -169,7 +170,7 @@ TEST(DaysTable, RowFieldsByDay) {
         {1,
          1,
          {p_case1,  // the ordinary period lists every node
-          std::string(9, ' ') + "M    " + "     500    砂       25    0.300" + std::string(9, ' ') +
+          std::string(9, ' ') + "M    " + "     500    砂      25    0.300" + std::string(9, ' ') +
               "    0.300",
           x_row}},
     };
@@ -206,8 +207,9 @@ TEST(DaysTable, RowFieldsByDay) {
     }
 }
 
-// Right halves show the area block only for a node with a supply; otherwise
-// 31 blanks keep the last two fields in their columns.
+// Right halves show the area block for a node with an area, as left halves do,
+// even when its supply of the day is 0; a node without an area keeps 31 blanks
+// so that the last two fields stay in their columns.
 TEST(DaysTable, RightHalfWithoutSupply) {
     ReportRun r;
     Tables& d = r.run.tables;
@@ -223,8 +225,9 @@ TEST(DaysTable, RightHalfWithoutSupply) {
                            std::string(9, ' ') + "    0.500";
     EXPECT_EQ(r.lines[11],
               n1 + std::string(13, ' ') + "N35  " + std::string(31, ' ') + "    0.200    0.200");
-    EXPECT_EQ(r.lines[12].substr(63), std::string(13, ' ') + "N36  " + std::string(31, ' ') +
-                                          std::string(9, ' ') + "    0.000");
+    EXPECT_EQ(r.lines[12].substr(63), std::string(13, ' ') + "N36  " +
+                                          "   1,000    SL      20    0.000" + std::string(9, ' ') +
+                                          "    0.000");
 }
 
 TEST(DaysTable, WrittenOnlyInTheFinalPassOfAnAgriculturalCase) {

@@ -159,12 +159,20 @@ TEST(HydraulicReport, ColumnsAreDisplayColumns) {
     // The first node line after the title: grade field from column 90 (86 + 4).
     const std::string& node = *(title + 1);
     EXPECT_EQ(display_width(node), 86u + 4 + 9 + 2 + 9 + 2 + 8 + 2 + 8 - 1);
-    // The first pipe line, 配水池 to イ: the names padded to 5 characters take
-    // 3 x 2 + 2 and 2 + 4 columns, so its fields end 4 columns further right
-    // than with half-width names.
+    // The first pipe line, 配水池 to イ: the names are padded to 5 display
+    // columns; 配水池 takes 6 (one past its field, as a long half-width name
+    // would) and イ takes 2 and 3 blanks, so its fields end 1 column further
+    // right than with half-width names of up to 5 characters.
     const std::string& pipe = *(title + 2);
     EXPECT_EQ(column_of(pipe, "配水池"), 7u);
-    EXPECT_EQ(display_width(pipe), 4u + 2 + 8 + 6 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 1 + 9 + 1 + 7 +
+    EXPECT_EQ(column_of(pipe, "イ"), 13u);
+    EXPECT_EQ(display_width(pipe), 4u + 2 + 6 + 5 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 1 + 9 + 1 + 7 +
+                                       1 + 8 + 1 + 8 + 1 + 8);
+    // The next pipe line, イ to ロ: both names fit, so its fields stand where
+    // those of half-width names do.
+    const std::string& next = *(title + 4);
+    EXPECT_EQ(column_of(next, "ロ"), 12u);
+    EXPECT_EQ(display_width(next), 4u + 2 + 5 + 5 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 1 + 9 + 1 + 7 +
                                        1 + 8 + 1 + 8 + 1 + 8);
     // The heading's page number stands at column 128.
     auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {

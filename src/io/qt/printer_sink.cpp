@@ -115,10 +115,12 @@ void PrinterSink::line(const std::string& utf8) {
     anything_ = true;
 }
 
+// A sheet is started only by a line: an eject with no line since the last
+// one (a table that ended exactly on a full page, the eject that ends the
+// report) leaves no empty sheet.
 void PrinterSink::new_page() {
     if (closed_) throw std::runtime_error("報告書の印刷は終わっています");
-    anything_ = true;
-    print_page();
+    if (!page_.empty()) print_page();
 }
 
 void PrinterSink::close() {
@@ -130,7 +132,9 @@ void PrinterSink::close() {
         if (painter_->isActive()) painter_->end();
         return;
     }
-    print_page();
+    // The lines after the last eject; a document without any line still has
+    // its one (empty) sheet.
+    if (!page_.empty() || sheets_ == 0) print_page();
     painter_->end();
     if (printer_->printerState() == QPrinter::Error)
         throw std::runtime_error("印刷を終了できません: " + where_);

@@ -55,7 +55,7 @@ class PrinterSink : public ReportSink {
     std::unique_ptr<QPainter> painter_;
     std::vector<std::string> page_;  // lines of the page being filled
     bool pdf_ = false;
-    bool anything_ = false;  // a line or a page eject has been written
+    bool anything_ = false;  // a line has been written
     int sheets_ = 0;         // sheets started so far
     bool closed_ = false;
     std::string where_;
