@@ -31,6 +31,9 @@ struct Run {
     // false: the run reads and echoes the whole data file, then goes straight
     // to the closing step without calculating (reader tests, the file check).
     bool calculate = true;
+    // The most correction passes one balancing runs before it turns to
+    // Newton's method (0: the program's bound, kMaxBalancingPasses).
+    int balancing_pass_bound = 0;
     // Optional review of the whole data file once it has been read, before the
     // calculation (the front ends set it to the file check): every text it
     // returns is written as a warning, and the run goes on.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/run.h"
+#include "reports/case_note.h"
 
 namespace pna {
 
@@ -30,6 +31,7 @@ void write_heading(Run& run, const Layout& lay) {
             d.project_name,
         128, "P" + plain_text(d.route_page));
     out.report_line(blanks(90) + d.case_name(d.case_no));
+    write_case_note(run);
     out.report_blank();
     if (lay.typed) {
         const std::string rule = blanks(6) + std::string(125, '*');
