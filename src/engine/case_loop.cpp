@@ -82,6 +82,7 @@ void run_case(Run& run) {
 void reset_case_totals(Run& run) {
     Tables& d = run.tables;
     d.correction_count = 0;
+    d.case_note.clear();
     d.total_present = 0;
     d.total_future = 0;
     d.total_population = 0;

@@ -37,6 +37,9 @@ struct Run {
     // describe_line names where a line of that text came from.
     std::function<std::string()> data_text;
     std::function<std::string(int line)> describe_line;
+    // The most correction passes one balancing runs before it turns to
+    // Newton's method (0: the program's bound, kMaxBalancingPasses).
+    int balancing_pass_bound = 0;
     // Optional review of the whole data file once it has been read, before the
     // calculation (the front ends set it to the file check): every text it
     // returns is written as a warning, and the run goes on.

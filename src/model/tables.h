@@ -178,6 +178,9 @@ struct Tables {
 
     // ---- balancing (balance_loops) -----------------------------------------
     float correction_count = 0;  // correction passes, reset at the end of a case
+    // One line the report gives under the case name of the case's first page
+    // (how the balancing ended when it was not the usual way); empty when none.
+    std::string case_note;
 
     // ---- heads and devices, per case ---------------------------------------
     // loop x position (0..loop_count, 0..max_loop_secs), zeroed by

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/run.h"
+#include "reports/case_note.h"
 
 namespace pna {
 
@@ -112,6 +113,7 @@ void write_heading(Run& run) {
     for (int i = 0; i < 5; ++i) out.report_blank();
     out.report_line(kTitle + run.tables.project_name);
     out.report_line(blanks(95) + run.tables.case_name(run.tables.case_no));
+    write_case_note(run);
     out.report_line(rule);
     out.report_line(kHeads);
     out.report_line(kUnits);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/run.h"
+#include "reports/case_note.h"
 
 namespace pna {
 
@@ -26,6 +27,7 @@ void write_table_heading(Run& run, bool node_table) {
         ":  " +
         d.project_name);
     out.report_line(blanks(94) + d.case_name(d.case_no));
+    write_case_note(run);
     out.report_tab_line(10, node_table ? " ［節 点 デ - タ］ " : " ［管 路 デ - タ］ ");
     out.report_blank();
     const std::string rule = node_table ? std::string(55, '*') + " " : std::string(94, '*');

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/run.h"
+#include "reports/case_note.h"
 
 namespace pna {
 
@@ -31,6 +32,7 @@ void write_heading(Run& run, const Layout& lay) {
             d.project_name,
         128, "P" + plain_text(d.route_page));
     out.report_line(blanks(90) + d.case_name(d.case_no));
+    write_case_note(run);
     out.report_blank();
     if (lay.typed) {
         const std::string rule = blanks(6) + std::string(125, '*');

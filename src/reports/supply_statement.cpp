@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/run.h"
+#include "reports/case_note.h"
 
 namespace pna {
 
@@ -58,6 +59,7 @@ void write_unit_supplies(Run& run, int kinds) {
     for (int i = 0; i < 5; ++i) out.report_blank();
     out.report_line(kTitle + d.project_name);
     out.report_line(blanks(90) + d.case_name(d.case_no));
+    write_case_note(run);
     out.report_line(kUnitTitle);
     out.report_blank();
 

@@ -4,10 +4,12 @@
 // pipes).
 #include "solver/loop_balancing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/run.h"
@@ -119,6 +121,34 @@ struct Work {
     std::vector<float> correction;  // loop_flow_correction
 };
 
+// Solves a x = b in place (a: n x n, row by row; b becomes x) by elimination
+// with partial pivoting. False when a pivot is zero or not finite.
+bool solve_dense(std::vector<double>& a, std::vector<double>& b, size_t n) {
+    for (size_t c = 0; c < n; ++c) {
+        size_t p = c;
+        for (size_t r = c + 1; r < n; ++r)
+            if (std::fabs(a[r * n + c]) > std::fabs(a[p * n + c])) p = r;
+        if (!(std::fabs(a[p * n + c]) > 0) || !std::isfinite(a[p * n + c])) return false;
+        if (p != c) {
+            for (size_t k = 0; k < n; ++k) std::swap(a[c * n + k], a[p * n + k]);
+            std::swap(b[c], b[p]);
+        }
+        for (size_t r = c + 1; r < n; ++r) {
+            const double f = a[r * n + c] / a[c * n + c];
+            if (f == 0) continue;
+            for (size_t k = c; k < n; ++k) a[r * n + k] -= f * a[c * n + k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (size_t i = n; i-- > 0;) {
+        double s = b[i];
+        for (size_t k = i + 1; k < n; ++k) s -= a[i * n + k] * b[k];
+        b[i] = s / a[i * n + i];
+        if (!std::isfinite(b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // balance_loops: Hardy-Cross balancing of every loop of the list.
@@ -213,11 +243,9 @@ void balance_loops(Run& run) {
         return q < 0 ? -h : h;
     };
 
-    int passes = 0;
-    auto pass = [&]() {
-        d.correction_count += 1;
-        ++passes;
-        // Head losses and closure errors.
+    // Head losses and closure errors of every loop with the current flows,
+    // written to the progress list when it asks for them.
+    auto measure = [&](bool print) {
         for (int l = 1; l <= L; ++l) {
             auto& secs = loops[static_cast<size_t>(l)];
             for (Section& s : secs) {
@@ -236,12 +264,25 @@ void balance_loops(Run& run) {
                     closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
                 w.h_total[static_cast<size_t>(l)] = last;
             }
-            if (d.progress_detail != 0)
+            if (print && d.progress_detail != 0)
                 run.out.put_progress("修正回数  = " + plain_text(d.correction_count) +
                                      "  管網番号 = " + plain_text(d.loop_id(l)) +
                                      "  計算精度  (Σh) = ｜" +
                                      plain_text(w.closure[static_cast<size_t>(l)]) + "｜");
         }
+    };
+
+    const int pass_bound =
+        run.balancing_pass_bound > 0 ? run.balancing_pass_bound : kMaxBalancingPasses;
+    auto newton_failure = [&]() {
+        return "。ニュートン法でも閉合誤差が計算精度 " + plain_text(d.closure_tol) +
+               " m 以下になりません";
+    };
+    int passes = 0;
+    auto pass = [&]() {
+        d.correction_count += 1;
+        ++passes;
+        measure(true);
         // Corrections.
         for (int l = 1; l <= L; ++l) {
             const bool closed = closed_loop[static_cast<size_t>(l)];
@@ -283,6 +324,126 @@ void balance_loops(Run& run) {
         }
     };
 
+    // The same loop equations by Newton's method, from the flows the
+    // corrections left, when the corrections cannot close the loops within
+    // their bound. The unknowns are one loop flow per closed loop, moving the
+    // sections the way a correction does: a section owned by loop l that a
+    // later loop m shares changes by x(l) - x(m), the sections of the open
+    // routes stay, and every shared entry carries the negated flow of its
+    // owner. Each step is halved while it does not lower the sum of the
+    // squared loop sums; the method ends when one measurement finds every
+    // closed loop within the tolerance, as the corrections do.
+    auto bound_failure = [&](int l) {
+        return "管網 " + plain_text(d.loop_id(l)) + " が " + std::to_string(pass_bound) +
+               " 回の修正で収束しません (閉合誤差 " +
+               plain_text(w.closure[static_cast<size_t>(l)]) + " m)";
+    };
+    auto finish_by_newton = [&](int stuck) {
+        const std::string failure = bound_failure(stuck);
+        std::vector<int> unknown(static_cast<size_t>(L) + 1, -1);
+        std::vector<int> closed_ids;
+        for (int l = 1; l <= L; ++l) {
+            const bool empty = loops[static_cast<size_t>(l)].empty();
+            if (closed_loop[static_cast<size_t>(l)]) {
+                if (empty) throw std::runtime_error(failure);
+                unknown[static_cast<size_t>(l)] = static_cast<int>(closed_ids.size());
+                closed_ids.push_back(l);
+            } else if (!empty && 9e-5f > d.closure_tol) {
+                throw std::runtime_error("管網 " + plain_text(d.loop_id(l)) +
+                                         " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
+                                         plain_text(d.closure_tol) + " m 以下になりません");
+            }
+        }
+        const size_t n = closed_ids.size();
+        // The sections the unknowns move, with the unknowns of their two loops.
+        struct Moved {
+            Section* s;
+            int a;  // unknown of the owning loop
+            int b;  // unknown of the later closed loop sharing it, -1 when none
+        };
+        std::vector<Moved> moved;
+        for (int l : closed_ids)
+            for (Section& s : loops[static_cast<size_t>(l)])
+                if (s.owner_l == 0)
+                    moved.push_back(
+                        {&s, unknown[static_cast<size_t>(l)],
+                         s.later_l != 0 ? unknown[static_cast<size_t>(s.later_l)] : -1});
+        // d h / d q of an owned section (Hazen-Williams or Weston), never
+        // zero: a flow at rest counts as 1e-9 m3/s.
+        auto slope = [](const Section& s) {
+            const double aq = std::max(std::fabs(*s.q), 1e-9);
+            if (s.weston) {
+                const double v = aq / s.area;
+                return s.len_over_d / 19.6 * (2 * 0.0126 * v + 1.5 * s.weston_a * std::sqrt(v)) /
+                       s.area;
+            }
+            return 1.85 * s.hw_coef * std::pow(aq, 0.85) * s.len;
+        };
+        auto sums = [&]() {
+            std::vector<double> r(n);
+            double norm = 0;
+            for (size_t i = 0; i < n; ++i) {
+                for (const Section& s : loops[static_cast<size_t>(closed_ids[i])]) r[i] += *s.h;
+                norm += r[i] * r[i];
+            }
+            return std::make_pair(r, norm);
+        };
+        auto all_within = [&]() {
+            for (int l : closed_ids)
+                if (w.closure[static_cast<size_t>(l)] > d.closure_tol) return false;
+            return true;
+        };
+        run.out.put_progress("   管網計算: " + std::to_string(pass_bound) +
+                             " 回の修正で閉合しないため、同じ閉合方程式をニュートン法で解きます");
+        measure(false);
+        std::vector<double> jac(n * n), base(moved.size());
+        int steps = 0;
+        for (; !all_within(); ++steps) {
+            if (steps >= kMaxNewtonSteps) throw std::runtime_error(failure + newton_failure());
+            auto [r, norm] = sums();
+            std::fill(jac.begin(), jac.end(), 0.0);
+            for (int l : closed_ids) {
+                const size_t row = static_cast<size_t>(unknown[static_cast<size_t>(l)]);
+                for (const Section& e : loops[static_cast<size_t>(l)]) {
+                    const Section& o = e.owner_l == 0 ? e
+                                                      : loops[static_cast<size_t>(e.owner_l)]
+                                                             [static_cast<size_t>(e.owner_k - 1)];
+                    if (!closed_loop[static_cast<size_t>(o.l)]) continue;
+                    const double g = (e.owner_l == 0 ? 1.0 : -1.0) * slope(o);
+                    jac[row * n + static_cast<size_t>(unknown[static_cast<size_t>(o.l)])] += g;
+                    const int b = o.later_l != 0 ? unknown[static_cast<size_t>(o.later_l)] : -1;
+                    if (b >= 0) jac[row * n + static_cast<size_t>(b)] -= g;
+                }
+            }
+            std::vector<double> x = r;
+            for (double& v : x) v = -v;
+            if (!solve_dense(jac, x, n)) throw std::runtime_error(failure + newton_failure());
+            for (size_t i = 0; i < moved.size(); ++i) base[i] = *moved[i].s->q;
+            double step = 1;
+            for (;;) {
+                for (size_t i = 0; i < moved.size(); ++i) {
+                    const Moved& m = moved[i];
+                    const double dx =
+                        x[static_cast<size_t>(m.a)] - (m.b >= 0 ? x[static_cast<size_t>(m.b)] : 0);
+                    *m.s->q = base[i] + step * dx;
+                }
+                measure(false);
+                if (sums().second < norm) break;
+                step /= 2;
+                if (step < 1e-9) throw std::runtime_error(failure + newton_failure());
+            }
+            d.correction_count += 1;
+            measure(true);
+        }
+        run.out.put_progress("   管網計算: ニュートン法の " + std::to_string(steps) +
+                             " 回の反復で全閉合管網の閉合誤差が計算精度 " +
+                             plain_text(d.closure_tol) + " m 以下になりました");
+        if (d.final_pass == 1)
+            d.case_note = "   ハーディ・クロス法が " + std::to_string(pass_bound) +
+                          " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
+                          std::to_string(steps) + " 回) で求めました";
+    };
+
     // Each loop in turn, until its closure error is within the tolerance.
     for (int i = 1; i <= L; ++i) {
         while (w.closure[static_cast<size_t>(i)] > d.closure_tol) {
@@ -296,11 +457,10 @@ void balance_loops(Run& run) {
                 throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) +
                                          " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
                                          plain_text(d.closure_tol) + " m 以下になりません");
-            if (passes >= kMaxBalancingPasses)
-                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) + " が " +
-                                         std::to_string(kMaxBalancingPasses) +
-                                         " 回の修正で収束しません (閉合誤差 " +
-                                         plain_text(w.closure[static_cast<size_t>(i)]) + " m)");
+            if (passes >= pass_bound) {
+                finish_by_newton(i);
+                return;
+            }
             pass();
         }
     }
@@ -317,11 +477,10 @@ void balance_loops(Run& run) {
         return 0;
     };
     for (int l = open_loop_left(); l != 0; l = open_loop_left()) {
-        if (passes >= kMaxBalancingPasses)
-            throw std::runtime_error("管網 " + plain_text(d.loop_id(l)) + " が " +
-                                     std::to_string(kMaxBalancingPasses) +
-                                     " 回の修正で収束しません (閉合誤差 " +
-                                     plain_text(w.closure[static_cast<size_t>(l)]) + " m)");
+        if (passes >= pass_bound) {
+            finish_by_newton(l);
+            return;
+        }
         pass();
     }
 }

@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Balancing, FailuresEndWithTheLoopNamed) {
     {
-        // A tolerance of 0 is never met: the pass limit ends the run.
+        // A tolerance of 0 is never met: the pass limit ends the corrections,
+        // and Newton's method cannot meet it either.
         Project p = two_loop_project();
         p.closure_tol = 0;
         SolverRun s(p);
@@ -164,12 +165,16 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
             solve_case_flows(s.run);
             FAIL() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(
-                std::string(e.what()).find("管網 1 が 50000 回の修正で収束しません (閉合誤差 "),
-                std::string::npos)
-                << e.what();
+            const std::string what = e.what();
+            EXPECT_NE(what.find("管網 1 が 50000 回の修正で収束しません (閉合誤差 "),
+                      std::string::npos)
+                << what;
+            EXPECT_NE(what.find("。ニュートン法でも閉合誤差が計算精度 0 m 以下になりません"),
+                      std::string::npos)
+                << what;
         }
-        EXPECT_EQ(s.d.correction_count, kMaxBalancingPasses);
+        EXPECT_GE(s.d.correction_count, kMaxBalancingPasses);
+        EXPECT_LE(s.d.correction_count, kMaxBalancingPasses + kMaxNewtonSteps);
     }
     {
         // An open route's closure error counts as 9e-5 m: a tighter tolerance
@@ -221,6 +226,56 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
                 << e.what();
         }
     }
+}
+
+// Newton's method takes over where the corrections stop at their bound (here
+// lowered to one pass): every closed loop ends within the tolerance, each node
+// keeps its continuity, and the flows are those the corrections reach.
+TEST(Balancing, NewtonFinishesWhatTheCorrectionsLeave) {
+    Project p = two_loop_project();
+    p.loops.push_back({"A", "C", "E"});  // an open route rides along unchanged
+    SolverRun corrected(p);
+    corrected.d.case_no = 1;
+    solve_case_flows(corrected.run);
+
+    SolverRun s(p);
+    s.run.balancing_pass_bound = 1;
+    s.d.case_no = 1;
+    solve_case_flows(s.run);
+    const Tables& d = s.d;
+    int steps = -1;
+    for (const std::string& l : s.lines())
+        if (l.find("ニュートン法の ") != std::string::npos)
+            steps = std::stoi(
+                l.substr(l.find("ニュートン法の ") + std::string("ニュートン法の ").size()));
+    ASSERT_GE(steps, 1);
+    EXPECT_LE(steps, 10);
+    EXPECT_EQ(d.correction_count, 1 + steps);
+    // The final pass leaves the report its line.
+    EXPECT_EQ(d.case_note,
+              "   ハーディ・クロス法が 1 回の修正で閉合しないため、流量はニュートン法 (反復 " +
+                  std::to_string(steps) + " 回) で求めました");
+    for (int l = 1; l <= 2; ++l) {
+        double sum = 0;
+        for (int k = 1; k <= 4; ++k) sum += d.loop_head_loss(l, k);
+        EXPECT_LE(std::fabs(sum), p.closure_tol) << "loop " << l;
+    }
+    // Loop flows along the loop: loop 1 A-C, C-D, D-B, B-A; loop 2 C-E, E-F,
+    // F-D, D-C. Continuity at C (10 L/s): A-C = C-D + C-E; at D (10): C-D +
+    // B-D (= -D-B) = D-F (= -F-D) + 10; at E (10): C-E = E-F + 10.
+    EXPECT_NEAR(d.loop_flow(1, 1), d.loop_flow(1, 2) + d.loop_flow(2, 1) + 0.01, 1e-9);
+    EXPECT_NEAR(d.loop_flow(1, 2) - d.loop_flow(1, 3), -d.loop_flow(2, 3) + 0.01, 1e-9);
+    EXPECT_NEAR(d.loop_flow(2, 1), d.loop_flow(2, 2) + 0.01, 1e-9);
+    EXPECT_EQ(d.loop_flow(2, 4), -d.loop_flow(1, 2));
+    // Both end with every loop sum within 0.001 m of zero, so their loop sums
+    // differ by at most 0.002 m. The smallest loop slope, 1.85 h / q summed
+    // over a loop, is about 1.85 * (0.37 + 0.37 + 0.37 + 0.33) / 0.012 = 220 m
+    // per m3/s here, so a flow moves by at most about 0.002 / 220 = 9e-6 m3/s:
+    // 2e-5 allows for the coupling of the two loops.
+    for (int l = 1; l <= 2; ++l)
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_NEAR(d.loop_flow(l, k), corrected.d.loop_flow(l, k), 2e-5)
+                << "loop " << l << " position " << k;
 }
 
 TEST(Balancing, OpenRouteEntryOfAClosedLoopPipeIsRefreshedOnlyByTheHeadLossStep) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -602,6 +603,63 @@ TEST(IndependentCheck, GeneratedGridsAgreeWithTheExactSolution) {
         // The generated flows are continuous with the demands.
         check_run(data_file_text(p), e, 1);
     }
+}
+
+// A grid whose pipes take diameters between 75 and 400 mm drawn from a fixed
+// sequence (the raw output of a seeded Mersenne twister, the same on every
+// platform).
+Project mixed_grid(int rows, int cols, unsigned seed) {
+    GridOptions o;
+    o.progress_detail = 1;
+    Project p = grid_project(rows, cols, o);
+    p.print_selection = 3;
+    const float sizes[] = {75, 100, 150, 200, 250, 300, 350, 400};
+    std::mt19937 draw(seed);
+    for (auto& r : p.records)
+        for (auto& dm : r.diam)
+            if (dm > 0) dm = sizes[draw() % 8];
+    return p;
+}
+
+// A mixed grid (25 loops) that 50000 passes of corrections leave open;
+// Newton's method closes it in 3 steps from there.
+constexpr int kMixedRows = 6, kMixedCols = 6;
+constexpr unsigned kMixedSeed = 3;
+
+TEST(IndependentCheck, GridTheCorrectionsCannotCloseIsSolvedByNewton) {
+    const Project p = mixed_grid(kMixedRows, kMixedCols, kMixedSeed);
+    const RunResult run = run_data(data_file_text(p));
+    ASSERT_EQ(run.reason, RunEnd::Reason::Normal) << run.diagnostic;
+    // The corrections did not close within their bound: the progress list
+    // says the case went on by Newton's method, and how it ended.
+    const auto said = [&](const std::string& text) {
+        return std::find_if(run.lines.begin(), run.lines.end(), [&](const std::string& l) {
+                   return l.find(text) != std::string::npos;
+               }) != run.lines.end();
+    };
+    EXPECT_TRUE(said("50000 回の修正で閉合しないため、同じ閉合方程式をニュートン法で解きます"));
+    EXPECT_TRUE(said("全閉合管網の閉合誤差が計算精度 0.001 m 以下になりました"));
+    // Every closed loop within the tolerance at the end.
+    const auto closures = last_pass_closures(run.lines);
+    ASSERT_EQ(closures.size(), 1u);
+    EXPECT_EQ(closures[0].size(), static_cast<size_t>((kMixedRows - 1) * (kMixedCols - 1)));
+    for (const auto& [loop, c] : closures[0]) EXPECT_LE(c, p.closure_tol) << "loop " << loop;
+    // The report says so in one line under the case name of the first page.
+    const auto name = std::find_if(run.report.begin(), run.report.end(), [](const std::string& l) {
+        return l.find_first_not_of(' ') == 94 && l.substr(94) == "平常時";
+    });
+    ASSERT_NE(name, run.report.end());
+    ASSERT_NE(name + 1, run.report.end());
+    EXPECT_NE(
+        (name + 1)->find("ハーディ・クロス法が 50000 回の修正で閉合しないため、流量はニュートン法"),
+        std::string::npos)
+        << *(name + 1);
+    EXPECT_EQ(std::count_if(
+                  run.report.begin(), run.report.end(),
+                  [](const std::string& l) { return l.find("ニュートン法") != std::string::npos; }),
+              1);
+    // Flows, continuity and grades against the independent solution.
+    check_run(data_file_text(p), from_project(p), 1);
 }
 
 TEST(IndependentCheck, ExamplesAgreeWithTheExactSolutionInEveryCase) {
