@@ -11,6 +11,7 @@
 
 #include "engine/driver.h"
 #include "io/report_file.h"
+#include "io/text.h"
 #include "model/run.h"
 #include "support/report_parser.h"
 #include "support/scripted_console.h"
@@ -72,12 +73,15 @@ void expect_fields(const std::vector<std::string>& got, const std::vector<Want>&
 }
 
 // The characters of a UTF-8 line from position `from`, `count` of them, trimmed.
-std::string chars(const std::string& line, size_t from, size_t count) {
+// The characters from position `from` on; with `columns`, positions count
+// display columns (a full-width character takes two), as padded names do.
+std::string chars(const std::string& line, size_t from, size_t count, bool columns = false) {
     std::vector<std::string> cs;
     for (size_t i = 0; i < line.size();) {
         const auto c = static_cast<unsigned char>(line[i]);
         const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         cs.push_back(line.substr(i, n));
+        if (columns && display_width(cs.back()) == 2) cs.push_back(std::string());
         i += n;
     }
     std::string out;
@@ -87,8 +91,8 @@ std::string chars(const std::string& line, size_t from, size_t count) {
                                   : out.substr(b, out.find_last_not_of(' ') - b + 1);
 }
 
-double field_number(const std::string& line, size_t from, size_t count) {
-    const std::string f = chars(line, from, count);
+double field_number(const std::string& line, size_t from, size_t count, bool columns = false) {
+    const std::string f = chars(line, from, count, columns);
     return f.empty() ? 0 : test::printed_number(f);
 }
 
@@ -187,29 +191,42 @@ void compare_supply(const CaseResults& c, const PrintedTable& t) {
 }
 
 // Two half-rows to a line, 34 lines a page: the left halves of a page list
-// its first 34 nodes, the right halves the next 34.
+// its first 34 nodes, the right halves the next 34. Positions count display
+// columns; a soil name wider than its four columns pushes the rest of its half
+// (and the right half after a left one) to the right by the excess.
+size_t soil_excess(const std::string& line, size_t h) {
+    const std::string soil = chars(line, h + 17, 8, true);
+    const std::string name = soil.substr(0, soil.find(' '));
+    const size_t w = display_width(name);
+    return w > 4 ? w - 4 : 0;
+}
+
 void compare_days(const CaseResults& c, const PrintedTable& t) {
-    std::vector<std::pair<std::string, size_t>> halves;  // line, offset of its half
+    std::vector<std::pair<std::string, size_t>> halves;  // line, column of its half
     for (size_t p = 0; p < t.lines.size(); p += 34) {
         const size_t end = std::min(p + 34, t.lines.size());
         for (size_t i = p; i < end; ++i) halves.emplace_back(t.lines[i], 9);
-        for (size_t i = p; i < end; ++i)
-            if (!chars(t.lines[i], 63 + 13, 5).empty()) halves.emplace_back(t.lines[i], 63 + 13);
+        for (size_t i = p; i < end; ++i) {
+            const size_t right = 63 + 13 + soil_excess(t.lines[i], 9);
+            if (!chars(t.lines[i], right, 5, true).empty()) halves.emplace_back(t.lines[i], right);
+        }
     }
     ASSERT_EQ(halves.size(), c.days.size()) << c.case_name;
     for (size_t i = 0; i < c.days.size(); ++i) {
         const DaysResult& d = c.days[i];
         const auto& [line, h] = halves[i];
         const std::string where = c.case_name + " days " + d.node;
-        EXPECT_EQ(chars(line, h, 5), d.node) << where;
-        if (!chars(line, h + 7, 6).empty()) {
-            EXPECT_EQ(field_number(line, h + 7, 6), d.area) << where;
-            EXPECT_EQ(chars(line, h + 17, 4), d.soil) << where;
-            EXPECT_EQ(field_number(line, h + 23, 4), d.depth) << where;
-            EXPECT_EQ(field_number(line, h + 29, 7), d.supply) << where;
+        EXPECT_EQ(chars(line, h, 5, true), d.node) << where;
+        size_t x = 0;  // how far a wide soil name pushed the rest
+        if (!chars(line, h + 7, 6, true).empty()) {
+            x = soil_excess(line, h);
+            EXPECT_EQ(field_number(line, h + 7, 6, true), d.area) << where;
+            EXPECT_EQ(chars(line, h + 17, 4 + x, true), d.soil) << where;
+            EXPECT_EQ(field_number(line, h + 23 + x, 4, true), d.depth) << where;
+            EXPECT_EQ(field_number(line, h + 29 + x, 7, true), d.supply) << where;
         }
-        EXPECT_EQ(field_number(line, h + 38, 7), d.misc) << where;
-        EXPECT_EQ(field_number(line, h + 47, 7), d.total) << where;
+        EXPECT_EQ(field_number(line, h + 38 + x, 7, true), d.misc) << where;
+        EXPECT_EQ(field_number(line, h + 47 + x, 7, true), d.total) << where;
     }
 }
 
