@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -236,10 +237,12 @@ void balance_loops(Run& run) {
         } else {
             h = s.hw_coef * std::pow(aq, 1.85) * s.len;
         }
-        if (!std::isfinite(h))
+        // The loss is kept as a 32-bit float: beyond its range it could not be
+        // stored, let alone printed.
+        if (!std::isfinite(h) || std::fabs(h) > std::numeric_limits<float>::max())
             throw std::runtime_error(section_text(d, s.l, s.k) +
-                                     " の損失水頭が計算できません (流量 " + plain_text(q) +
-                                     " m3/s)");
+                                     " の損失水頭が計算できません (流量 " + plain_text(q * 1000.0) +
+                                     " L/s)。節点の流量と口径を確かめてください");
         return q < 0 ? -h : h;
     };
 

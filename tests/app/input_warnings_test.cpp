@@ -28,6 +28,19 @@ struct Beginner {
     const char* check;  // part of `pna --check`'s report
 };
 
+// A demand far beyond what a pipe carries: the run ends naming the loop
+// section whose loss cannot be held and its flow, never with a nameless
+// "cannot compute" at the printing.
+TEST(BeginnerMistakes, AnImpossibleDemandIsNamedWhereItsLossCannotBeHeld) {
+    TempDir dir;
+    std::ofstream(dir / "PNA.DAT", std::ios::binary) << edited({{28, "2,12,3e38"}});
+    const CliOutcome run = run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("管網 1 の区間"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("の損失水頭が計算できません (流量 "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("計算できない数値"), std::string::npos) << run.err;
+}
+
 TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
     const std::vector<Beginner> cases = {
         {"length written with its unit",
