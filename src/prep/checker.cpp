@@ -605,7 +605,10 @@ namespace {
 
 std::string placed(const Run& run, const Problem& p) {
     std::string where = "データファイル " + run.tables.data_path;
-    if (p.line > 0) where += " の " + std::to_string(p.line) + " 行目";
+    // A run from a workbook names the sheet and row the line was made from.
+    if (p.line > 0)
+        where += " の " +
+                 (run.describe_line ? run.describe_line(p.line) : std::to_string(p.line) + " 行目");
     return where + ": " + p.text;
 }
 

@@ -165,14 +165,20 @@ int check_workbook(const std::filesystem::path& book_path) {
 
 void use_workbook(Run& run, const std::filesystem::path& path) {
     auto converted = std::make_shared<DataFromBook>();
+    auto read = std::make_shared<bool>(false);
     run.tables.data_path = path.string();
-    run.data_text = [&run, converted, path] {
-        try {
-            *converted = data_from_book(read_book(path));
-        } catch (const std::exception& e) {
-            throw DataError(e.what());
+    // The workbook is read and converted once: the run and the file check
+    // (which reviews the same text) share it, and its warnings are said once.
+    run.data_text = [&run, converted, read, path] {
+        if (!*read) {
+            try {
+                *converted = data_from_book(read_book(path));
+            } catch (const std::exception& e) {
+                throw DataError(e.what());
+            }
+            *read = true;
+            for (const auto& w : converted->warnings) run.out.warn(w);
         }
-        for (const auto& w : converted->warnings) run.out.put_progress("   警告   " + w);
         if (!converted->problems.empty()) {
             std::string all = "ワークブックに問題があります:";
             for (const auto& p : converted->problems) all += "\n" + p;
