@@ -91,6 +91,7 @@ class Checker {
     const Tables& d_;
     const std::vector<FieldRec>& f_;
     std::vector<Problem> p_;
+    bool overrun_told_ = false;  // a section that read into the next header was told
     std::map<std::string, std::vector<size_t>>
         record_starts_;  // section -> first field of each record
 
@@ -144,7 +145,8 @@ class Checker {
     // that begins in the middle of a line shows a line with too many or too few
     // values, after which every value of the section is read one place off.
     void layout() {
-        for (const Segment& s : segments_of(f_)) {
+        const std::vector<Segment> segs = segments_of(f_);
+        for (const Segment& s : segs) {
             if (s.section == "(最後のセクションの後)") {
                 std::vector<size_t> all = s.header;
                 all.insert(all.end(), s.values.begin(), s.values.end());
@@ -199,6 +201,102 @@ class Checker {
                 break;
             }
         }
+        // After the record layout, so that a record cut short, told on the
+        // same line, comes first.
+        for (size_t si = 0; si < segs.size(); ++si)
+            if (segs[si].section != "(最後のセクションの後)")
+                next_header_in_values(segs[si], si + 1 < segs.size() ? &segs[si + 1] : nullptr);
+    }
+
+    // What says how many values a section reads, for a section whose values
+    // ran into the next section's header.
+    std::string count_source(const std::string& section) const {
+        static const std::map<std::string, std::string> by_section = {
+            {"事業名・ケース名", "ケース数 (制御レコード2 の 4 番目の項目)"},
+            {"時間係数表", "時間係数表の行数 (給水量パラメータ の 3 番目の項目)"},
+            {"土壌名", "土壌数 (農水パラメータ の 4 番目の項目)"},
+            {"代かき減水深", "土壌数 (農水パラメータ の 4 番目の項目)"},
+            {"管理減水深", "土壌数 (農水パラメータ の 4 番目の項目)"},
+            {"普通期減水深", "土壌数 (農水パラメータ の 4 番目の項目)"},
+            {"副水源", "副水源数 (農水パラメータ の 3 番目の項目) とケース数"},
+            {"管種名", "管種数 (制御レコード1 の 2 番目の項目)"},
+            {"Ｃ値", "管種数 (制御レコード1 の 2 番目の項目)"},
+            {"管種最小口径", "管種数 (制御レコード1 の 2 番目の項目)"},
+            {"管種最大口径", "管種数 (制御レコード1 の 2 番目の項目)"},
+            {"単価表", "口径数 (制御レコード1 の 3 番目の項目)"},
+            {"口径帯最小", "口径数 (制御レコード1 の 3 番目の項目)"},
+            {"口径帯最大", "口径数 (制御レコード1 の 3 番目の項目)"},
+            {"仮口径", "ケース数 (制御レコード2 の 4 番目の項目)"},
+            {"仮動水勾配", "ケース数 (制御レコード2 の 4 番目の項目)"},
+            {"節点データ", "管網データの節点の数"},
+            {"節点流量", "管網データの節点の数"},
+            {"節点別雑給水", "管網データの節点の数"},
+            {"雑給水種別", "雑給水の種類数 (制御レコード2 の 5 番目の項目)"},
+            {"加減圧節点", "加減圧節点数 (制御レコード2 の 6 番目の項目)"}};
+        auto it = by_section.find(section);
+        return it == by_section.end() ? std::string() : it->second;
+    }
+
+    // A "*" among a section's values: the section read more values than its
+    // rows hold and went on into the next section's header (a count larger
+    // than its rows, or a missing end mark). Everything read after it is one
+    // section off, so the place to mend is here, not where reading stopped.
+    // When the values took the header's text but not its "*", the next
+    // section's header is a bare "*" and this section's values end in lines
+    // of text (looked for where the values are numbers).
+    // Only the first such section is told: every later one is its consequence.
+    void next_header_in_values(const Segment& s, const Segment* next) {
+        if (s.values.empty() || overrun_told_) return;
+        auto text_only = [&](int line) {
+            bool any = false;
+            for (size_t i : s.values)
+                if (f_[i].line == line) {
+                    double v;
+                    if (f_[i].text.empty() || DataFile::parse_number(f_[i].text, v)) return false;
+                    any = true;
+                }
+            return any;
+        };
+        static const std::set<std::string> text_values = {"事業名・ケース名", "管種名", "土壌名"};
+        const std::string source = count_source(s.section);
+        auto star = std::find_if(s.values.begin(), s.values.end(),
+                                 [&](size_t i) { return f_[i].text == "*"; });
+        // A list that ends with its E read the header into a record cut short,
+        // which the record layout tells.
+        const bool ends_with_e = s.section == "管網データ" || s.section == "管網リスト";
+        if (ends_with_e &&
+            std::any_of(s.values.begin(), star, [&](size_t i) { return f_[i].text == "E"; }))
+            return;
+        int head_line = 0;
+        if (star != s.values.end()) {
+            head_line = f_[*star].line;
+        } else if (next && next->header.size() == 1 && !source.empty() &&
+                   text_values.count(s.section) == 0 && text_only(f_[s.values.back()].line)) {
+            head_line = f_[s.values.back()].line;
+        } else {
+            return;
+        }
+        // The header is the run of text-only lines up to the "*" line; the
+        // section's first value line is never taken for header.
+        const int first_value_line = f_[s.values.front()].line;
+        while (head_line - 1 > first_value_line && text_only(head_line - 1)) --head_line;
+        std::string head_text;
+        for (size_t i : s.values)
+            if (f_[i].line == head_line) {
+                head_text = f_[i].text;
+                break;
+            }
+        std::string why;
+        if (!source.empty())
+            why = "。" + source + " が行より多いか、行が抜けています";
+        else if (ends_with_e)
+            why = "。" + s.section + " の終わりの E が抜けていませんか";
+        overrun_told_ = true;
+        add(head_line,
+            s.section + " の値が足りません。" + std::to_string(head_line) + " 行目の \"" +
+                head_text + "\" からの次のセクションの見出しが、" + s.section +
+                " の値として読まれます" + why,
+            Problem::Source::Layout);
     }
 
     int record_line(const std::string& section, int i) const {

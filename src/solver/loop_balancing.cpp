@@ -25,6 +25,20 @@ std::string section_text(const Tables& d, int l, int k) {
            d.loop_from(l, k) + " - " + d.loop_to(l, k) + ")";
 }
 
+// Where given node flows feed a loss too large to hold, the node whose flow
+// is the largest of the case, with that flow: the value to look at first.
+std::string largest_given_flow(const Tables& d) {
+    if (d.flow_mode == 0 || d.case_no < 1) return std::string();
+    int at = 0;
+    for (int n = 1; n <= ix(d.node_count); ++n)
+        if (at == 0 ||
+            std::fabs(d.node_case_flow(n, d.case_no)) > std::fabs(d.node_case_flow(at, d.case_no)))
+            at = n;
+    if (at == 0) return std::string();
+    return "。ケース " + std::to_string(d.case_no) + " で最も大きな節点流量は節点 " +
+           d.link_node(at) + " の " + plain_text(d.node_case_flow(at, d.case_no)) + " L/s です";
+}
+
 }  // namespace
 
 // Flow set-up: signed loop flows and the default coefficients of the case.
@@ -242,7 +256,8 @@ void balance_loops(Run& run) {
         if (!std::isfinite(h) || std::fabs(h) > std::numeric_limits<float>::max())
             throw std::runtime_error(section_text(d, s.l, s.k) +
                                      " の損失水頭が計算できません (流量 " + plain_text(q * 1000.0) +
-                                     " L/s)。節点の流量と口径を確かめてください");
+                                     " L/s)。節点の流量と口径を確かめてください" +
+                                     largest_given_flow(d));
         return q < 0 ? -h : h;
     };
 

@@ -29,8 +29,8 @@ struct Beginner {
 };
 
 // A demand far beyond what a pipe carries: the run ends naming the loop
-// section whose loss cannot be held and its flow, never with a nameless
-// "cannot compute" at the printing.
+// section whose loss cannot be held and its flow, and the node whose given
+// flow is the largest, never with a nameless "cannot compute" at the printing.
 TEST(BeginnerMistakes, AnImpossibleDemandIsNamedWhereItsLossCannotBeHeld) {
     TempDir dir;
     std::ofstream(dir / "PNA.DAT", std::ios::binary) << edited({{28, "2,12,3e38"}});
@@ -39,6 +39,8 @@ TEST(BeginnerMistakes, AnImpossibleDemandIsNamedWhereItsLossCannotBeHeld) {
     EXPECT_NE(run.err.find("管網 1 の区間"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("の損失水頭が計算できません (流量 "), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("計算できない数値"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("最も大きな節点流量は節点 2 の 3E+38 L/s です"), std::string::npos)
+        << run.err;
 }
 
 TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
@@ -104,6 +106,18 @@ TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
          1,  // pipe 1-3 is not used, and loop section 3-1 has no pipe
          "16 行目: 節点 1 の出 1.5 は整数ではありません。計算では 1 と読みます",
          "16: 節点 1 の出 1.5"},
+        {"a price count larger than its rows",
+         {{3, "1,0,3,1,1,0,0,0,1,0,1,0,1"}},
+         1,
+         "原因と思われる箇所: データファイル PNA.DAT の 14 行目: 単価表 の値が足りません",
+         "14: 単価表 の値が足りません。14 行目の \"network\" "
+         "からの次のセクションの見出しが、単価表 の値として読まれます。口径数"},
+        {"the same, where the short rows take the next header's text but not its *",
+         {{3, "1,0,3,1,1,0,0,0,1,0,1,0,1"}, {14, "network,records"}},
+         0,  // the network is read right; the price table has a row of 0
+         "14 行目: 単価表 の値が足りません。",
+         "14: 単価表 の値が足りません。14 行目の \"network\" "
+         "からの次のセクションの見出しが、単価表 の値として読まれます。口径数"},
         {"a 5 mm pipe",
          {{17, "2,4,,,5,0,0,80,0,0,1,1"}},
          -2,  // any end: the warning comes before the calculation
