@@ -55,7 +55,7 @@ double pipe_c(const Tables& d, float type_no, float diam_mm) {
 
 }  // namespace
 
-Exported export_inp(const QuietRead& r) {
+Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
     const Tables& d = r.run->tables;
     Exported ex;
     InpNetwork net;
@@ -65,6 +65,9 @@ Exported export_inp(const QuietRead& r) {
     std::vector<std::string> comments = {
         "data file: " + d.data_path,
         "case 1: " + (d.case_count >= 1 ? d.case_name(1) : std::string())};
+    if (calculated)
+        comments.push_back(d.sizing_flag == 1 ? "diameters: as sized by the calculation"
+                                              : "diameters: as used by the calculation");
 
     std::set<std::string> used;
     std::map<std::string, std::string> label;  // node name -> INP label
@@ -131,7 +134,11 @@ Exported export_inp(const QuietRead& r) {
                 continue;
             }
             double diam = d.link_diam(i, j);
-            if (diam == 1) {
+            const auto ran =
+                calculated ? calculated->find({i, j}) : PipeDiameters::const_iterator{};
+            if (calculated && ran != calculated->end()) {
+                diam = ran->second;
+            } else if (diam == 1) {
                 if (d.sizing_flag == 1 && d.prov_diam(1) > 0) {
                     diam = d.prov_diam(1);
                     ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s +

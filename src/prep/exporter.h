@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "prep/quiet_read.h"
+#include "prep/sized_diameters.h"
 
 namespace pna::prep {
 
@@ -13,6 +14,8 @@ struct Exported {
     std::string inp_text;
     std::vector<std::string> not_exported;
 };
-Exported export_inp(const QuietRead& r);
+// With `calculated`, every pipe the calculation ran takes the diameter it had
+// there (after sizing, the sized one) instead of its record diameter.
+Exported export_inp(const QuietRead& r, const PipeDiameters* calculated = nullptr);
 
 }  // namespace pna::prep

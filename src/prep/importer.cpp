@@ -161,9 +161,146 @@ std::string header_text(const std::string& s) {
     return t;
 }
 
+void warn_of_kind(Imported& im, const std::string& kind, std::string text) {
+    im.warning_kinds.resize(im.warnings.size());
+    im.warnings.push_back(std::move(text));
+    im.warning_kinds.push_back(kind);
+}
+
+// A value of a pipe that no data file pipe can take, named with the INP pipe's
+// ID and the value; empty when the pipe can be written.
+std::string pipe_value_refusal(const InpPipe& p) {
+    const std::string pipe = "管路 " + p.id + " の";
+    if (!(p.diameter > 0)) return pipe + "口径 " + fmt(p.diameter) + " mm は正の値ではありません";
+    if (!is_placeholder_diameter(p.diameter) && p.diameter < 13)
+        return pipe + "口径 " + fmt(p.diameter) +
+               " mm は 13 mm より小さく、損失水頭が極端に大きくなります"
+               " (口径を計算で決める管路なら 1 mm 以下の仮の値にしてください)";
+    if (!(p.length > 0)) return pipe + "延長 " + fmt(p.length) + " m は正の値ではありません";
+    if (!(p.roughness > 0)) return pipe + "粗度 C " + fmt(p.roughness) + " は正の値ではありません";
+    return std::string();
+}
+
+// One row of the price table; with sizing also the band of sized diameters
+// that become its diameter.
+struct SizeRow {
+    std::string diam;
+    double band_min = 0, band_max = 0;  // mm; an empty band when both are 0
+};
+
+// The rows of the price table: every diameter written, and with sizing the
+// nominal sizes, each taking the sized diameters from the nominal size below
+// it up to (not with) its own; a written diameter that is no nominal size
+// gets an empty band.
+std::vector<SizeRow> size_rows(const std::vector<std::string>& written,
+                               const SizingChoice* sizing) {
+    std::map<double, SizeRow> rows;
+    for (const std::string& t : written) rows[std::stod(t)].diam = t;
+    if (sizing) {
+        double below = 0;
+        for (double mm : sizing->sizes_mm) {
+            SizeRow& r = rows[std::stod(diameter_text(mm))];
+            r.diam = diameter_text(mm);
+            r.band_min = below;
+            r.band_max = std::stod(r.diam);
+            below = r.band_max;
+        }
+    }
+    std::vector<SizeRow> out;
+    for (auto& [mm, r] : rows) out.push_back(r);
+    return out;
+}
+
+void check_sizing_choice(const SizingChoice& s) {
+    auto bad = [](const std::string& why) {
+        throw std::runtime_error("口径決定の指定が正しくありません: " + why);
+    };
+    if (s.sizes_mm.empty()) bad("口径表が空です");
+    for (size_t k = 0; k < s.sizes_mm.size(); ++k) {
+        if (!(s.sizes_mm[k] >= 13) || !(s.sizes_mm[k] <= 1e5))
+            bad("口径表の口径 " + fmt(s.sizes_mm[k]) +
+                " mm は 13 mm から 100000 mm の間にありません");
+        if (k > 0 && !(s.sizes_mm[k] > s.sizes_mm[k - 1]))
+            bad("口径表は小さい順に、同じ口径を 2 度書かずに並べます (" + fmt(s.sizes_mm[k]) +
+                " mm)");
+    }
+    if (!(s.provisional_mm >= 13) || !(s.provisional_mm <= 1e5))
+        bad("仮口径 " + fmt(s.provisional_mm) + " mm は 13 mm から 100000 mm の間にありません");
+    if (!(s.gradient_permille > 0) || !(s.gradient_permille <= 1000))
+        bad("仮動水勾配 " + fmt(s.gradient_permille) + " ‰ は 0 より大きく 1000 以下の値です");
+}
+
+// The four sizing sections after the price table: the bands, then the
+// provisional diameter and gradient of the one case.
+void write_sizing_sections(std::ostream& o, const std::vector<SizeRow>& rows,
+                           const SizingChoice& s) {
+    auto list = [&](const char* head, auto value) {
+        o << head << "\n*\n";
+        for (size_t k = 0; k < rows.size(); ++k) o << (k ? "," : "") << value(rows[k]);
+        o << '\n';
+    };
+    list("口径帯最小(mm)  この値以上の計算口径が",
+         [](const SizeRow& r) { return fmt(r.band_min); });
+    list("口径帯最大(mm)  この値未満なら単価表の同じ行の口径になります",
+         [](const SizeRow& r) { return fmt(r.band_max); });
+    o << "仮口径(mm)\n*\n" << fmt(s.provisional_mm) << '\n';
+    o << "仮動水勾配(‰)\n*\n" << fmt(s.gradient_permille) << '\n';
+}
+
+std::string sizing_note(int pipes, const SizingChoice& s) {
+    std::string sizes;
+    for (size_t k = 0; k < s.sizes_mm.size(); ++k) sizes += (k ? ", " : "") + fmt(s.sizes_mm[k]);
+    return "口径が仮の値の管路 " + std::to_string(pipes) +
+           " 本は計算で口径を決めます (口径 1 mm と書きました): 仮口径 " + fmt(s.provisional_mm) +
+           " mm、仮動水勾配 " + fmt(s.gradient_permille) + " ‰、口径表 " + sizes +
+           " mm。計算した口径は口径表でそれより大きい最小の口径になります (口径表の最大を超える口径"
+           "は計算値のまま)。--sizes、--provisional-diameter、--gradient で変えられます";
+}
+
+// A problem of the file made, told with the INP IDs of the pipes it names
+// ("管路 A-B" is the pipe between nodes A and B), since the file is not written.
+std::string with_pipe_ids(const std::string& text, const std::vector<std::pair<int, int>>& edges,
+                          const std::vector<std::string>& name,
+                          const std::vector<const InpPipe*>& pipe_of_edge) {
+    std::string ids;
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const std::string& a = name[edges[e].first];
+        const std::string& b = name[edges[e].second];
+        if (text.find("管路 " + a + "-" + b + " ") != std::string::npos ||
+            text.find("管路 " + b + "-" + a + " ") != std::string::npos)
+            ids += (ids.empty() ? "" : ", ") + pipe_of_edge[e]->id;
+    }
+    return text + (ids.empty() ? "" : " (INP の管路 " + ids + ")");
+}
+
 }  // namespace
 
-Imported import_inp(const InpNetwork& net, bool agricultural) {
+bool is_placeholder_diameter(double mm) {
+    return mm > 0 && mm <= 1;
+}
+
+std::vector<std::string> warning_lines(const Imported& im, bool every_warning) {
+    auto kind_of = [&](size_t i) {
+        return i < im.warning_kinds.size() ? im.warning_kinds[i] : std::string();
+    };
+    std::map<std::string, int> count;
+    for (size_t i = 0; i < im.warnings.size(); ++i)
+        if (!kind_of(i).empty()) ++count[kind_of(i)];
+    std::vector<std::string> out;
+    std::set<std::string> told;
+    for (size_t i = 0; i < im.warnings.size(); ++i) {
+        const std::string kind = kind_of(i);
+        if (every_warning || kind.empty() || count[kind] == 1) {
+            out.push_back(im.warnings[i]);
+        } else if (told.insert(kind).second) {
+            out.push_back(kind + "が " + std::to_string(count[kind]) +
+                          " 本あります (--verbose で一覧)");
+        }
+    }
+    return out;
+}
+
+Imported import_inp(const InpNetwork& net, bool agricultural, const SizingChoice& sizing) {
     Imported im;
     auto refuse = [](const std::string& why) {
         throw std::runtime_error("この INP 網はデータファイルにできません: " + why);
@@ -212,8 +349,7 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
                    " は接合点でも水源でもありません");
         if (p.status == "CLOSED") refuse("管路 " + p.id + " が閉じています");
         if (p.status == "CV") refuse("管路 " + p.id + " に逆止弁があります");
-        if (!(p.diameter > 0) || !(p.length > 0) || !(p.roughness > 0))
-            refuse("管路 " + p.id + " の口径・延長・粗度は正でなければなりません");
+        if (const std::string why = pipe_value_refusal(p); !why.empty()) refuse(why);
         const int a = index[p.from], b = index[p.to];
         if (a == b) refuse("管路 " + p.id + " の両端が同じ節点です");
         if (!pairs.insert(std::minmax(a, b)).second)
@@ -223,7 +359,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
         g.edges.push_back({a, b});
         pipe_of_edge.push_back(&p);
         if (p.minor_loss != 0)
-            im.warnings.push_back("管路 " + p.id + " の局部損失係数は使いません");
+            warn_of_kind(im, "局部損失係数を使わない管路",
+                         "管路 " + p.id + " の局部損失係数は使いません");
     }
     for (const auto& note : net.notes) im.warnings.push_back(note);
     if (net.pipes.empty()) refuse("管路がありません");
@@ -437,32 +574,57 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     // Pipe properties as the data file holds them.
     std::vector<double> diam(g.edges.size()), cval(g.edges.size());
     std::vector<double> type_cs;
+    int to_size = 0;
     for (size_t e = 0; e < g.edges.size(); ++e) {
         const InpPipe& p = *pipe_of_edge[e];
         diam[e] = p.diameter;
         cval[e] = p.roughness;
-        if (!agricultural && p.roughness != 110) {
+        if (is_placeholder_diameter(p.diameter)) {
+            // Written as 1 mm: the calculation sizes it.
+            diam[e] = 1;
+            ++to_size;
+            warn_of_kind(im, "口径が仮の値で、計算で口径を決める管路",
+                         "管路 " + p.id + " の口径 " + fmt(p.diameter) +
+                             " mm は仮の値とみなし、計算で口径を決めます");
+            if (!agricultural && p.roughness != 110)
+                warn_of_kind(im, "水道なので C 110 として口径を決める管路",
+                             "管路 " + p.id + " は C " + fmt(p.roughness) +
+                                 " ですが、水道では C 110 として口径を決めます (C を保つには "
+                                 "--agricultural)");
+        } else if (!agricultural && p.roughness != 110) {
             diam[e] = p.diameter * std::pow(p.roughness / 110.0, 1.85 / 4.87);
-            im.warnings.push_back("管路 " + p.id + ": C " + fmt(p.roughness) + " の口径 " +
-                                  fmt(p.diameter) + " mm を、C 110 で同じ損失水頭になる口径 " +
-                                  diameter_text(diam[e]) + " mm にしました");
+            if (std::stod(diameter_text(diam[e])) < 13)
+                refuse("管路 " + p.id + " の C " + fmt(p.roughness) + " の口径 " + fmt(p.diameter) +
+                       " mm は、C 110 で同じ損失水頭になる口径 " + diameter_text(diam[e]) +
+                       " mm が 13 mm より小さくなります");
+            warn_of_kind(im, "C 110 で同じ損失水頭になる口径に換えた管路",
+                         "管路 " + p.id + ": C " + fmt(p.roughness) + " の口径 " + fmt(p.diameter) +
+                             " mm を、C 110 で同じ損失水頭になる口径 " + diameter_text(diam[e]) +
+                             " mm にしました");
         }
-        if (!agricultural && std::stod(diameter_text(diam[e])) <= 55)
-            im.warnings.push_back("管路 " + p.id +
-                                  " は口径 55 mm 以下なので、水道ではウェストン公式で計算されます");
+        if (!agricultural && diam[e] != 1 && std::stod(diameter_text(diam[e])) <= 55)
+            warn_of_kind(
+                im, "口径 55 mm 以下で、水道ではウェストン公式で計算される管路",
+                "管路 " + p.id + " は口径 55 mm 以下なので、水道ではウェストン公式で計算されます");
         if (agricultural && std::find(type_cs.begin(), type_cs.end(), p.roughness) == type_cs.end())
             type_cs.push_back(p.roughness);
     }
     std::sort(type_cs.begin(), type_cs.end());
     if (type_cs.size() > 10) refuse("C の値が 10 種類を超えます (管種は 10 種類まで)");
     const int types = agricultural ? static_cast<int>(type_cs.size()) : 0;
-    std::vector<std::string> sizes;
+    std::vector<std::string> written;  // diameters of the pipes, the sizing mark left out
     for (size_t e = 0; e < g.edges.size(); ++e)
-        if (std::find(sizes.begin(), sizes.end(), diameter_text(diam[e])) == sizes.end())
-            sizes.push_back(diameter_text(diam[e]));
-    std::sort(sizes.begin(), sizes.end(), [](const std::string& a, const std::string& b) {
-        return std::stod(a) < std::stod(b);
-    });
+        if (diam[e] != 1) written.push_back(diameter_text(diam[e]));
+    if (to_size > 0) check_sizing_choice(sizing);
+    const std::vector<SizeRow> rows = size_rows(written, to_size > 0 ? &sizing : nullptr);
+    // With sizing, no sized pipe goes below the smallest nominal size, and no
+    // written pipe is raised by the calculation's smallest diameter.
+    std::string sizing_min = "0", min_diam = "0";
+    if (to_size > 0) {
+        sizing_min = diameter_text(sizing.sizes_mm.front());
+        min_diam = rows.front().diam;
+        im.sizing_note = sizing_note(to_size, sizing);
+    }
 
     // The text.
     std::ostringstream o;
@@ -470,7 +632,8 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     o << header_text(title) << " (INP から作成)\n";
     o << "制御レコード1  "
          "業種,管種数,口径数,流量,管口,検討最小,最小口径,経過,印刷,調書,チェック,配管,結果\n*\n";
-    o << (agricultural ? 2 : 1) << ',' << types << ',' << sizes.size() << ",1,1,0,0,0,3,0,0,0,1\n";
+    o << (agricultural ? 2 : 1) << ',' << types << ',' << rows.size() << ",1,"
+      << (to_size > 0 ? 0 : 1) << ',' << sizing_min << ',' << min_diam << ",0,3,0,0,0,1\n";
     o << "制御レコード2  計算精度(m),HWL(m),LWL(m),ケース数,雑給水種類,加減圧節点数\n*\n";
     o << "0.001," << fmt(elev[0]) << ',' << fmt(elev[0]) << ',' << (agricultural ? 0 : 1)
       << ",0,0\n";
@@ -490,11 +653,12 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     }
     o << "単価表  口径(mm),管種なし" << (agricultural ? ",管種ごと" : "")
       << " (円/m, 単価は未設定)\n*\n";
-    for (const auto& s : sizes) {
-        o << s;
+    for (const SizeRow& r : rows) {
+        o << r.diam;
         for (int t = 0; t <= types; ++t) o << ",0";
         o << '\n';
     }
+    if (to_size > 0) write_sizing_sections(o, rows, sizing);
     o << "管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m)," << (agricultural ? "管種1-3," : "")
       << "入,出\n*\n";
     std::map<std::pair<int, int>, int> edge_of;
@@ -550,9 +714,9 @@ Imported import_inp(const InpNetwork& net, bool agricultural) {
     // What is written must pass the checker.
     const auto problems = check_data_text(im.data_text);
     if (!problems.empty())
-        throw std::runtime_error(
-            "作成したデータファイルに問題があります (" + std::to_string(problems.size()) +
-            " 件、最初: " + std::to_string(problems[0].line) + " 行目 " + problems[0].text + ")");
+        refuse(with_pipe_ids(problems[0].text, g.edges, name, pipe_of_edge) +
+               (problems.size() > 1 ? " (ほかに " + std::to_string(problems.size() - 1) + " 件)"
+                                    : std::string()));
     return im;
 }
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "io/data_file.h"
 #include "io/file_checks.h"
 #include "io/text.h"
 #include "prep/checker.h"
@@ -15,6 +16,7 @@
 #include "prep/importer.h"
 #include "prep/inp.h"
 #include "prep/quiet_read.h"
+#include "prep/sized_diameters.h"
 #include "prep/workbook_tools.h"
 
 namespace pna::prep {
@@ -23,9 +25,14 @@ namespace {
 
 const char* kPrepUsage =
     "使い方: pna --check データファイル\n"
-    "        pna --import-inp 管網.inp -o データファイル [--agricultural] [--force]\n"
-    "        pna --export-inp データファイル -o 管網.inp [--force]\n"
-    "  -o の出力ファイルがすでにあるときは --force を付けると置き換えます。\n";
+    "        pna --import-inp 管網.inp -o データファイル [--agricultural] [--force] [--verbose]\n"
+    "                         [--sizes 口径,口径,...] [--provisional-diameter 口径] [--gradient "
+    "‰]\n"
+    "        pna --export-inp データファイル -o 管網.inp [--sized] [--force]\n"
+    "  -o の出力ファイルがすでにあるときは --force を付けると置き換えます。\n"
+    "  --verbose は同じ種類の警告を一つずつ示します。--sizes などは口径が仮の値 (1 mm 以下)\n"
+    "  の管路を計算で決めるときの口径表 (mm)、仮口径 (mm) と仮動水勾配 (‰) です。\n"
+    "  --sized は計算をして、計算が使った (決めた) 口径を書き出します。\n";
 
 std::string read_file(const std::filesystem::path& p) {
     return read_regular_file(p, p.string(), kMaxDataFileBytes);
@@ -46,6 +53,25 @@ int usage_error(const std::string& why) {
     return 64;
 }
 
+// A number option's value: the whole text one finite number.
+bool number_option(const std::string& text, double& value) {
+    return DataFile::parse_number(text, value);
+}
+
+// "50,75,100": numbers separated by commas.
+bool number_list_option(const std::string& text, std::vector<double>& values) {
+    values.clear();
+    size_t at = 0;
+    while (true) {
+        const size_t comma = text.find(',', at);
+        double v;
+        if (!number_option(text.substr(at, comma - at), v)) return false;
+        values.push_back(v);
+        if (comma == std::string::npos) return true;
+        at = comma + 1;
+    }
+}
+
 }  // namespace
 
 bool is_prep_command(int argc, char** argv) {
@@ -61,6 +87,10 @@ int prep_main(int argc, char** argv) {
     std::string command, input, output;
     bool agricultural = false;
     bool force = false;
+    bool verbose = false;
+    bool sized = false;
+    bool sizing_given = false;
+    SizingChoice sizing;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--check" || a == "--import-inp" || a == "--export-inp") {
@@ -75,6 +105,18 @@ int prep_main(int argc, char** argv) {
             agricultural = true;
         } else if (a == "--force") {
             force = true;
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if (a == "--sized") {
+            sized = true;
+        } else if (a == "--sizes" || a == "--provisional-diameter" || a == "--gradient") {
+            if (i + 1 >= argc) return usage_error(a + " には値が必要です");
+            const std::string v = argv[++i];
+            sizing_given = true;
+            const bool ok = a == "--sizes"      ? number_list_option(v, sizing.sizes_mm)
+                            : a == "--gradient" ? number_option(v, sizing.gradient_permille)
+                                                : number_option(v, sizing.provisional_mm);
+            if (!ok) return usage_error(a + " の値 " + v + " は数値ではありません");
         } else {
             return usage_error("不明な引数 " + a);
         }
@@ -86,6 +128,12 @@ int prep_main(int argc, char** argv) {
     if (command == "--export-inp" && agricultural)
         return usage_error("--agricultural は --import-inp だけのものです");
     if (command == "--check" && force) return usage_error("--check は --force をとりません");
+    if (command != "--import-inp" && (verbose || sizing_given))
+        return usage_error(
+            "--verbose、--sizes、--provisional-diameter、--gradient は --import-inp "
+            "だけのものです");
+    if (command != "--export-inp" && sized)
+        return usage_error("--sized は --export-inp だけのものです");
     if (!output.empty() && same_file(input, output))
         return usage_error("出力ファイル " + output + " は入力ファイル " + input +
                            " と同じファイルです。別の名前を指定してください");
@@ -113,10 +161,12 @@ int prep_main(int argc, char** argv) {
         }
         if (command == "--import-inp") {
             InpNetwork net = parse_inp(read_file(input));
-            Imported im = import_inp(net, agricultural);
-            for (const std::string& w : im.warnings) std::cerr << "pna: 警告: " << w << '\n';
+            Imported im = import_inp(net, agricultural, sizing);
+            for (const std::string& w : warning_lines(im, verbose))
+                std::cerr << "pna: 警告: " << w << '\n';
             write_file_atomically(output, to_data_file_bytes(im.data_text), force);
             std::cout << output << " を書きました\n";
+            if (!im.sizing_note.empty()) std::cout << im.sizing_note << '\n';
             return 0;
         }
         QuietRead r = read_quietly_file(input);
@@ -126,7 +176,9 @@ int prep_main(int argc, char** argv) {
                       << r.error << " (--check で確かめてください)\n";
             return 1;
         }
-        Exported ex = export_inp(r);
+        PipeDiameters calculated;
+        if (sized) calculated = calculated_diameters(input);
+        Exported ex = export_inp(r, sized ? &calculated : nullptr);
         for (const std::string& w : ex.not_exported)
             std::cerr << "pna: 書き出していません: " << w << '\n';
         write_file_atomically(output, ex.inp_text, force);

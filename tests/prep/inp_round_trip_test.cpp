@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -423,6 +424,51 @@ TEST(InpRoundTrip, ImportedFilesPassTheCheckAndRunToTheirNormalEnd) {
         EXPECT_EQ(cli(dir.path(), "--yes PNA.DAT"), 0) << test::read_bytes(dir / "err.txt");
         EXPECT_TRUE(std::filesystem::exists(dir / "出力結果.txt"));
     }
+}
+
+}  // namespace
+}  // namespace pna::prep
+
+namespace pna::prep {
+namespace {
+
+// The two-loop design network with placeholder diameters: imported as a
+// sizing project, run to its normal end, and exported with the diameters the
+// sizing chose.
+TEST(InpRoundTrip, PlaceholderDiametersAreSizedAndExported) {
+    test::TempDir dir;
+    std::ofstream(dir / "net.inp", std::ios::binary) << fixture("two_loop_placeholders.inp");
+    ASSERT_EQ(cli(dir.path(), "--import-inp net.inp -o PNA.DAT"), 0)
+        << test::read_bytes(dir / "err.txt");
+    EXPECT_NE(test::read_bytes(dir / "out.txt").find("計算で口径を決めます"), std::string::npos);
+    ASSERT_EQ(cli(dir.path(), "--yes PNA.DAT"), 0) << test::read_bytes(dir / "err.txt");
+    std::filesystem::remove(dir / "出力結果.txt");
+
+    ASSERT_EQ(cli(dir.path(), "--export-inp PNA.DAT -o sized.inp --sized"), 0)
+        << test::read_bytes(dir / "err.txt");
+    // The export's own calculation leaves no report behind.
+    EXPECT_FALSE(std::filesystem::exists(dir / "出力結果.txt"));
+    const InpNetwork sized = parse_inp(test::read_bytes(dir / "sized.inp"));
+    ASSERT_EQ(sized.pipes.size(), 8u);
+    const std::set<double> series = {50,  75,  100, 125, 150, 200,  250,  300,  350,  400, 450,
+                                     500, 600, 700, 800, 900, 1000, 1100, 1200, 1350, 1500};
+    for (const InpPipe& p : sized.pipes) {
+        EXPECT_TRUE(series.count(p.diameter)) << p.id << " " << p.diameter;
+        // The main from the source carries the whole demand, 1120 m3/h =
+        // 311.11 L/s. At the provisional 200 mm and C 110 its gradient is
+        // 10.666 x 110^-1.85 x 0.2^-4.87 x 0.31111^1.85 = 10.666 x 1.6737e-4 x
+        // 2538.9 x 0.11533 = 0.5227 (522.7 per mille), so the sized diameter is
+        // 200 x (522.7 / 5)^0.205 = 200 x 2.594 = 518.8 mm, which goes up to 600.
+        if (p.from == "1") EXPECT_EQ(p.diameter, 600.0) << p.id;
+    }
+
+    // Without --sized the pipes to be sized are written at the provisional
+    // diameter and listed as not exported.
+    ASSERT_EQ(cli(dir.path(), "--export-inp PNA.DAT -o provisional.inp"), 0);
+    for (const InpPipe& p : parse_inp(test::read_bytes(dir / "provisional.inp")).pipes)
+        EXPECT_EQ(p.diameter, 200.0) << p.id;
+    EXPECT_NE(test::read_bytes(dir / "err.txt").find("仮口径 200 mm で書きました"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -237,6 +240,17 @@ TEST(ImportInp, NetworksTheFileCannotHoldAreRefusedWithTheReason) {
         {k33, "平面グラフではありません"},
         {base + tree + "[OPTIONS]\nHEADLOSS D-W\n", "D-W"},
         {"[RESERVOIRS]\nR 10\n", "管路がありません"},
+        // Pipe values are named with the INP pipe's ID and the value, never a
+        // line of the data file that was not written.
+        {base + "[PIPES]\n1 R A 10 100 110\n2 A B 10 5 110\n3 B C 10 100 110\n",
+         "管路 2 の口径 5 mm は 13 mm より小さく"},
+        {base + "[PIPES]\n1 R A 10 100 110\n2 A B 10 0 110\n3 B C 10 100 110\n",
+         "管路 2 の口径 0 mm は正の値ではありません"},
+        {base + "[PIPES]\n1 R A 10 100 110\n2 A B 0 100 110\n3 B C 10 100 110\n",
+         "管路 2 の延長 0 m は正の値ではありません"},
+        // 14 mm at C 20 is 14 x (20 / 110)^(1.85 / 4.87) = 14 x 0.5228 = 7.3 mm at C 110.
+        {base + "[PIPES]\n1 R A 10 100 110\n2 A B 10 14 20\n3 B C 10 100 110\n",
+         "管路 2 の C 20 の口径 14 mm は、C 110 で同じ損失水頭になる口径 7.3 mm"},
     };
     for (const auto& [inp, says] : cases) {
         try {
@@ -244,6 +258,7 @@ TEST(ImportInp, NetworksTheFileCannotHoldAreRefusedWithTheReason) {
             ADD_FAILURE() << "accepted; expected a refusal saying " << says;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("行目"), std::string::npos) << e.what();
         }
     }
     // A junction with five pipes has no accumulation rule however they run.
@@ -349,6 +364,88 @@ TEST(ExportInp, ComputedDemandsDevicesAndTypes) {
     EXPECT_EQ((c[{"J1", "J2"}]), 130);    // 250 mm: the PVC band ends there, so DCIP
     EXPECT_EQ((c[{"J2", "J3"}]), 150);    // PVC by band, 200 mm
     EXPECT_EQ((c[{"J13", "J15"}]), 150);  // type 1 (PVC), 75 mm
+}
+
+}  // namespace
+}  // namespace pna::prep
+
+namespace pna::prep {
+namespace {
+
+std::string prep_fixture(const std::string& name) {
+    std::ifstream f(std::filesystem::path(PNA_FIXTURES) / "prep" / name, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A design network whose diameters are all placeholders (0.0001) becomes a
+// project that sizes them: every pipe written with the sizing mark 1 mm, the
+// sizing data written and told, and the warnings of one kind told as one line.
+TEST(ImportInp, PlaceholderDiametersBecomeASizingProject) {
+    SizingChoice sizing;
+    sizing.sizes_mm = {100, 150, 200};
+    sizing.provisional_mm = 150;
+    sizing.gradient_permille = 4;
+    const Imported im =
+        import_inp(parse_inp(prep_fixture("two_loop_placeholders.inp")), false, sizing);
+    const QuietRead r = read_quietly_text(im.data_text);
+    ASSERT_TRUE(r.complete) << r.error;
+    const Tables& d = r.run->tables;
+    EXPECT_EQ(d.sizing_flag, 1);
+    EXPECT_EQ(d.sizing_min_diam, 0.1f);  // the smallest nominal size, in metres once read
+    EXPECT_EQ(d.min_diam, 0.1f);
+    ASSERT_EQ(d.size_count, 3);
+    for (int s = 1; s <= 3; ++s) {
+        EXPECT_EQ(d.size_diam(s), static_cast<float>(sizing.sizes_mm[s - 1]));
+        // Each band runs from the size below up to (not with) its own size.
+        EXPECT_EQ(d.size_band_min(s), s == 1 ? 0.0f : static_cast<float>(sizing.sizes_mm[s - 2]));
+        EXPECT_EQ(d.size_band_max(s), static_cast<float>(sizing.sizes_mm[s - 1]));
+    }
+    EXPECT_EQ(d.prov_diam(1), 150.0f);
+    EXPECT_EQ(d.prov_gradient(1), 4.0f);
+    int pipes = 0;
+    for (int i = 1; i <= ix(d.node_count); ++i)
+        for (int j = 1; j <= ix(d.link_out_count(i)); ++j, ++pipes)
+            EXPECT_EQ(d.link_diam(i, j), 1.0f);
+    EXPECT_EQ(pipes, 8);
+    EXPECT_NE(im.sizing_note.find("8 本"), std::string::npos) << im.sizing_note;
+    EXPECT_NE(im.sizing_note.find("仮口径 150 mm、仮動水勾配 4 ‰、口径表 100, 150, 200 mm"),
+              std::string::npos)
+        << im.sizing_note;
+
+    // Eight placeholders of C 130: two kinds, eight of each.
+    const auto brief = warning_lines(im, false);
+    ASSERT_EQ(brief.size(), 2u) << ::testing::PrintToString(brief);
+    EXPECT_NE(brief[0].find("計算で口径を決める管路が 8 本あります (--verbose で一覧)"),
+              std::string::npos)
+        << brief[0];
+    EXPECT_NE(brief[1].find("水道なので C 110 として口径を決める管路が 8 本あります"),
+              std::string::npos)
+        << brief[1];
+    const auto every = warning_lines(im, true);
+    ASSERT_EQ(every.size(), 16u);
+    EXPECT_EQ(every[0], "管路 1 の口径 0.0001 mm は仮の値とみなし、計算で口径を決めます");
+
+    // A sizing choice that cannot be used is refused before anything is written.
+    sizing.sizes_mm = {150, 100};
+    EXPECT_THROW(import_inp(parse_inp(prep_fixture("two_loop_placeholders.inp")), false, sizing),
+                 std::runtime_error);
+}
+
+// A warning of a kind that occurs once is told as it is, as is one without a
+// kind (a note the INP reader made).
+TEST(ImportInp, WarningsOfOneKindAreCounted) {
+    Imported im;
+    im.warnings = {"注記", "管路 1 の局部損失係数は使いません", "管路 2 の局部損失係数は使いません",
+                   "管路 3: C 100 の口径"};
+    im.warning_kinds = {"", "局部損失係数を使わない管路", "局部損失係数を使わない管路",
+                        "C 110 で同じ損失水頭になる口径に換えた管路"};
+    EXPECT_EQ(warning_lines(im, false),
+              (std::vector<std::string>{
+                  "注記", "局部損失係数を使わない管路が 2 本あります (--verbose で一覧)",
+                  "管路 3: C 100 の口径"}));
+    EXPECT_EQ(warning_lines(im, true), im.warnings);
 }
 
 }  // namespace

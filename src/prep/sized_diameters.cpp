@@ -1,0 +1,96 @@
+#include "prep/sized_diameters.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/driver.h"
+#include "model/run.h"
+
+namespace pna::prep {
+
+namespace {
+
+class SilentConsole : public Console {
+  public:
+    void line_added(const ProgressList&, const std::string&) override {}
+    Answer ask(const std::string&, DialogKind, const std::string&) override { return Answer::Yes; }
+    void diagnostic(const std::string&) override {}
+};
+
+// A report that goes nowhere, for a data file that asks for the printer.
+class DiscardedReport : public ReportSink {
+  public:
+    void line(const std::string&) override {}
+    void new_page() override {}
+    void close() override {}
+    std::string where() const override { return "(書き出しません)"; }
+};
+
+// A folder of its own for the report of the run, removed with this object.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "pna-sized-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data()))
+            throw std::runtime_error("作業用の一時フォルダを作れません: " + pattern);
+        path_ = buf.data();
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Every loop section's working diameter, placed on the record pipe that joins
+// its two nodes; the entries of a pipe shared by two loops carry one value.
+PipeDiameters diameters_of(const Tables& d) {
+    PipeDiameters out;
+    const int nodes = ix(d.node_count);
+    for (int l = 1; l <= d.loop_count; ++l)
+        for (int k = 1; k <= ix(d.loop_sec_count(l)); ++k) {
+            const std::string& from = d.loop_from(l, k);
+            const std::string& to = d.loop_to(l, k);
+            for (int i = 1; i <= nodes; ++i)
+                for (int j = 1; j <= std::min(ix(d.link_out_count(i)), 3); ++j) {
+                    const std::string& a = d.link_node(i);
+                    const std::string& b = d.link_succ(i, j);
+                    if ((a == from && b == to) || (a == to && b == from))
+                        out.emplace(std::pair{i, j}, d.loop_diam(l, k) * 1000.0f);
+                }
+        }
+    return out;
+}
+
+}  // namespace
+
+PipeDiameters calculated_diameters(const std::filesystem::path& data_path) {
+    ScratchFolder scratch;
+    SilentConsole console;
+    Run run(console);
+    run.tables.data_path = data_path.string();
+    run.out.workdir = scratch.path();
+    run.out.printer_factory = [] { return std::make_unique<DiscardedReport>(); };
+    PipeDiameters diameters;
+    run.after_cases = [&diameters](Run& r) { diameters = diameters_of(r.tables); };
+    const RunEnd end = execute_run(run);
+    if (end.reason != RunEnd::Reason::Normal)
+        throw std::runtime_error("計算が正常に終わらなかったので、口径を書き出せません: " +
+                                 end.diagnostic);
+    return diameters;
+}
+
+}  // namespace pna::prep
