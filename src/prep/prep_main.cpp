@@ -167,6 +167,9 @@ int prep_main(int argc, char** argv) {
             write_file_atomically(output, to_data_file_bytes(im.data_text), force);
             std::cout << output << " を書きました\n";
             if (!im.sizing_note.empty()) std::cout << im.sizing_note << '\n';
+            if (im.sizing_note.empty() && sizing_given)
+                std::cerr << "pna: 警告: 口径が仮の値 (1 mm 以下) の管路がないので、--sizes、"
+                             "--provisional-diameter、--gradient は使いませんでした\n";
             return 0;
         }
         QuietRead r = read_quietly_file(input);

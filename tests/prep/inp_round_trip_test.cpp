@@ -469,6 +469,14 @@ TEST(InpRoundTrip, PlaceholderDiametersAreSizedAndExported) {
         EXPECT_EQ(p.diameter, 200.0) << p.id;
     EXPECT_NE(test::read_bytes(dir / "err.txt").find("仮口径 200 mm で書きました"),
               std::string::npos);
+
+    // Sizing options that cannot be used are refused before anything is written.
+    for (const char* args :
+         {"--import-inp net.inp -o x.dat --sizes 50,x", "--import-inp net.inp -o x.dat --sized",
+          "--check PNA.DAT --gradient 3"})
+        EXPECT_EQ(cli(dir.path(), args), 64) << args;
+    EXPECT_EQ(cli(dir.path(), "--import-inp net.inp -o x.dat --sizes 150,100"), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.dat"));
 }
 
 }  // namespace
