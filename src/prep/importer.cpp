@@ -249,7 +249,10 @@ void write_sizing_sections(std::ostream& o, const std::vector<SizeRow>& rows,
 
 std::string sizing_note(int pipes, const SizingChoice& s) {
     std::string sizes;
-    for (size_t k = 0; k < s.sizes_mm.size(); ++k) sizes += (k ? ", " : "") + fmt(s.sizes_mm[k]);
+    // As written to the file: a size whose metres-and-back trip in 32-bit
+    // floats the cost statement could not match is written 0.1 mm off.
+    for (size_t k = 0; k < s.sizes_mm.size(); ++k)
+        sizes += (k ? ", " : "") + diameter_text(s.sizes_mm[k]);
     return "口径が仮の値の管路 " + std::to_string(pipes) +
            " 本は計算で口径を決めます (口径 1 mm と書きました): 仮口径 " + fmt(s.provisional_mm) +
            " mm、仮動水勾配 " + fmt(s.gradient_permille) + " ‰、口径表 " + sizes +

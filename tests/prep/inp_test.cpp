@@ -427,6 +427,14 @@ TEST(ImportInp, PlaceholderDiametersBecomeASizingProject) {
     ASSERT_EQ(every.size(), 16u);
     EXPECT_EQ(every[0], "管路 1 の口径 0.0001 mm は仮の値とみなし、計算で口径を決めます");
 
+    // Sizes whose trip to metres and back in 32-bit floats the cost statement
+    // could not match are written 0.1 mm off, and the note tells them as written.
+    sizing.sizes_mm = {254, 508};
+    const Imported inch =
+        import_inp(parse_inp(prep_fixture("two_loop_placeholders.inp")), false, sizing);
+    EXPECT_NE(inch.sizing_note.find("口径表 253.9, 507.9 mm"), std::string::npos)
+        << inch.sizing_note;
+
     // A sizing choice that cannot be used is refused before anything is written.
     sizing.sizes_mm = {150, 100};
     EXPECT_THROW(import_inp(parse_inp(prep_fixture("two_loop_placeholders.inp")), false, sizing),
