@@ -25,10 +25,10 @@ std::string section_text(const Tables& d, int l, int k) {
            d.loop_from(l, k) + " - " + d.loop_to(l, k) + ")";
 }
 
-// Where given node flows feed a loss too large to hold, the node whose flow
+// Where given node flows (flow mode 1) feed a loss too large to hold, the node whose flow
 // is the largest of the case, with that flow: the value to look at first.
 std::string largest_given_flow(const Tables& d) {
-    if (d.flow_mode == 0 || d.case_no < 1) return std::string();
+    if (d.flow_mode != 1 || d.case_no < 1) return std::string();
     int at = 0;
     for (int n = 1; n <= ix(d.node_count); ++n)
         if (at == 0 ||
