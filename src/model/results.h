@@ -20,6 +20,7 @@ double as_printed(double value, int decimals);
 // One row of the node table (［節 点 デ - タ］), 3 decimals each, m.
 struct NodeResult {
     std::string name;
+    bool source = false;     // the source node, where the grade walk starts
     double grade = 0;        // 動水頭
     double ground = 0;       // 地盤高
     double effective = 0;    // 有効水頭
@@ -91,6 +92,26 @@ struct SupplyResult {
     double total_ls = 0;    // L/s, 3 decimals
 };
 
+// A kind of miscellaneous supply in tables 1) and 2) of the supply statement.
+struct SupplyKind {
+    std::string name;
+    double unit = 0;    // L/day per unit, 0 decimals
+    double count = 0;   // units in the network, 0 decimals
+    double supply = 0;  // m3/day, 2 decimals
+};
+
+// Tables 1) unit supplies and 2) design supply of the supply statement.
+struct SupplyDesign {
+    double unit_supply = 0;  // L per person per day, 0 decimals
+    double hydrant = 0;      // m3/day of the hydrants that flow in the case, 0 decimals
+    double present = 0;      // persons, 0 decimals
+    double future = 0;       // persons, 0 decimals
+    double population = 0;   // persons, 0 decimals
+    double supply = 0;       // m3/day, 3 decimals
+    std::vector<SupplyKind> kinds;
+    double total = 0;  // m3/day, supply + hydrant + every kind, 3 decimals
+};
+
 // One node of the supply by days table (日数別給水量一覧表).
 struct DaysResult {
     std::string node;
@@ -130,6 +151,7 @@ struct CaseResults {
     std::vector<NodeResult> nodes;
     std::vector<PipeResult> pipes;
     std::vector<RouteResult> routes;
+    std::optional<SupplyDesign> supply_design;
     std::vector<SupplyResult> supply;
     std::vector<DaysResult> days;
     std::vector<StudyResult> study;  // sizing pass

@@ -70,10 +70,15 @@ struct NodeRow {
     float grade = 0, ground = 0, effective = 0, static_head = 0;
 };
 
+// The first node of the node data is the source when loop 1 starts there.
+bool is_source(const Tables& d, int n) {
+    return n == 1 && d.loop_count >= 1 && d.loop_sec_count(1) >= 1 &&
+           d.node_name(1) == d.loop_from(1, 1);
+}
+
 std::optional<NodeRow> node_row(const Tables& d, int n) {
     NodeRow r;
-    if (n == 1 && d.loop_count >= 1 && d.loop_sec_count(1) >= 1 &&
-        d.node_name(1) == d.loop_from(1, 1)) {
+    if (is_source(d, n)) {
         // The source: its grade and static level at the start of loop 1.
         r.name = d.loop_from(1, 1);
         r.grade = d.grade_start(1, 1);
@@ -194,8 +199,9 @@ void record_hydraulic_tables(Run& run) {
     for (int n = 1; n <= nodes; ++n) {
         const auto r = node_row(d, n);
         if (!r) continue;
-        c.nodes.push_back({r->name, as_printed(r->grade, 3), as_printed(r->ground, 3),
-                           as_printed(r->effective, 3), as_printed(r->static_head, 3)});
+        c.nodes.push_back({r->name, is_source(d, n), as_printed(r->grade, 3),
+                           as_printed(r->ground, 3), as_printed(r->effective, 3),
+                           as_printed(r->static_head, 3)});
     }
     const int sections = ix(d.section_count);
     for (int s = 1; s <= sections; ++s) {

@@ -241,6 +241,12 @@ void write_section_supplies(Run& run) {
     d.statement_rows = 0;
 }
 
+// A kind's name without the blanks around it.
+std::string without_blanks(const std::string& s) {
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
 }  // namespace
 
 void write_supply_statement(Run& run) {
@@ -259,12 +265,26 @@ void write_supply_statement(Run& run) {
     write_section_supplies(run);
 }
 
-// The rows of the section table of the case, as the statement prints them.
+// Tables 1) and 2) and the rows of the section table of the case, as the
+// statement prints them (after it, which sets the case's hydrant total).
 void record_supply_statement(Run& run) {
     const Tables& d = run.tables;
     CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
     c.supply.clear();
     const int nodes = ix(d.node_count);
+    SupplyDesign& design = c.supply_design.emplace();
+    design.unit_supply = d.unit_supply;
+    design.hydrant = as_printed(d.statement_hydrant, 0);
+    design.present = as_printed(d.total_present, 0);
+    design.future = as_printed(d.total_future, 0);
+    design.population = as_printed(d.total_population, 0);
+    design.supply = as_printed(d.total_supply, 3);
+    for (int m = 1; m <= std::max(d.misc_kind_count, 0); ++m)
+        design.kinds.push_back({without_blanks(d.misc_name(m)), as_printed(d.misc_unit(m), 0),
+                                as_printed(d.misc_count_cum(nodes, m), 0),
+                                as_printed(d.misc_supply_cum(nodes, m), 2)});
+    design.total =
+        as_printed(static_cast<double>(d.total_supply) + d.statement_hydrant + d.statement_misc, 3);
     for (int n = 1; n <= nodes; ++n) {
         const int sections = ix(d.link_out_count(n));
         for (int j = 1; j <= sections; ++j) {

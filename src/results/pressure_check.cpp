@@ -66,8 +66,9 @@ PressureCheck check_pressures(const Results& results, const PressureLimits& limi
             k.static_head = n.static_head;
             k.min_margin = to_mm(n.effective - check.min_head);
             k.max_margin = to_mm(check.max_head - n.static_head);
-            k.min_ok = k.min_margin >= 0;
-            k.max_ok = k.max_margin >= 0;
+            k.source = n.source;
+            k.min_ok = k.source || k.min_margin >= 0;
+            k.max_ok = k.source || k.max_margin >= 0;
             check.nodes.push_back(std::move(k));
         }
         for (const PipeResult& p : c.pipes) {
@@ -94,11 +95,13 @@ std::vector<std::string> pressure_summary(const PressureCheck& check) {
                     m_text(check.min_head) + " m)  最大静水圧 " + plain_text(l.max_pressure) +
                     " MPa (" + m_text(check.max_head) + " m)  流速 " + plain_text(l.min_velocity) +
                     "〜" + plain_text(l.max_velocity) + " m/s");
-    int low = 0, high = 0, failed_nodes = 0, failed_pipes = 0;
+    int low = 0, high = 0, failed_nodes = 0, failed_pipes = 0, checked_nodes = 0;
     const NodeCheck* worst = nullptr;
     double worst_margin = 0;
     bool worst_is_min = true;
     for (const NodeCheck& n : check.nodes) {
+        if (n.source) continue;
+        ++checked_nodes;
         if (!n.min_ok) ++low;
         if (!n.max_ok) ++high;
         if (!n.min_ok || !n.max_ok) ++failed_nodes;
@@ -117,7 +120,7 @@ std::vector<std::string> pressure_summary(const PressureCheck& check) {
         if (!worst_pipe || p.margin < worst_pipe->margin) worst_pipe = &p;
     }
     lines.push_back("     不可  節点 " + std::to_string(failed_nodes) + " / " +
-                    std::to_string(check.nodes.size()) + " (動水圧不足 " + std::to_string(low) +
+                    std::to_string(checked_nodes) + " (動水圧不足 " + std::to_string(low) +
                     "  静水圧超過 " + std::to_string(high) + ")  管路 " +
                     std::to_string(failed_pipes) + " / " + std::to_string(check.pipes.size()));
     if (worst)

@@ -37,10 +37,11 @@ struct NodeCheck {
     int case_no = 0;
     std::string case_name;
     std::string node;
+    bool source = false;     // not checked: the water enters the network there
     double effective = 0;    // m, as the node table prints it
     double static_head = 0;  // m, as the node table prints it
-    bool min_ok = true;      // effective head at least the minimum
-    bool max_ok = true;      // static head at most the maximum
+    bool min_ok = true;      // effective head at least the minimum (true at the source)
+    bool max_ok = true;      // static head at most the maximum (true at the source)
     double min_margin = 0;   // m, effective head - minimum head
     double max_margin = 0;   // m, maximum head - static head
 };

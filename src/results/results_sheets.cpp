@@ -172,6 +172,31 @@ ResultSheet supply_sheet(const Results& r) {
     return s;
 }
 
+// Tables 1) and 2) of the statement: a row for the supply of the population,
+// one for the hydrants, one per kind of miscellaneous supply, and the total.
+ResultSheet design_supply_sheet(const Results& r) {
+    ResultSheet s{"設計給水量",
+                  with_case({text("区分"), number("単位水量", "L/D", 0, true),
+                             number("現況", "人", 0, true), number("将来", "人", 0, true),
+                             number("人口・数量", "", 0, true), number("給水量", "m3/D", 3, true)}),
+                  {}};
+    auto add = [&s](const CaseResults& c, std::vector<ResultCell> rest) {
+        Row row;
+        case_cells(row, c);
+        row.insert(row.end(), rest.begin(), rest.end());
+        s.rows.push_back(std::move(row));
+    };
+    for (const CaseResults& c : r.cases) {
+        if (!c.supply_design) continue;
+        const SupplyDesign& x = *c.supply_design;
+        add(c, {"給水量", x.unit_supply, x.present, x.future, x.population, x.supply});
+        add(c, {"消火栓", {}, {}, {}, {}, x.hydrant});
+        for (const SupplyKind& k : x.kinds) add(c, {k.name, k.unit, {}, {}, k.count, k.supply});
+        add(c, {"合計", {}, {}, {}, {}, x.total});
+    }
+    return s;
+}
+
 ResultSheet days_sheet(const Results& r) {
     ResultSheet s{"日数別給水量一覧表",
                   with_case({text("節点"), number("面積", "m2", 0, true), text("土壌"),
@@ -227,6 +252,14 @@ ResultSheet check_sheet(const PressureCheck& k) {
                              number("余裕", "", 3)}),
                   {}};
     auto verdict = [](bool ok) { return std::string(ok ? "可" : "不可"); };
+    // The source is where the water enters the network, not a point of supply:
+    // its heads are listed without a verdict.
+    auto node_verdict = [&verdict](const NodeCheck& n, bool ok) {
+        return n.source ? ResultCell(std::string("対象外 (水源)")) : ResultCell(verdict(ok));
+    };
+    auto node_margin = [](const NodeCheck& n, double margin) {
+        return n.source ? ResultCell() : ResultCell(margin);
+    };
     for (const NodeCheck& n : k.nodes) {
         Row low{static_cast<double>(n.case_no),
                 n.case_name,
@@ -241,8 +274,8 @@ ResultSheet check_sheet(const PressureCheck& k) {
                 k.min_head,
                 {},
                 l.min_pressure,
-                verdict(n.min_ok),
-                n.min_margin};
+                node_verdict(n, n.min_ok),
+                node_margin(n, n.min_margin)};
         Row high{static_cast<double>(n.case_no),
                  n.case_name,
                  std::string("節点"),
@@ -256,8 +289,8 @@ ResultSheet check_sheet(const PressureCheck& k) {
                  {},
                  k.max_head,
                  l.max_pressure,
-                 verdict(n.max_ok),
-                 n.max_margin};
+                 node_verdict(n, n.max_ok),
+                 node_margin(n, n.max_margin)};
         s.rows.push_back(std::move(low));
         s.rows.push_back(std::move(high));
     }
@@ -291,6 +324,7 @@ std::vector<ResultSheet> results_sheets(const Results& results, const PressureCh
     sheets.push_back(node_sheet(results));
     sheets.push_back(pipe_sheet(results));
     sheets.push_back(route_sheet(results));
+    sheets.push_back(design_supply_sheet(results));
     sheets.push_back(supply_sheet(results));
     sheets.push_back(days_sheet(results));
     sheets.push_back(study_sheet(results));

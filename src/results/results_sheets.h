@@ -33,7 +33,7 @@ struct ResultSheet {
     std::vector<std::vector<ResultCell>> rows;
 };
 
-// 節点, 管路, 路線, 給水量調書, 日数別給水量一覧表, 口径検討, 概算工事費 and,
+// 節点, 管路, 路線, 設計給水量, 給水量調書, 日数別給水量一覧表, 口径検討, 概算工事費 and,
 // with a check, 水圧照査; every sheet even when the run has no rows for it.
 std::vector<ResultSheet> results_sheets(const Results& results, const PressureCheck* check);
 

@@ -15,11 +15,12 @@ Results fixture() {
     Results r;
     r.project_kind = 1;
     CaseResults& c = r.case_results(1, "平常時");
-    // name, grade, ground, effective, static head (m)
-    c.nodes = {{"A", 80, 10, 70.000, 70.000},
-               {"B", 45.295, 30, 15.295, 60.000},   // effective 1 mm under the minimum
-               {"C", 45.296, 30, 15.296, 60.000},   // exactly on the minimum
-               {"D", 90.000, 10, 80.000, 75.460}};  // static 1 mm over the maximum
+    // name, source, grade, ground, effective, static head (m)
+    c.nodes = {{"S", true, 60, 50, 10.000, 10.000},  // the source: never judged
+               {"A", false, 80, 10, 70.000, 70.000},
+               {"B", false, 45.295, 30, 15.295, 60.000},   // effective 1 mm under the minimum
+               {"C", false, 45.296, 30, 15.296, 60.000},   // exactly on the minimum
+               {"D", false, 90.000, 10, 80.000, 75.460}};  // static 1 mm over the maximum
     PipeResult p;
     p.from = "A";
     p.to = "B";
@@ -57,18 +58,19 @@ TEST(PressureCheck, TwoNodesAndOnePipeFail) {
     const PressureCheck k = check_pressures(fixture(), default_limits(1));
     EXPECT_EQ(k.min_head, 15.296);
     EXPECT_EQ(k.max_head, 75.459);
-    ASSERT_EQ(k.nodes.size(), 4u);
+    ASSERT_EQ(k.nodes.size(), 5u);
     struct Want {
         bool min_ok, max_ok;
         double min_margin, max_margin;
     };
     const Want want[] = {
+        {true, true, -5.296, 65.459},   // the source passes whatever its margins
         {true, true, 54.704, 5.459},    // 70 - 15.296; 75.459 - 70
         {false, true, -0.001, 15.459},  // 15.295 - 15.296; 75.459 - 60
         {true, true, 0.000, 15.459},    // on the limit passes
         {true, false, 64.704, -0.001},  // 80 - 15.296; 75.459 - 75.460
     };
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(k.nodes[i].min_ok, want[i].min_ok) << i;
         EXPECT_EQ(k.nodes[i].max_ok, want[i].max_ok) << i;
         EXPECT_NEAR(k.nodes[i].min_margin, want[i].min_margin, 1e-9) << i;
@@ -87,6 +89,7 @@ TEST(PressureCheck, TwoNodesAndOnePipeFail) {
     EXPECT_EQ(lines[0],
               "   水圧照査  最小動水圧 0.15 MPa (15.296 m)  最大静水圧 0.74 MPa (75.459 m)  流速 "
               "0.3〜3 m/s");
+    // The source (effective head 10 m) is neither counted nor the worst node.
     EXPECT_EQ(lines[1], "     不可  節点 2 / 4 (動水圧不足 1  静水圧超過 1)  管路 1 / 3");
     // Both failing nodes are 1 mm out; the first met is the worst.
     EXPECT_EQ(lines[2], "     最も不利な節点  ケース 1  B  有効水頭 15.295 m  余裕 -0.001 m");
@@ -99,15 +102,21 @@ TEST(PressureCheck, SheetListsEveryCheckWithItsVerdict) {
     const auto sheets = results_sheets(r, &k);
     ASSERT_EQ(sheets.back().name, "水圧照査");
     const ResultSheet& s = sheets.back();
-    ASSERT_EQ(s.rows.size(), 4u * 2 + 3);
+    ASSERT_EQ(s.rows.size(), 5u * 2 + 3);
+    // The source's rows show its heads without a verdict or a margin.
+    for (size_t i : {0u, 1u}) {
+        EXPECT_EQ(std::get<std::string>(s.rows[i][4]), "S");
+        EXPECT_EQ(std::get<std::string>(s.rows[i][13]), "対象外 (水源)");
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(s.rows[i][14]));
+    }
     // Node B, minimum: value 15.295 m = 0.150 MPa (15.295 x 0.00980665 = 0.14999)
-    const auto& b = s.rows[2];
+    const auto& b = s.rows[4];
     EXPECT_EQ(std::get<std::string>(b[4]), "B");
     EXPECT_EQ(std::get<double>(b[7]), 15.295);
     EXPECT_EQ(std::get<double>(b[9]), 0.150);
     EXPECT_EQ(std::get<std::string>(b[13]), "不可");
     EXPECT_EQ(std::get<double>(b[14]), -0.001);
-    const auto& pipe = s.rows[8];
+    const auto& pipe = s.rows[10];
     EXPECT_EQ(std::get<std::string>(pipe[6]), "流速");
     EXPECT_EQ(std::get<std::string>(pipe[13]), "不可");
 }

@@ -137,9 +137,9 @@ const Written& water_supply_outputs() {
     return *w;
 }
 
-const std::vector<std::string> kSheets = {
-    "節点",     "管路",       "路線",    "給水量調書", "日数別給水量一覧表",
-    "口径検討", "概算工事費", "水圧照査"};
+const std::vector<std::string> kSheets = {"節点",       "管路",       "路線",
+                                          "設計給水量", "給水量調書", "日数別給水量一覧表",
+                                          "口径検討",   "概算工事費", "水圧照査"};
 
 TEST(ResultsFiles, WorkbookHoldsASheetPerTableWithTheKeptValues) {
     const Written& w = water_supply_outputs();

@@ -26,6 +26,7 @@ struct Kept {
     RunEnd::Reason reason;
     Results results;
     std::vector<PrintedTable> tables;
+    std::vector<std::string> lines;  // the report, decoded
 };
 
 Kept run_keeping(const fs::path& data) {
@@ -37,8 +38,9 @@ Kept run_keeping(const fs::path& data) {
     run.clock = [] { return std::string("12:34:56"); };
     run.keep_results = true;
     const RunEnd end = execute_run(run);
-    Kept k{end.reason, std::move(run.results), {}};
-    k.tables = test::parse_report(test::report_lines(test::read_bytes(dir / kReportFileName)));
+    Kept k{end.reason, std::move(run.results), {}, {}};
+    k.lines = test::report_lines(test::read_bytes(dir / kReportFileName));
+    k.tables = test::parse_report(k.lines);
     return k;
 }
 
@@ -340,6 +342,57 @@ INSTANTIATE_TEST_SUITE_P(
             if (ch == '-') ch = '_';
         return n;
     });
+
+// The printed numbers of a line, in order.
+std::vector<double> numbers_of(const std::string& line) {
+    std::vector<double> v;
+    size_t i = 0;
+    while (i < line.size()) {
+        const size_t b = line.find_first_not_of(' ', i);
+        if (b == std::string::npos) break;
+        const size_t e = std::min(line.find(' ', b), line.size());
+        const std::string field = line.substr(b, e - b);
+        if (test::is_printed_number(field)) v.push_back(test::printed_number(field));
+        i = e;
+    }
+    return v;
+}
+
+// Tables 1) and 2) of every statement: the unit supplies two lines under the
+// units, the people and the supplies five and six lines under them, e.g.
+//          350       1440        60     1,500
+//       7,820    950    8,770                              900       160
+//                              3,069.500     1,440       54.00    240.00     4,803.500
+TEST(ResultsModel, DesignSupplyIsThePrintedStatement) {
+    const Kept k = run_keeping(fs::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT");
+    ASSERT_EQ(k.reason, RunEnd::Reason::Normal);
+    std::vector<const SupplyDesign*> kept;
+    for (const CaseResults& c : k.results.cases)
+        if (c.supply_design) kept.push_back(&*c.supply_design);
+    size_t n = 0;
+    for (size_t i = 0; i + 7 < k.lines.size(); ++i) {
+        if (k.lines[i].find("1) 単　位　水　量") == std::string::npos) continue;
+        ASSERT_LT(n, kept.size());
+        const SupplyDesign& x = *kept[n++];
+        ASSERT_EQ(x.kinds.size(), 2u);
+        EXPECT_EQ(x.kinds[0].name, "学校");
+        EXPECT_EQ(x.kinds[1].name, "病院");
+        EXPECT_EQ(
+            numbers_of(k.lines[i + 5]),
+            (std::vector<double>{x.unit_supply, x.hydrant, x.kinds[0].unit, x.kinds[1].unit}));
+        size_t t = i + 1;
+        while (t < k.lines.size() && k.lines[t].find("2) 設") == std::string::npos) ++t;
+        ASSERT_LT(t + 7, k.lines.size());
+        EXPECT_EQ(numbers_of(k.lines[t + 6]),
+                  (std::vector<double>{x.present, x.future, x.population, x.kinds[0].count,
+                                       x.kinds[1].count}));
+        EXPECT_EQ(numbers_of(k.lines[t + 7]),
+                  (std::vector<double>{x.supply, x.hydrant, x.kinds[0].supply, x.kinds[1].supply,
+                                       x.total}));
+    }
+    EXPECT_EQ(n, kept.size());
+    EXPECT_GT(n, 0u);
+}
 
 // A plain run keeps nothing.
 TEST(ResultsModel, PlainRunKeepsNoResults) {
