@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -43,6 +44,25 @@ double round_mm(double v) {
 
 int crossings_of(const std::vector<std::pair<int, int>>& edges, const Coords& at);
 
+// Boost's tolerance test with a bound on the number of steps: on some
+// networks (a hub inside a ring) the spring layout swings between two states
+// and would not stop on the tolerance alone.
+class BoundedTolerance {
+  public:
+    explicit BoundedTolerance(long limit) : calls_(std::make_shared<long>(0)), limit_(limit) {}
+    template <typename Graph>
+    bool operator()(double delta, typename boost::graph_traits<Graph>::vertex_descriptor v,
+                    const Graph& g, bool global) {
+        if (++*calls_ > limit_) return true;
+        return tolerance_(delta, v, g, global);
+    }
+
+  private:
+    boost::layout_tolerance<double> tolerance_{1e-4};
+    std::shared_ptr<long> calls_;
+    long limit_;
+};
+
 // Kamada-Kawai from the given start, edge lengths in metres.
 Coords spring_layout(const Part& part, const Coords& start) {
     using Topology = boost::square_topology<>;
@@ -60,13 +80,13 @@ Coords spring_layout(const Part& part, const Coords& start) {
     }
     auto map = boost::make_iterator_property_map(pos.begin(), boost::get(boost::vertex_index, g));
     Topology topology;
-    const bool converged = boost::kamada_kawai_spring_layout(
-        g, map, boost::get(boost::edge_weight, g), topology, boost::edge_length(1.0),
-        boost::layout_tolerance<double>(1e-4));
+    const bool laid = boost::kamada_kawai_spring_layout(g, map, boost::get(boost::edge_weight, g),
+                                                        topology, boost::edge_length(1.0),
+                                                        BoundedTolerance(20000L + 2000L * n));
     Coords out(n);
     for (int v = 0; v < n; ++v) out[v] = {pos[v][0], pos[v][1]};
     for (const Point& p : out)
-        if (!converged || !std::isfinite(p.x) || !std::isfinite(p.y)) return start;
+        if (!laid || !std::isfinite(p.x) || !std::isfinite(p.y)) return start;
     return out;
 }
 

@@ -521,7 +521,7 @@ void profile_page(Sheet& s, const DrawingInput& in, const CaseResults& c, const 
         const QString t = q(fixed(level, step < 1 ? 1 : 0));
         s.text({plot.left() - 2 - s.text_size(t, 2.4).width(), Y(level) - 1.4}, t, 2.4, kInk);
     }
-    s.text({plot.left() - 22, plot.top() - 9}, "標高 (m)", 2.6, kInk);
+    s.text({plot.left() - 22, plot.top() - 4.5}, "標高 (m)", 2.6, kInk);
 
     // Station lines and node names (upright text read from below).
     double last_label = -1e9;
