@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,8 +88,16 @@ class Sheet {
         f.setBold(bold);
         return f;
     }
+    // The metrics of a text size, made once per sheet.
+    const QFontMetricsF& metrics(double mm, bool bold = false) const {
+        const auto key = std::make_pair(static_cast<int>(std::lround(mm * k_)), bold);
+        auto it = metrics_.find(key);
+        if (it == metrics_.end())
+            it = metrics_.emplace(key, QFontMetricsF(font(mm, bold), p_.device())).first;
+        return it->second;
+    }
     QSizeF text_size(const QString& text, double mm, bool bold = false) const {
-        QFontMetricsF m(font(mm, bold), p_.device());
+        const QFontMetricsF& m = metrics(mm, bold);
         return {m.horizontalAdvance(text) / k_, m.height() / k_};
     }
     void pen(const QColor& c, double width_mm, Qt::PenStyle style = Qt::SolidLine) {
@@ -102,8 +111,7 @@ class Sheet {
               bool bold = false) {
         p_.setFont(font(mm, bold));
         p_.setPen(c);
-        QFontMetricsF m(p_.font(), p_.device());
-        p_.drawText(at(top_left) + QPointF(0, m.ascent()), t);
+        p_.drawText(at(top_left) + QPointF(0, metrics(mm, bold).ascent()), t);
     }
     void box(const QRectF& mm, double width_mm = 0.35) {
         pen(kInk, width_mm);
@@ -116,6 +124,7 @@ class Sheet {
     QPainter& p_;
     double k_;
     double top_;
+    mutable std::map<std::pair<int, bool>, QFontMetricsF> metrics_;
 };
 
 void title_block(Sheet& s, const std::string& title, const DrawingInput& in,
@@ -162,17 +171,29 @@ bool segment_hits_rect(QPointF a, QPointF b, const QRectF& r) {
     return false;
 }
 
+// Places labels clear of each other, of the nodes and of the pipes. What is
+// on the sheet is kept in square cells, so a candidate is tested only against
+// what stands near it.
 class LabelPlacer {
   public:
-    LabelPlacer(std::vector<std::pair<QPointF, QPointF>> pipes, std::vector<QPointF> nodes)
-        : pipes_(std::move(pipes)), nodes_(std::move(nodes)) {}
+    LabelPlacer(const std::vector<std::pair<QPointF, QPointF>>& pipes,
+                const std::vector<QPointF>& nodes)
+        : cells_(kCols * kRows) {
+        for (const auto& [a, b] : pipes) add({Item::Pipe, QRectF(a, b).normalized(), a, b});
+        for (const QPointF& n : nodes)
+            add({Item::Node,
+                 QRectF(n.x() - kNodeRadius, n.y() - kNodeRadius, 2 * kNodeRadius, 2 * kNodeRadius),
+                 n, n});
+    }
 
     // The first candidate clear of everything placed, the pipes and the nodes;
     // failing that, the one with the fewest conflicts (and `crowded` counts it).
     QRectF place(const std::vector<QRectF>& candidates, int& crowded) {
+        // Conflicts are counted up to a few: beyond that a candidate is as bad
+        // as any other.
         int best = -1, best_hits = 0;
         for (size_t i = 0; i < candidates.size(); ++i) {
-            const int hits = conflicts(candidates[i], best < 0 ? 1 << 30 : best_hits);
+            const int hits = conflicts(candidates[i], best < 0 ? 4 : best_hits);
             if (best < 0 || hits < best_hits) {
                 best = static_cast<int>(i);
                 best_hits = hits;
@@ -180,29 +201,72 @@ class LabelPlacer {
             if (hits == 0) break;
         }
         if (best_hits > 0) ++crowded;
-        placed_.push_back(candidates[best]);
+        add({Item::Label, candidates[best], {}, {}});
         return candidates[best];
     }
 
   private:
-    int conflicts(const QRectF& r, int enough) const {
+    static constexpr double kCell = 5;
+    static constexpr int kCols = static_cast<int>(kSheetW / kCell) + 1;
+    static constexpr int kRows = static_cast<int>(kSheetH / kCell) + 1;
+
+    struct Item {
+        enum Kind { Pipe, Node, Label } kind;
+        QRectF box;
+        QPointF a, b;  // a pipe's ends, a node's centre
+    };
+
+    template <typename F>
+    void for_cells(const QRectF& r, F f) const {
+        const int c0 = std::clamp(static_cast<int>(std::floor(r.left() / kCell)), 0, kCols - 1);
+        const int c1 = std::clamp(static_cast<int>(std::floor(r.right() / kCell)), 0, kCols - 1);
+        const int r0 = std::clamp(static_cast<int>(std::floor(r.top() / kCell)), 0, kRows - 1);
+        const int r1 = std::clamp(static_cast<int>(std::floor(r.bottom() / kCell)), 0, kRows - 1);
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col) f(row * kCols + col);
+    }
+
+    void add(const Item& item) {
+        const int id = static_cast<int>(items_.size());
+        items_.push_back(item);
+        seen_.push_back(0);
+        for_cells(item.box, [&](int cell) { cells_[cell].push_back(id); });
+    }
+
+    int conflicts(const QRectF& r, int enough) {
         int hits = 0;
         if (!kArea.contains(r)) hits += 1;
         const QRectF padded = r.adjusted(-0.3, -0.3, 0.3, 0.3);
-        for (const QRectF& o : placed_)
-            if (o.intersects(padded) && ++hits >= enough) return hits;
-        for (const QPointF& n : nodes_)
-            if (padded.adjusted(-kNodeRadius, -kNodeRadius, kNodeRadius, kNodeRadius).contains(n) &&
-                ++hits >= enough)
-                return hits;
-        for (const auto& [a, b] : pipes_)
-            if (segment_hits_rect(a, b, padded) && ++hits >= enough) return hits;
+        ++tick_;
+        bool stop = hits >= enough;
+        for_cells(padded, [&](int cell) {
+            for (int id : cells_[cell]) {
+                if (stop || seen_[id] == tick_) continue;
+                seen_[id] = tick_;
+                const Item& it = items_[id];
+                bool hit = false;
+                switch (it.kind) {
+                    case Item::Label:
+                        hit = it.box.intersects(padded);
+                        break;
+                    case Item::Node:
+                        hit = padded.adjusted(-kNodeRadius, -kNodeRadius, kNodeRadius, kNodeRadius)
+                                  .contains(it.a);
+                        break;
+                    case Item::Pipe:
+                        hit = segment_hits_rect(it.a, it.b, padded);
+                        break;
+                }
+                if (hit && ++hits >= enough) stop = true;
+            }
+        });
         return hits;
     }
 
-    std::vector<std::pair<QPointF, QPointF>> pipes_;
-    std::vector<QPointF> nodes_;
-    std::vector<QRectF> placed_;
+    std::vector<Item> items_;
+    std::vector<int> seen_;
+    int tick_ = 0;
+    std::vector<std::vector<int>> cells_;
 };
 
 QRectF rect_centred(QPointF c, QSizeF size) {
@@ -439,18 +503,32 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
     }
     // Placed at the largest text size that leaves every label clear, else at
     // the size that leaves the fewest crowded.
+    // Widths are measured once at the largest size and scaled for the others.
+    const double sizes[] = {2.0, 1.8, 1.6, 1.4};
+    std::vector<double> widths;
+    for (const PlannedLabel& l : labels) {
+        double w = 0;
+        for (const QString& line : l.lines) w = std::max(w, s.text_size(line, sizes[0]).width());
+        widths.push_back(w * 1.02);  // room for the rounding of smaller pixel sizes
+    }
     double text_mm = 0;
     std::vector<QRectF> placed;
     int least = -1;
-    for (double mm : {2.0, 1.8, 1.6, 1.4}) {
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        const double mm = sizes[k];
+        // A sheet where more than a tenth of the labels found no place will not
+        // clear with a slightly smaller text: go to the smallest at once.
+        if (k > 0 && k + 1 < std::size(sizes) && least * 10 > static_cast<int>(labels.size()))
+            continue;
         LabelPlacer placer(segments, nodes);
         std::vector<QRectF> rects;
         int crowded_here = 0;
-        for (const PlannedLabel& l : labels) {
-            double w = 0;
-            for (const QString& line : l.lines) w = std::max(w, s.text_size(line, mm).width());
-            const QSizeF size(w, mm * 1.25 * static_cast<double>(l.lines.size()));
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const PlannedLabel& l = labels[i];
+            const QSizeF size(widths[i] * mm / sizes[0],
+                              mm * 1.25 * static_cast<double>(l.lines.size()));
             rects.push_back(placer.place(l.candidates(size), crowded_here));
+            if (least >= 0 && crowded_here >= least) break;  // no better than a larger size
         }
         if (least < 0 || crowded_here < least) {
             least = crowded_here;
