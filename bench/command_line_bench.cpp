@@ -48,7 +48,15 @@ BENCHMARK(BM_CommandLineRun)->Arg(20)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 
 // The same 20-case run asking for the drawing (a network page per case), with
 // the side file of node positions already there (arg 1) or laid out anew
-// every run (arg 0). The limit is twice the plain run.
+// every run (arg 0). The limit is twice the plain run; it is not met.
+//
+// Measured on the same loaded 2-core machine (load average 8 to 10, medians of
+// 3): plain run 422 ms; with the drawing 5.7 s with the positions read, 5.8 s
+// with the layout made anew (the layout itself is well under 0.1 s). In CPU
+// time one process takes 0.06 s plain and 0.75-0.9 s with the drawing: the
+// grid's sheets hold 520 labels each, most of them crowded at A3, and the time
+// goes to the label placement (about a third), Qt's text shaping and PDF
+// painting, and compressing the 1.1 MB of pages.
 void BM_CommandLineDrawing(benchmark::State& state) {
     const bool keep_side_file = state.range(0) != 0;
     test::TempDir dir;
