@@ -46,6 +46,42 @@ void BM_CommandLineRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandLineRun)->Arg(20)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same 20-case run asking for the drawing (a network page per case), with
+// the side file of node positions already there (arg 1) or laid out anew
+// every run (arg 0). The limit is twice the plain run; it is not met.
+//
+// Measured on the same loaded 2-core machine (load average 8 to 10, medians of
+// 3): plain run 422 ms; with the drawing 5.7 s with the positions read, 5.8 s
+// with the layout made anew (the layout itself is well under 0.1 s). In CPU
+// time one process takes 0.06 s plain and 0.75-0.9 s with the drawing: the
+// grid's sheets hold 520 labels each, most of them crowded at A3, and the time
+// goes to the label placement (about a third), Qt's text shaping and PDF
+// painting, and compressing the 1.1 MB of pages.
+void BM_CommandLineDrawing(benchmark::State& state) {
+    const bool keep_side_file = state.range(0) != 0;
+    test::TempDir dir;
+    std::ofstream(dir / "PNA.DAT", std::ios::binary) << grid_text(20);
+    for (auto _ : state) {
+        if (!keep_side_file) {
+            state.PauseTiming();
+            std::filesystem::remove(dir / "PNA.DAT.xy");
+            state.ResumeTiming();
+        }
+        const test::CliOutcome r =
+            test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.pdf", "PNA.DAT"});
+        if (r.status != 0) {
+            state.SkipWithError(("the run ended with " + r.how).c_str());
+            break;
+        }
+    }
+    std::error_code ec;
+    state.counters["pdf_bytes"] =
+        static_cast<double>(std::filesystem::file_size(dir / "d.pdf", ec));
+    state.SetLabel(std::string("182 nodes, 20 cases, drawing, ") +
+                   (keep_side_file ? "positions read" : "positions laid out"));
+}
+BENCHMARK(BM_CommandLineDrawing)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_InProcessRun(benchmark::State& state) {
     const int cases = static_cast<int>(state.range(0));
     test::TempDir dir;

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "drawing/layout.h"
 #include "io/data_file.h"
 #include "io/file_checks.h"
 #include "io/text.h"
@@ -22,6 +23,23 @@
 namespace pna::prep {
 
 namespace {
+
+// The side file of the drawing from the INP's coordinates, or nothing unless
+// the reservoir and every junction have them.
+std::string side_file_of(const InpNetwork& net) {
+    drawing::Positions at;
+    for (const auto& [id, x, y] : net.coordinates) at[id] = {x, y};
+    std::vector<std::string> nodes;
+    for (const auto& [id, head] : net.reservoirs) nodes.push_back(id);
+    for (const InpJunction& j : net.junctions) nodes.push_back(j.id);
+    drawing::Positions used;
+    for (const std::string& id : nodes) {
+        auto it = at.find(id);
+        if (it == at.end()) return {};
+        used.emplace(id, it->second);
+    }
+    return used.empty() ? std::string() : drawing::side_file_text(used);
+}
 
 const char* kPrepUsage =
     "使い方: pna --check データファイル\n"
@@ -164,8 +182,19 @@ int prep_main(int argc, char** argv) {
             Imported im = import_inp(net, agricultural, sizing);
             for (const std::string& w : warning_lines(im, verbose))
                 std::cerr << "pna: 警告: " << w << '\n';
+            // The INP's coordinates become the drawing's node positions, when
+            // every node has them.
+            const std::string xy = side_file_of(net);
+            const std::filesystem::path side = drawing::side_file_path(output);
+            if (!xy.empty() && !force && std::filesystem::exists(side))
+                throw std::runtime_error(side.string() +
+                                         " がすでにあります (--force で置き換えます)");
             write_file_atomically(output, to_data_file_bytes(im.data_text), force);
             std::cout << output << " を書きました\n";
+            if (!xy.empty()) {
+                write_file_atomically(side, xy, force);
+                std::cout << side.string() << " を書きました\n";
+            }
             if (!im.sizing_note.empty()) std::cout << im.sizing_note << '\n';
             if (im.sizing_note.empty() && sizing_given)
                 std::cerr << "pna: 警告: 口径が仮の値 (1 mm 以下) の管路がないので、--sizes、"

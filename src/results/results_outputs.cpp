@@ -1,11 +1,20 @@
 #include "results/results_outputs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "drawing/layout.h"
+#include "drawing/qt/drawing_module.h"
+#include "io/file_checks.h"
+#include "io/module_loader.h"
 #include "results/results_files.h"
 #include "results/results_sheets.h"
 
@@ -18,7 +27,10 @@ const char* const kResultsUsage =
     "  --min-pressure MPa         最小動水圧 (水道 0.15、農水 0.05)\n"
     "  --max-pressure MPa         最大静水圧 (0.74)\n"
     "  --min-velocity m/s         最小流速 (0.3)\n"
-    "  --max-velocity m/s         最大流速 (水道 3.0、農水 2.0)\n";
+    "  --max-velocity m/s         最大流速 (水道 3.0、農水 2.0)\n"
+    "  --drawing ファイル.pdf|.svg  ケースごとの管網図と開いた管網の動水勾配線図を描きます\n"
+    "                             節点の位置はデータファイル名に .xy を付けたファイル\n"
+    "                             (CSV: 節点名,x,y、m) から読み、なければ自動で配置して書きます\n";
 
 namespace {
 
@@ -30,6 +42,79 @@ std::optional<double> parse_limit(const std::string& text) {
     return v;
 }
 
+std::optional<drawing::DrawingFormat> drawing_format(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (ext == ".pdf") return drawing::DrawingFormat::Pdf;
+    if (ext == ".svg") return drawing::DrawingFormat::Svg;
+    return std::nullopt;
+}
+
+// The nodes in the order of the first case's node table (then any others), the
+// pipes once each by section.
+drawing::LayoutNetwork layout_network(const Results& results) {
+    drawing::LayoutNetwork net;
+    std::set<std::string> nodes;
+    std::set<int> sections;
+    for (const CaseResults& c : results.cases) {
+        for (const NodeResult& n : c.nodes)
+            if (nodes.insert(n.name).second) net.nodes.push_back(n.name);
+        for (const PipeResult& p : c.pipes)
+            if (sections.insert(p.section).second) net.pipes.push_back({p.from, p.to, p.length});
+    }
+    return net;
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+    return buf;
+}
+
+void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::path& file) {
+    OutputChannel& out = r.out;
+    if (same_file(file, r.tables.data_path))
+        throw std::runtime_error("管網図の " + file.string() +
+                                 " はデータファイルと同じファイルです");
+    const drawing::LayoutNetwork net = layout_network(r.results);
+    std::vector<std::string> warnings;
+    const drawing::Positions positions = drawing::node_positions(net, r.tables.data_path, warnings);
+    for (const std::string& w : warnings) out.warn(w);
+
+    drawing::DrawingInput in;
+    in.results = &r.results;
+    in.positions = &positions;
+    in.date = today();
+    in.min_pressure = check.limits.min_pressure;
+    in.min_head = check.min_head;
+    in.max_pressure = check.limits.max_pressure;
+    in.min_velocity = check.limits.min_velocity;
+    in.max_velocity = check.limits.max_velocity;
+    for (const NodeCheck& n : check.nodes)
+        if (!n.min_ok || !n.max_ok)
+            in.node_faults.push_back({n.case_no, n.node, !n.min_ok, !n.max_ok});
+    for (const PipeCheck& p : check.pipes)
+        if (!p.ok)
+            in.pipe_faults.push_back(
+                {p.case_no, p.section, p.velocity < check.limits.min_velocity});
+
+    auto draw = reinterpret_cast<drawing::DrawResults>(
+        module_function(drawing::kDrawingModuleFile, drawing::kDrawSymbol, "管網図"));
+    std::string bytes;
+    const drawing::DrawingSummary summary = draw(&in, *drawing_format(file), &bytes);
+    write_file_atomically(file, bytes, true);
+    out.put_progress("   管網図        " + file.string() + " (" + std::to_string(summary.pages) +
+                     " ページ)");
+    out.put_progress("   節点の位置    " + drawing::side_file_path(r.tables.data_path).string());
+    if (summary.crowded_labels > 0)
+        out.put_progress("   重なった注記  " + std::to_string(summary.crowded_labels) +
+                         " 個 (節点の位置のファイルで節点を動かせます)");
+}
+
 }  // namespace
 
 int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
@@ -39,7 +124,8 @@ int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
     const size_t eq = a.find('=');
     const std::string name = a.substr(0, eq);
     static const char* const kWithValue[] = {"--results-xlsx", "--results-csv",  "--min-pressure",
-                                             "--max-pressure", "--min-velocity", "--max-velocity"};
+                                             "--max-pressure", "--min-velocity", "--max-velocity",
+                                             "--drawing"};
     if (name == "--pressure-check" && eq == std::string::npos) {
         request.pressure_check = true;
         return 1;
@@ -64,6 +150,14 @@ int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
         request.csv_dir = value;
         return 1;
     }
+    if (name == "--drawing") {
+        if (!drawing_format(value)) {
+            error = "--drawing のファイル " + value + " は .pdf か .svg にしてください";
+            return -1;
+        }
+        request.drawing = value;
+        return 1;
+    }
     const auto v = parse_limit(value);
     if (!v) {
         error = name + " の値 " + value + " は 0 以上の数値ではありません";
@@ -86,6 +180,7 @@ void attach_results_outputs(Run& run, const ResultsRequest& request) {
             check_pressures(r.results, resolve_limits(r.results.project_kind, request.limits));
         out.put_blank_progress();
         for (const std::string& line : pressure_summary(check)) out.put_progress(line);
+        if (!request.drawing.empty()) write_drawing(r, check, request.drawing);
         if (request.xlsx.empty() && request.csv_dir.empty()) return;
         const std::vector<ResultSheet> sheets = results_sheets(r.results, &check);
         if (!request.xlsx.empty()) {

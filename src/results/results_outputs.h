@@ -16,14 +16,19 @@ struct ResultsRequest {
     std::filesystem::path csv_dir;  // empty: no CSV tables
     bool pressure_check = false;    // the check also without a file
     LimitOverrides limits;
+    std::filesystem::path drawing;  // empty: no drawing; else a .pdf or .svg file
 
-    bool any() const { return !xlsx.empty() || !csv_dir.empty() || pressure_check; }
+    bool any() const {
+        return !xlsx.empty() || !csv_dir.empty() || pressure_check || !drawing.empty();
+    }
 };
 
 // When the request asks for anything, the run keeps its results and, after the
 // last case, checks the pressures, lists the summary on the progress list and
-// writes the files. A file that cannot be written ends the run through the
-// error exit.
+// writes the files. The drawing takes its node positions from the side file
+// beside the data file (written there by an automatic layout when missing) and
+// is painted by the drawing module, loaded only then. A file that cannot be written ends the run
+// through the error exit.
 void attach_results_outputs(Run& run, const ResultsRequest& request);
 
 // The command-line options of the results. Returns 0 when argv[i] is none of

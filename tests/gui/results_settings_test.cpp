@@ -30,6 +30,7 @@ TEST(ResultsSettings, RememberedBetweenRuns) {
         EXPECT_FALSE(s.request().any());
         s.set_xlsx(QStringLiteral("/tmp/結果.xlsx"));
         s.set_check(true);
+        s.set_drawing(QStringLiteral("/tmp/管網図.pdf"));
         LimitOverrides l;
         l.min_pressure = 0.2;
         s.set_limits(l);
@@ -43,6 +44,8 @@ TEST(ResultsSettings, RememberedBetweenRuns) {
     EXPECT_EQ(r.xlsx.string(), "/tmp/結果.xlsx");
     EXPECT_TRUE(r.csv_dir.empty());
     EXPECT_TRUE(r.pressure_check);
+    EXPECT_EQ(r.drawing.string(), "/tmp/管網図.pdf");
+    EXPECT_TRUE(again.drawing_action->isChecked());
     EXPECT_EQ(r.limits.min_pressure, 0.2);
     EXPECT_FALSE(r.limits.max_velocity.has_value());
     EXPECT_TRUE(again.xlsx_action->isChecked());

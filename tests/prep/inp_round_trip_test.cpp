@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/layout.h"
 #include "prep/importer.h"
 #include "prep/inp.h"
 #include "prep/quiet_read.h"
@@ -424,6 +425,35 @@ TEST(InpRoundTrip, ImportedFilesPassTheCheckAndRunToTheirNormalEnd) {
         EXPECT_EQ(cli(dir.path(), "--yes PNA.DAT"), 0) << test::read_bytes(dir / "err.txt");
         EXPECT_TRUE(std::filesystem::exists(dir / "出力結果.txt"));
     }
+}
+
+TEST(InpRoundTrip, CoordinatesBecomeTheDrawingsNodePositions) {
+    test::TempDir dir;
+    std::ofstream(dir / "net.inp", std::ios::binary) << fixture("two_loops.inp");
+    ASSERT_EQ(cli(dir.path(), "--import-inp net.inp -o PNA.DAT"), 0)
+        << test::read_bytes(dir / "err.txt");
+    const std::string xy = test::read_bytes(dir / "PNA.DAT.xy");
+    const drawing::Positions at = drawing::parse_side_file(xy, "xy");
+    const InpNetwork net = parse_inp(fixture("two_loops.inp"));
+    ASSERT_EQ(at.size(), net.coordinates.size());
+    for (const auto& [id, x, y] : net.coordinates) {
+        EXPECT_EQ(at.at(id).x, x) << id;
+        EXPECT_EQ(at.at(id).y, y) << id;
+    }
+    // The drawing takes them as they are; importing again needs --force.
+    EXPECT_EQ(cli(dir.path(), "--yes --drawing d.pdf PNA.DAT"), 0)
+        << test::read_bytes(dir / "err.txt");
+    EXPECT_EQ(test::read_bytes(dir / "PNA.DAT.xy"), xy);
+    EXPECT_EQ(cli(dir.path(), "--import-inp net.inp -o PNA.DAT"), 1);
+    EXPECT_NE(test::read_bytes(dir / "err.txt").find("PNA.DAT.xy がすでにあります"),
+              std::string::npos);
+    EXPECT_EQ(cli(dir.path(), "--import-inp net.inp -o PNA.DAT --force"), 0);
+
+    // Without coordinates there is no side file: the drawing lays the network out.
+    test::TempDir none;
+    std::ofstream(none / "net.inp", std::ios::binary) << fixture("no_coordinates.inp");
+    ASSERT_EQ(cli(none.path(), "--import-inp net.inp -o PNA.DAT"), 0);
+    EXPECT_FALSE(std::filesystem::exists(none / "PNA.DAT.xy"));
 }
 
 }  // namespace

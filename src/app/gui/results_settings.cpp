@@ -30,6 +30,7 @@ QDoubleSpinBox* spin(double max, double step, QWidget* parent) {
 const char* const kXlsx = "results/xlsx";
 const char* const kCsv = "results/csv";
 const char* const kCheck = "results/pressure_check";
+const char* const kDrawing = "results/drawing";
 const char* const kLimits[] = {"results/min_pressure", "results/max_pressure",
                                "results/min_velocity", "results/max_velocity"};
 
@@ -111,11 +112,14 @@ ResultsSettings::ResultsSettings(QMenu* menu, QWidget* window, std::unique_ptr<Q
     csv_action = menu->addAction(u8("結果を CSV に書く..."));
     check_action = menu->addAction(u8("水圧照査"));
     limits_action = menu->addAction(u8("水圧照査の基準..."));
-    for (QAction* a : {xlsx_action, csv_action, check_action}) a->setCheckable(true);
+    drawing_action = menu->addAction(u8("管網図と動水勾配線図を描く..."));
+    for (QAction* a : {xlsx_action, csv_action, check_action, drawing_action})
+        a->setCheckable(true);
     connect(xlsx_action, &QAction::triggered, this, &ResultsSettings::choose_xlsx);
     connect(csv_action, &QAction::triggered, this, &ResultsSettings::choose_csv);
     connect(check_action, &QAction::triggered, this, &ResultsSettings::set_check);
     connect(limits_action, &QAction::triggered, this, &ResultsSettings::edit_limits);
+    connect(drawing_action, &QAction::triggered, this, &ResultsSettings::choose_drawing);
     show_state();
 }
 
@@ -126,6 +130,7 @@ ResultsRequest ResultsSettings::request() const {
     r.xlsx = settings_->value(kXlsx).toString().toStdString();
     r.csv_dir = settings_->value(kCsv).toString().toStdString();
     r.pressure_check = settings_->value(kCheck, false).toBool();
+    r.drawing = settings_->value(kDrawing).toString().toStdString();
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         const double v = settings_->value(kLimits[i]).toDouble(&ok);
@@ -141,6 +146,11 @@ void ResultsSettings::set_xlsx(const QString& file) {
 
 void ResultsSettings::set_csv_dir(const QString& folder) {
     settings_->setValue(kCsv, folder);
+    show_state();
+}
+
+void ResultsSettings::set_drawing(const QString& file) {
+    settings_->setValue(kDrawing, file);
     show_state();
 }
 
@@ -174,6 +184,21 @@ void ResultsSettings::choose_csv(bool checked) {
     set_csv_dir(folder);
 }
 
+void ResultsSettings::choose_drawing(bool checked) {
+    QString file;
+    if (checked) {
+        QString filter;
+        file = QFileDialog::getSaveFileName(window_, u8("管網図"), u8("管網図.pdf"),
+                                            u8("PDF (*.pdf);;SVG (*.svg)"), &filter);
+        // The format follows the name: one without .pdf or .svg gets the
+        // chosen filter's.
+        const QString lower = file.toLower();
+        if (!file.isEmpty() && !lower.endsWith(u8(".pdf")) && !lower.endsWith(u8(".svg")))
+            file += filter.startsWith(u8("SVG")) ? u8(".svg") : u8(".pdf");
+    }
+    set_drawing(file);
+}
+
 void ResultsSettings::edit_limits() {
     LimitsDialog dialog(request().limits, window_);
     if (dialog.exec() == QDialog::Accepted) set_limits(dialog.limits());
@@ -186,6 +211,8 @@ void ResultsSettings::show_state() {
     xlsx_action->setChecked(!r.xlsx.empty());
     csv_action->setChecked(!r.csv_dir.empty());
     check_action->setChecked(r.pressure_check);
+    drawing_action->setChecked(!r.drawing.empty());
+    drawing_action->setStatusTip(QString::fromStdString(r.drawing.string()));
     xlsx_action->setStatusTip(QString::fromStdString(r.xlsx.string()));
     csv_action->setStatusTip(QString::fromStdString(r.csv_dir.string()));
 }

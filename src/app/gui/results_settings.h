@@ -1,5 +1,5 @@
 // The results settings of the 実行 menu: the workbook, the CSV folder, the
-// pressure check and its limits, remembered between runs (QSettings).
+// pressure check and its limits, the drawing, remembered between runs (QSettings).
 #pragma once
 
 #include <QDialog>
@@ -54,11 +54,13 @@ class ResultsSettings : public QObject {
     QAction* csv_action;
     QAction* check_action;
     QAction* limits_action;
+    QAction* drawing_action;
 
     // Sets and remembers (as the commands do after their file dialogs).
     void set_xlsx(const QString& file);
     void set_csv_dir(const QString& folder);
     void set_check(bool on);
+    void set_drawing(const QString& file);
     void set_limits(const LimitOverrides& limits);
 
   private:
@@ -66,6 +68,7 @@ class ResultsSettings : public QObject {
     std::unique_ptr<QSettings> settings_;
     void choose_xlsx(bool checked);
     void choose_csv(bool checked);
+    void choose_drawing(bool checked);
     void edit_limits();
     void show_state();
 };

@@ -1,0 +1,51 @@
+// What the drawing of a run's results is made from: the results, the node
+// positions and the verdicts of the pressure check. Filled by the results
+// outputs and handed to the drawing module.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "drawing/layout.h"
+#include "model/results.h"
+
+namespace pna::drawing {
+
+// A node or a pipe that the pressure check faults in a case.
+struct NodeFault {
+    int case_no = 0;
+    std::string node;
+    bool low = false;   // effective head below the minimum
+    bool high = false;  // static head above the maximum
+};
+
+struct PipeFault {
+    int case_no = 0;
+    int section = 0;
+    bool slow = false;  // velocity below the range (else above it)
+};
+
+struct DrawingInput {
+    const Results* results = nullptr;
+    const Positions* positions = nullptr;       // every node of the results
+    std::string date;                           // of the title block, e.g. 2026-12-13
+    double min_pressure = 0;                    // MPa, the minimum dynamic pressure
+    double min_head = 0;                        // m, the same as head
+    double max_pressure = 0;                    // MPa, the maximum static pressure
+    double min_velocity = 0, max_velocity = 0;  // m/s
+    std::vector<NodeFault> node_faults;
+    std::vector<PipeFault> pipe_faults;
+};
+
+enum class DrawingFormat { Pdf, Svg };
+
+struct DrawingSummary {
+    int pages = 0;
+    int network_pages = 0;
+    int profile_pages = 0;
+    // Labels that could not be placed clear of the other labels, the nodes and
+    // the pipes (then placed where they overlap least).
+    int crowded_labels = 0;
+};
+
+}  // namespace pna::drawing

@@ -1,0 +1,745 @@
+#include "drawing/qt/drawing_pages.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+#include "drawing/profile.h"
+
+namespace pna::drawing {
+
+namespace {
+
+// Sheet geometry in millimetres: A3 landscape.
+constexpr double kSheetW = 420, kSheetH = 297;
+constexpr double kMargin = 10;
+const QRectF kFrame(kMargin, kMargin, kSheetW - 2 * kMargin, kSheetH - 2 * kMargin);
+// The title block in the lower right corner, the legend beside it.
+const QRectF kTitle(kSheetW - kMargin - 150, kSheetH - kMargin - 42, 150, 42);
+const QRectF kLegend(kMargin, kSheetH - kMargin - 42, kSheetW - 2 * kMargin - 150, 42);
+const QRectF kArea(kMargin + 4, kMargin + 4, kSheetW - 2 * kMargin - 8, kSheetH - 2 * kMargin - 50);
+
+constexpr double kNodeRadius = 1.1;
+
+const QColor kInk(20, 20, 20);
+const QColor kOk(0, 70, 160);
+const QColor kLow(200, 0, 0);
+const QColor kHigh(190, 0, 170);
+const QColor kGround(130, 80, 30);
+const QColor kGrade(0, 80, 200);
+const QColor kStatic(0, 140, 60);
+const QColor kMinLine(200, 0, 0);
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v == 0 ? 0.0 : v);
+    return buf;
+}
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The next scale of the series 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8 x 10^k at or
+// above `ratio`.
+double standard_scale(double ratio) {
+    if (!(ratio > 1)) return 1;
+    double decade = std::pow(10.0, std::floor(std::log10(ratio)));
+    for (;;) {
+        for (double f : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0})
+            if (f * decade >= ratio * (1 - 1e-12)) return f * decade;
+        decade *= 10;
+    }
+}
+
+std::string scale_text(double denominator) {
+    return "1:" + fixed(denominator, denominator == std::floor(denominator) ? 0 : 1);
+}
+
+// A page painted in millimetres on any device: `k` device units per mm.
+class Sheet {
+  public:
+    Sheet(QPainter& p, double k, double top) : p_(p), k_(k), top_(top) {}
+    QPainter& painter() { return p_; }
+    QPointF at(double x, double y) const { return {x * k_, (y + top_) * k_}; }
+    QPointF at(const QPointF& mm) const { return at(mm.x(), mm.y()); }
+    QRectF rect(const QRectF& mm) const {
+        return {at(mm.topLeft()), QSizeF(mm.width() * k_, mm.height() * k_)};
+    }
+    QFont font(double mm, bool bold = false) const {
+        QFont f(QStringLiteral("IPAGothic"));
+        f.setStyleHint(QFont::SansSerif);
+        f.setPixelSize(std::max(1, static_cast<int>(std::lround(mm * k_))));
+        f.setBold(bold);
+        return f;
+    }
+    // The metrics of a text size, made once per sheet.
+    const QFontMetricsF& metrics(double mm, bool bold = false) const {
+        const auto key = std::make_pair(static_cast<int>(std::lround(mm * k_)), bold);
+        auto it = metrics_.find(key);
+        if (it == metrics_.end())
+            it = metrics_.emplace(key, QFontMetricsF(font(mm, bold), p_.device())).first;
+        return it->second;
+    }
+    QSizeF text_size(const QString& text, double mm, bool bold = false) const {
+        const QFontMetricsF& m = metrics(mm, bold);
+        return {m.horizontalAdvance(text) / k_, m.height() / k_};
+    }
+    void pen(const QColor& c, double width_mm, Qt::PenStyle style = Qt::SolidLine) {
+        QPen pen(c, width_mm * k_, style);
+        pen.setCapStyle(Qt::FlatCap);
+        p_.setPen(pen);
+    }
+    void line(const QPointF& a, const QPointF& b) { p_.drawLine(at(a), at(b)); }
+    // Text with its top left corner at the point.
+    void text(const QPointF& top_left, const QString& t, double mm, const QColor& c,
+              bool bold = false) {
+        p_.setFont(font(mm, bold));
+        p_.setPen(c);
+        p_.drawText(at(top_left) + QPointF(0, metrics(mm, bold).ascent()), t);
+    }
+    void box(const QRectF& mm, double width_mm = 0.35) {
+        pen(kInk, width_mm);
+        p_.setBrush(Qt::NoBrush);
+        p_.drawRect(rect(mm));
+    }
+    double k() const { return k_; }
+
+  private:
+    QPainter& p_;
+    double k_;
+    double top_;
+    mutable std::map<std::pair<int, bool>, QFontMetricsF> metrics_;
+};
+
+void title_block(Sheet& s, const std::string& title, const DrawingInput& in,
+                 const std::string& case_name, const std::vector<std::string>& extra) {
+    s.box(kFrame, 0.5);
+    s.box(kTitle, 0.5);
+    double y = kTitle.top() + 2;
+    s.text({kTitle.left() + 3, y}, q(title), 5, kInk, true);
+    y += 8;
+    auto row = [&](const std::string& key, const std::string& value) {
+        s.text({kTitle.left() + 3, y}, q(key), 3, kInk);
+        s.text({kTitle.left() + 26, y}, q(value), 3, kInk);
+        y += 4.6;
+    };
+    row("事業名", in.results->project_name);
+    row("ケース名", case_name);
+    for (size_t i = 0; i + 1 < extra.size(); i += 2) row(extra[i], extra[i + 1]);
+    row("日付", in.date);
+}
+
+// -- The network page ------------------------------------------------------
+
+struct Label {
+    std::vector<QString> lines;
+    QColor colour;
+    QSizeF size;
+    QRectF placed;
+};
+
+bool segment_hits_rect(QPointF a, QPointF b, const QRectF& r) {
+    if (r.contains(a) || r.contains(b)) return true;
+    const QPointF c[4] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
+    auto cross = [](QPointF o, QPointF p, QPointF q) {
+        return (p.x() - o.x()) * (q.y() - o.y()) - (p.y() - o.y()) * (q.x() - o.x());
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QPointF e1 = c[i], e2 = c[(i + 1) % 4];
+        const double d1 = cross(a, b, e1), d2 = cross(a, b, e2);
+        const double d3 = cross(e1, e2, a), d4 = cross(e1, e2, b);
+        if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+            ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+            return true;
+    }
+    return false;
+}
+
+// Places labels clear of each other, of the nodes and of the pipes. What is
+// on the sheet is kept in square cells, so a candidate is tested only against
+// what stands near it.
+class LabelPlacer {
+  public:
+    LabelPlacer(const std::vector<std::pair<QPointF, QPointF>>& pipes,
+                const std::vector<QPointF>& nodes)
+        : cells_(kCols * kRows) {
+        for (const auto& [a, b] : pipes) add({Item::Pipe, QRectF(a, b).normalized(), a, b});
+        for (const QPointF& n : nodes)
+            add({Item::Node,
+                 QRectF(n.x() - kNodeRadius, n.y() - kNodeRadius, 2 * kNodeRadius, 2 * kNodeRadius),
+                 n, n});
+    }
+
+    // The first candidate clear of everything placed, the pipes and the nodes;
+    // failing that, the one with the fewest conflicts (and `crowded` counts it).
+    QRectF place(const std::vector<QRectF>& candidates, int& crowded) {
+        // Conflicts are counted up to a few: beyond that a candidate is as bad
+        // as any other.
+        int best = -1, best_hits = 0;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const int hits = conflicts(candidates[i], best < 0 ? 4 : best_hits);
+            if (best < 0 || hits < best_hits) {
+                best = static_cast<int>(i);
+                best_hits = hits;
+            }
+            if (hits == 0) break;
+        }
+        if (best_hits > 0) ++crowded;
+        add({Item::Label, candidates[best], {}, {}});
+        return candidates[best];
+    }
+
+  private:
+    static constexpr double kCell = 5;
+    static constexpr int kCols = static_cast<int>(kSheetW / kCell) + 1;
+    static constexpr int kRows = static_cast<int>(kSheetH / kCell) + 1;
+
+    struct Item {
+        enum Kind { Pipe, Node, Label } kind;
+        QRectF box;
+        QPointF a, b;  // a pipe's ends, a node's centre
+    };
+
+    template <typename F>
+    void for_cells(const QRectF& r, F f) const {
+        const int c0 = std::clamp(static_cast<int>(std::floor(r.left() / kCell)), 0, kCols - 1);
+        const int c1 = std::clamp(static_cast<int>(std::floor(r.right() / kCell)), 0, kCols - 1);
+        const int r0 = std::clamp(static_cast<int>(std::floor(r.top() / kCell)), 0, kRows - 1);
+        const int r1 = std::clamp(static_cast<int>(std::floor(r.bottom() / kCell)), 0, kRows - 1);
+        for (int row = r0; row <= r1; ++row)
+            for (int col = c0; col <= c1; ++col) f(row * kCols + col);
+    }
+
+    void add(const Item& item) {
+        const int id = static_cast<int>(items_.size());
+        items_.push_back(item);
+        seen_.push_back(0);
+        for_cells(item.box, [&](int cell) { cells_[cell].push_back(id); });
+    }
+
+    int conflicts(const QRectF& r, int enough) {
+        int hits = 0;
+        if (!kArea.contains(r)) hits += 1;
+        const QRectF padded = r.adjusted(-0.3, -0.3, 0.3, 0.3);
+        ++tick_;
+        bool stop = hits >= enough;
+        for_cells(padded, [&](int cell) {
+            for (int id : cells_[cell]) {
+                if (stop || seen_[id] == tick_) continue;
+                seen_[id] = tick_;
+                const Item& it = items_[id];
+                bool hit = false;
+                switch (it.kind) {
+                    case Item::Label:
+                        hit = it.box.intersects(padded);
+                        break;
+                    case Item::Node:
+                        hit = padded.adjusted(-kNodeRadius, -kNodeRadius, kNodeRadius, kNodeRadius)
+                                  .contains(it.a);
+                        break;
+                    case Item::Pipe:
+                        hit = segment_hits_rect(it.a, it.b, padded);
+                        break;
+                }
+                if (hit && ++hits >= enough) stop = true;
+            }
+        });
+        return hits;
+    }
+
+    std::vector<Item> items_;
+    std::vector<int> seen_;
+    int tick_ = 0;
+    std::vector<std::vector<int>> cells_;
+};
+
+QRectF rect_centred(QPointF c, QSizeF size) {
+    return {c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height()};
+}
+
+void arrow(Sheet& s, QPointF tip, QPointF dir, const QColor& c) {
+    const QPointF n(-dir.y(), dir.x());
+    QPainterPath path;
+    path.moveTo(s.at(tip));
+    path.lineTo(s.at(tip - dir * 2.2 + n * 0.8));
+    path.lineTo(s.at(tip - dir * 2.2 - n * 0.8));
+    path.closeSubpath();
+    s.painter().setPen(Qt::NoPen);
+    s.painter().setBrush(c);
+    s.painter().drawPath(path);
+}
+
+// A reducing valve: two triangles tip to tip across the pipe; a booster pump:
+// a circle with a triangle in the direction of the pipe.
+void device_mark(Sheet& s, QPointF c, QPointF dir, bool pump) {
+    const QPointF n(-dir.y(), dir.x());
+    s.pen(kInk, 0.3);
+    s.painter().setBrush(Qt::white);
+    if (pump) {
+        s.painter().drawEllipse(s.at(c), 1.8 * s.k(), 1.8 * s.k());
+        QPainterPath t;
+        t.moveTo(s.at(c + dir * 1.4));
+        t.lineTo(s.at(c - dir * 0.9 + n * 1.1));
+        t.lineTo(s.at(c - dir * 0.9 - n * 1.1));
+        t.closeSubpath();
+        s.painter().setBrush(kInk);
+        s.painter().drawPath(t);
+        return;
+    }
+    QPainterPath p;
+    p.moveTo(s.at(c - dir * 1.8 + n * 1.2));
+    p.lineTo(s.at(c - dir * 1.8 - n * 1.2));
+    p.lineTo(s.at(c + dir * 1.8 + n * 1.2));
+    p.lineTo(s.at(c + dir * 1.8 - n * 1.2));
+    p.closeSubpath();
+    s.painter().setBrush(kInk);
+    s.painter().drawPath(p);
+}
+
+void legend_network(Sheet& s, const DrawingInput& in, double scale) {
+    s.box(kLegend, 0.35);
+    double x = kLegend.left() + 3, y = kLegend.top() + 2;
+    s.text({x, y}, "凡例", 3, kInk, true);
+    y += 5;
+    auto dot = [&](const QColor& c, const std::string& text) {
+        s.pen(kInk, 0.2);
+        s.painter().setBrush(c);
+        s.painter().drawEllipse(s.at(x + 1.5, y + 1.4), kNodeRadius * s.k(), kNodeRadius * s.k());
+        s.text({x + 4, y}, q(text), 2.6, kInk);
+        y += 4;
+    };
+    dot(kOk, "節点 (水圧照査を満たす)");
+    dot(kLow, "有効水頭が最小動水圧 " + fixed(in.min_pressure, 2) + " MPa (" +
+                  fixed(in.min_head, 3) + " m) 未満");
+    dot(kHigh, "静水圧が最大静水圧 " + fixed(in.max_pressure, 2) + " MPa を超える");
+    s.text({x, y}, "節点名 / 地盤 地盤高 (m) / 有効 有効水頭 (m)", 2.6, kInk);
+    y += 4;
+    s.text({x, y}, "縮尺 " + q(scale_text(scale)) + " (座標の単位 m)", 2.6, kInk);
+    x = kLegend.left() + kLegend.width() / 2;
+    y = kLegend.top() + 7;
+    auto pipe = [&](const QColor& c, const std::string& text) {
+        s.pen(c, 0.5);
+        s.line({x, y + 1.4}, {x + 8, y + 1.4});
+        s.text({x + 10, y}, q(text), 2.6, kInk);
+        y += 4;
+    };
+    pipe(kInk,
+         "管路 (流速 " + fixed(in.min_velocity, 1) + "〜" + fixed(in.max_velocity, 1) + " m/s)");
+    pipe(kLow, "管路 (流速が範囲外)");
+    s.text({x, y}, "φ口径 (mm) L=管路長 (m) / 流量 (L/s)、矢印は流れの向き", 2.6, kInk);
+    y += 4;
+    device_mark(s, {x + 4, y + 1.4}, {1, 0}, false);
+    s.text({x + 10, y}, "減圧弁", 2.6, kInk);
+    device_mark(s, {x + 34, y + 1.4}, {1, 0}, true);
+    s.text({x + 40, y}, "ブースターポンプ", 2.6, kInk);
+}
+
+void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& crowded) {
+    const Positions& at = *in.positions;
+    // Extent of the network in metres.
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool first = true;
+    for (const NodeResult& n : c.nodes) {
+        auto it = at.find(n.name);
+        if (it == at.end()) continue;
+        const Point p = it->second;
+        if (first) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+            first = false;
+        }
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    // Room for the labels around the network.
+    const QRectF inner = kArea.adjusted(18, 10, -18, -10);
+    const double need =
+        std::max((x1 - x0) * 1000 / inner.width(), (y1 - y0) * 1000 / inner.height());
+    const double scale = standard_scale(std::max(need, 1.0));
+    const double mm_per_m = 1000 / scale;
+    const QPointF centre = inner.center();
+    auto paper = [&](const Point& p) {
+        return QPointF(centre.x() + (p.x - (x0 + x1) / 2) * mm_per_m,
+                       centre.y() - (p.y - (y0 + y1) / 2) * mm_per_m);
+    };
+    std::map<std::string, QPointF> node_at;
+    for (const NodeResult& n : c.nodes)
+        if (auto it = at.find(n.name); it != at.end()) node_at[n.name] = paper(it->second);
+
+    std::map<std::string, const NodeFault*> node_fault;
+    for (const NodeFault& f : in.node_faults)
+        if (f.case_no == c.case_no) node_fault[f.node] = &f;
+    std::set<int> pipe_fault;
+    for (const PipeFault& f : in.pipe_faults)
+        if (f.case_no == c.case_no) pipe_fault.insert(f.section);
+    // The devices of the case, by section, from the route listing.
+    std::map<int, const RoutePosition*> device;
+    for (const RouteResult& r : c.routes)
+        for (const RoutePosition& p : r.positions)
+            if (p.device) device.emplace(p.section, &p);
+
+    struct DrawnPipe {
+        const PipeResult* pipe;
+        QPointF a, b;
+    };
+    std::vector<DrawnPipe> pipes;
+    std::vector<std::pair<QPointF, QPointF>> segments;
+    for (const PipeResult& p : c.pipes) {
+        auto a = node_at.find(p.from), b = node_at.find(p.to);
+        if (a == node_at.end() || b == node_at.end()) continue;
+        pipes.push_back({&p, a->second, b->second});
+        segments.emplace_back(a->second, b->second);
+    }
+    std::vector<QPointF> nodes;
+    for (const auto& [name, p] : node_at) nodes.push_back(p);
+    LabelPlacer placer(segments, nodes);
+
+    // Pipes, arrows and devices.
+    for (const DrawnPipe& d : pipes) {
+        const bool bad = pipe_fault.count(d.pipe->section) > 0;
+        s.pen(bad ? kLow : kInk, bad ? 0.6 : 0.4);
+        s.line(d.a, d.b);
+        const QPointF v = d.b - d.a;
+        const double len = std::hypot(v.x(), v.y());
+        if (len < 1e-9) continue;
+        const QPointF dir = v / len;
+        auto dev = device.find(d.pipe->section);
+        if (dev != device.end() && len > 8) {
+            // At the end node of the device's route position.
+            const bool at_b = dev->second->to == d.pipe->to;
+            const QPointF end = at_b ? d.b : d.a;
+            device_mark(s, end - (at_b ? dir : -dir) * std::min(5.0, len * 0.25), dir,
+                        dev->second->device_label.find("ポンプ") != std::string::npos ||
+                            dev->second->device_label.find("ブ") == 0);
+        }
+        if (d.pipe->flow != 0 && len > 6)
+            arrow(s, d.a + v * 0.5 + (d.pipe->flow > 0 ? dir : -dir) * 1.1,
+                  d.pipe->flow > 0 ? dir : -dir, bad ? kLow : kInk);
+    }
+    // Nodes.
+    for (const NodeResult& n : c.nodes) {
+        auto it = node_at.find(n.name);
+        if (it == node_at.end()) continue;
+        auto f = node_fault.find(n.name);
+        const QColor colour = f == node_fault.end() ? kOk : f->second->low ? kLow : kHigh;
+        s.pen(kInk, 0.2);
+        s.painter().setBrush(colour);
+        s.painter().drawEllipse(s.at(it->second), kNodeRadius * s.k(), kNodeRadius * s.k());
+    }
+
+    // The labels: pipes first (they must stay near their pipe), then nodes.
+    struct PlannedLabel {
+        std::vector<QString> lines;
+        std::vector<QColor> colours;  // the first line's own colour when two are given
+        std::function<std::vector<QRectF>(QSizeF)> candidates;
+    };
+    std::vector<PlannedLabel> labels;
+    for (const DrawnPipe& d : pipes) {
+        const PipeResult& p = *d.pipe;
+        std::vector<QString> lines{"φ" + q(fixed(p.diameter, 0)) + " L=" + q(fixed(p.length, 0)),
+                                   q(fixed(std::fabs(p.flow), 3)) + " L/s"};
+        if (auto dev = device.find(p.section); dev != device.end())
+            lines.push_back(
+                q(dev->second->device_label + " " + fixed(dev->second->device_change, 3) + " m"));
+        const QPointF a = d.a, v = d.b - d.a;
+        const double len = std::max(std::hypot(v.x(), v.y()), 1e-9);
+        const QPointF dir = v / len, n(-dir.y(), dir.x());
+        const bool bad = pipe_fault.count(p.section) > 0;
+        labels.push_back({lines, {bad ? kLow : kInk}, [a, v, n](QSizeF size) {
+                              std::vector<QRectF> c;
+                              for (double gap : {0.6, 2.0, 4.0, 7.0})
+                                  for (double t : {0.5, 0.35, 0.65, 0.2, 0.8})
+                                      for (double side : {1.0, -1.0}) {
+                                          const QPointF nn = n * side;
+                                          const double half = std::fabs(nn.x()) * size.width() / 2 +
+                                                              std::fabs(nn.y()) * size.height() / 2;
+                                          c.push_back(
+                                              rect_centred(a + v * t + nn * (gap + half), size));
+                                      }
+                              return c;
+                          }});
+    }
+    for (const NodeResult& n : c.nodes) {
+        auto it = node_at.find(n.name);
+        if (it == node_at.end()) continue;
+        auto f = node_fault.find(n.name);
+        const QColor colour = f == node_fault.end() ? kInk : f->second->low ? kLow : kHigh;
+        const QPointF c0 = it->second;
+        labels.push_back(
+            {{q(n.name), "地盤 " + q(fixed(n.ground, 3)), "有効 " + q(fixed(n.effective, 3))},
+             {colour, colour},
+             [c0](QSizeF size) {
+                 std::vector<QRectF> c;
+                 const double w = size.width(), h = size.height();
+                 for (double gap : {0.5, 2.0, 4.0, 7.0, 11.0}) {
+                     const double r = kNodeRadius + gap;
+                     c.push_back({c0.x() + r, c0.y() - h - r * 0.3, w, h});
+                     c.push_back({c0.x() + r, c0.y() + r * 0.3, w, h});
+                     c.push_back({c0.x() - r - w, c0.y() - h - r * 0.3, w, h});
+                     c.push_back({c0.x() - r - w, c0.y() + r * 0.3, w, h});
+                     c.push_back({c0.x() - w / 2, c0.y() - r - h, w, h});
+                     c.push_back({c0.x() - w / 2, c0.y() + r, w, h});
+                     c.push_back({c0.x() + r, c0.y() - h / 2, w, h});
+                     c.push_back({c0.x() - r - w, c0.y() - h / 2, w, h});
+                 }
+                 return c;
+             }});
+    }
+    // Placed at the largest text size that leaves every label clear, else at
+    // the size that leaves the fewest crowded.
+    // Widths are measured once at the largest size and scaled for the others.
+    const double sizes[] = {2.0, 1.8, 1.6, 1.4};
+    std::vector<double> widths;
+    for (const PlannedLabel& l : labels) {
+        double w = 0;
+        for (const QString& line : l.lines) w = std::max(w, s.text_size(line, sizes[0]).width());
+        widths.push_back(w * 1.02);  // room for the rounding of smaller pixel sizes
+    }
+    double text_mm = 0;
+    std::vector<QRectF> placed;
+    int least = -1;
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        const double mm = sizes[k];
+        // A sheet where more than a tenth of the labels found no place will not
+        // clear with a slightly smaller text: go to the smallest at once.
+        if (k > 0 && k + 1 < std::size(sizes) && least * 10 > static_cast<int>(labels.size()))
+            continue;
+        LabelPlacer placer(segments, nodes);
+        std::vector<QRectF> rects;
+        int crowded_here = 0;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const PlannedLabel& l = labels[i];
+            const QSizeF size(widths[i] * mm / sizes[0],
+                              mm * 1.25 * static_cast<double>(l.lines.size()));
+            rects.push_back(placer.place(l.candidates(size), crowded_here));
+            if (least >= 0 && crowded_here >= least) break;  // no better than a larger size
+        }
+        if (least < 0 || crowded_here < least) {
+            least = crowded_here;
+            text_mm = mm;
+            placed = rects;
+        }
+        if (crowded_here == 0) break;
+    }
+    crowded += least;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const PlannedLabel& l = labels[i];
+        for (size_t k = 0; k < l.lines.size(); ++k)
+            s.text({placed[i].left(), placed[i].top() + text_mm * 1.25 * static_cast<double>(k)},
+                   l.lines[k], text_mm, l.colours[std::min(k, l.colours.size() - 1)],
+                   k == 0 && l.colours.size() > 1);
+    }
+
+    legend_network(s, in, scale);
+    title_block(s, "管網図", in, c.case_name, {"縮尺", scale_text(scale) + " (A3)"});
+}
+
+// -- The profile page ------------------------------------------------------
+
+// A step for the axis ticks: 1, 2 or 5 x 10^k, about `span` / 8.
+double tick_step(double span) {
+    const double raw = std::max(span / 8, 1e-3);
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * decade >= raw) return f * decade;
+    return 10 * decade;
+}
+
+void profile_page(Sheet& s, const DrawingInput& in, const CaseResults& c, const RouteResult& r) {
+    const std::vector<ProfilePoint> pts = route_profile(c, r);
+    double lo = pts.front().ground, hi = pts.front().grade;
+    for (const ProfilePoint& p : pts) {
+        lo = std::min({lo, p.ground, p.grade, p.static_level});
+        hi = std::max({hi, p.ground, p.grade, p.static_level, p.ground + in.min_head});
+    }
+    const double total = std::max(pts.back().station, 1.0);
+    const QRectF plot(kMargin + 26, kMargin + 14, kSheetW - 2 * kMargin - 40, 150);
+    const double h_scale = standard_scale(total * 1000 / plot.width());
+    const double span = std::max(hi - lo, 1.0);
+    // The vertical scale: the next standard one at which the levels fit above
+    // a base on a whole tick.
+    double v_scale = standard_scale(span * 1.1 * 1000 / plot.height());
+    double step = 0, base = 0;
+    for (int tries = 0; tries < 8; ++tries) {
+        step = tick_step(plot.height() * v_scale / 1000);
+        base = std::floor((lo - span * 0.05) / step) * step;
+        if (base + plot.height() * v_scale / 1000 >= hi + span * 0.02) break;
+        v_scale = standard_scale(v_scale * 1.01);
+    }
+    auto X = [&](double station) { return plot.left() + station * 1000 / h_scale; };
+    auto Y = [&](double level) { return plot.bottom() - (level - base) * 1000 / v_scale; };
+
+    s.text({kMargin + 4, kMargin + 3},
+           "管網 NO" + q(std::to_string(r.number)) + "  " + q(r.start_name) + " → " +
+               q(r.positions.empty() ? r.start_name : r.positions.back().to),
+           4, kInk, true);
+    // Axes and the level ticks.
+    s.pen(kInk, 0.3);
+    s.line(plot.bottomLeft(), plot.topLeft());
+    s.line(plot.bottomLeft(), {X(total), plot.bottom()});
+    for (double level = base; Y(level) >= plot.top() - 1e-9; level += step) {
+        s.pen(QColor(200, 200, 200), 0.1);
+        s.line({plot.left(), Y(level)}, {X(total), Y(level)});
+        const QString t = q(fixed(level, step < 1 ? 1 : 0));
+        s.text({plot.left() - 2 - s.text_size(t, 2.4).width(), Y(level) - 1.4}, t, 2.4, kInk);
+    }
+    s.text({plot.left() - 22, plot.top() - 4.5}, "標高 (m)", 2.6, kInk);
+
+    // Station lines and node names (upright text read from below).
+    double last_label = -1e9;
+    for (const ProfilePoint& p : pts) {
+        if (p.node.empty()) continue;
+        s.pen(QColor(160, 160, 160), 0.15, Qt::DashLine);
+        s.line({X(p.station), plot.bottom()}, {X(p.station), Y(std::max(p.grade, p.static_level))});
+        if (X(p.station) - last_label < 3.2) continue;  // a too close station keeps its line only
+        last_label = X(p.station);
+        QPainter& painter = s.painter();
+        painter.save();
+        painter.translate(s.at(X(p.station) + 1.0, plot.bottom() + 2));
+        painter.rotate(90);
+        painter.setFont(s.font(2.4));
+        painter.setPen(kInk);
+        const QString label = q(p.node) + "  " + q(fixed(p.station, 0)) + " m";
+        painter.drawText(QPointF(0, 0), label);
+        painter.restore();
+    }
+
+    auto polyline = [&](const QColor& colour, double width, Qt::PenStyle style, auto level) {
+        s.pen(colour, width, style);
+        s.painter().setBrush(Qt::NoBrush);
+        QPainterPath path;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const QPointF pt = s.at(X(pts[i].station), Y(level(pts[i])));
+            if (i == 0)
+                path.moveTo(pt);
+            else
+                path.lineTo(pt);
+        }
+        s.painter().drawPath(path);
+    };
+    polyline(kMinLine, 0.35, Qt::DotLine,
+             [&](const ProfilePoint& p) { return p.ground + in.min_head; });
+    polyline(kGround, 0.5, Qt::SolidLine, [](const ProfilePoint& p) { return p.ground; });
+    polyline(kStatic, 0.4, Qt::DashLine, [](const ProfilePoint& p) { return p.static_level; });
+    polyline(kGrade, 0.6, Qt::SolidLine, [](const ProfilePoint& p) { return p.grade; });
+
+    // Devices at their stations.
+    for (const RoutePosition& p : r.positions) {
+        if (!p.device) continue;
+        for (size_t i = 1; i < pts.size(); ++i) {
+            if (pts[i].node != p.to || !pts[i - 1].node.empty()) continue;
+            const double x = X(pts[i].station);
+            const double y = (Y(pts[i].grade) + Y(pts[i - 1].grade)) / 2;
+            device_mark(s, {x, y}, {0, 1}, p.device_label.find("ブ") == 0);
+            s.text({x + 3, y - 1.2},
+                   q(p.device_label + " " + fixed(p.device_change, 3) + " m → 動水位 " +
+                     fixed(pts[i].grade, 3) + " m"),
+                   2.4, kInk);
+            break;
+        }
+    }
+
+    // Legend.
+    s.box(kLegend, 0.35);
+    double x = kLegend.left() + 3, y = kLegend.top() + 3;
+    auto entry = [&](const QColor& colour, Qt::PenStyle style, const std::string& text) {
+        s.pen(colour, 0.5, style);
+        s.line({x, y + 1.4}, {x + 12, y + 1.4});
+        s.text({x + 14, y}, q(text), 2.6, kInk);
+        y += 4.4;
+    };
+    entry(kGrade, Qt::SolidLine, "動水位 (m)");
+    entry(kStatic, Qt::DashLine, "静水位 (m)");
+    entry(kGround, Qt::SolidLine, "地盤高 (m)");
+    entry(kMinLine, Qt::DotLine,
+          "最小動水圧 " + fixed(in.min_pressure, 2) + " MPa (地盤高 + " + fixed(in.min_head, 3) +
+              " m)");
+    s.text({x, y}, "横軸: 始点からの延長 (m)", 2.6, kInk);
+    title_block(s, "動水勾配線図", in, c.case_name,
+                {"管網", "NO" + std::to_string(r.number), "縮尺",
+                 "横 " + scale_text(h_scale) + "  縦 " + scale_text(v_scale)});
+}
+
+}  // namespace
+
+DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::string& bytes) {
+    if (!in.results || !in.positions) throw std::runtime_error("管網図の材料がありません");
+    std::vector<const CaseResults*> cases;
+    for (const CaseResults& c : in.results->cases) cases.push_back(&c);
+    std::sort(cases.begin(), cases.end(),
+              [](const CaseResults* a, const CaseResults* b) { return a->case_no < b->case_no; });
+    DrawingSummary summary;
+    summary.network_pages = static_cast<int>(cases.size());
+    for (const CaseResults* c : cases)
+        for (const RouteResult& r : c->routes) summary.profile_pages += r.open ? 1 : 0;
+    summary.pages = summary.network_pages + summary.profile_pages;
+    if (summary.pages == 0) throw std::runtime_error("管網図に描くケースがありません");
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<QSvgGenerator> svg;
+    QPainter painter;
+    double k = 0;
+    if (format == DrawingFormat::Pdf) {
+        pdf = std::make_unique<QPdfWriter>(&buffer);
+        pdf->setCreator(QStringLiteral("pna"));
+        pdf->setTitle(q(in.results->project_name));
+        pdf->setResolution(600);
+        pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape,
+                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        if (!painter.begin(pdf.get())) throw std::runtime_error("PDF を描けません");
+        k = 600 / 25.4;
+    } else {
+        // SVG has no pages: they stand one under the other, 0.1 mm a unit.
+        svg = std::make_unique<QSvgGenerator>();
+        svg->setOutputDevice(&buffer);
+        svg->setTitle(q(in.results->project_name));
+        const QSize size(static_cast<int>(kSheetW * 10),
+                         static_cast<int>(kSheetH * 10) * summary.pages);
+        svg->setSize(size);
+        svg->setViewBox(QRect(QPoint(0, 0), size));
+        svg->setResolution(254);
+        if (!painter.begin(svg.get())) throw std::runtime_error("SVG を描けません");
+        k = 10;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    int page = 0;
+    auto next_sheet = [&]() {
+        if (pdf && page > 0) pdf->newPage();
+        Sheet s(painter, k, pdf ? 0 : kSheetH * page);
+        ++page;
+        return s;
+    };
+    for (const CaseResults* c : cases) {
+        Sheet s = next_sheet();
+        network_page(s, in, *c, summary.crowded_labels);
+    }
+    for (const CaseResults* c : cases)
+        for (const RouteResult& r : c->routes)
+            if (r.open) {
+                Sheet s = next_sheet();
+                profile_page(s, in, *c, r);
+            }
+    painter.end();
+    bytes.assign(buffer.data().constData(), static_cast<size_t>(buffer.data().size()));
+    return summary;
+}
+
+}  // namespace pna::drawing

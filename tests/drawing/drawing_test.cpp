@@ -1,0 +1,208 @@
+// The drawing of a run, end to end through the command line: a page per case
+// and per open route of each case, every node's name and values on its case's
+// page, every label clear on the examples, no crossing pipes in the layout
+// written beside the data file; the grade profile of a route with a reducing
+// valve against the route listing; and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "drawing/layout.h"
+#include "drawing/profile.h"
+#include "engine/driver.h"
+#include "model/run.h"
+#include "support/cli_runner.h"
+#include "support/scripted_console.h"
+
+namespace pna {
+namespace {
+
+namespace fs = std::filesystem;
+
+Results kept_results(const fs::path& data) {
+    test::TempDir dir;
+    test::ScriptedConsole console;
+    Run run(console);
+    run.tables.data_path = data.string();
+    run.out.workdir = dir.path();
+    run.keep_results = true;
+    EXPECT_EQ(execute_run(run).reason, RunEnd::Reason::Normal) << data;
+    return std::move(run.results);
+}
+
+std::string command_output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+int pdf_pages(const fs::path& pdf) {
+    const std::string info = command_output("pdfinfo '" + pdf.string() + "'");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+std::string page_text(const fs::path& pdf, int page) {
+    const std::string p = std::to_string(page);
+    return command_output("pdftotext -layout -f " + p + " -l " + p + " '" + pdf.string() + "' -");
+}
+
+std::string fixed3(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+TEST(Drawing, APagePerCaseAndOpenRouteWithEveryNodeAndNoCrossingPipes) {
+    const fs::path inputs[] = {
+        fs::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT",
+        fs::path(PNA_EXAMPLES) / "agricultural" / "PNA.DAT",
+        fs::path(PNA_EXAMPLES) / "sizing" / "PNA.DAT",
+        fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT",
+        fs::path(PNA_FIXTURES) / "route_with_valve.dat",
+    };
+    for (const fs::path& input : inputs) {
+        SCOPED_TRACE(input.string());
+        test::TempDir dir;
+        fs::copy_file(input, dir / "PNA.DAT");
+        const test::CliOutcome o = test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.pdf"});
+        ASSERT_EQ(o.status, 0) << o.out << o.err;
+        // Every label found a place clear of labels, nodes and pipes.
+        EXPECT_EQ(o.out.find("重なった注記"), std::string::npos) << o.out;
+
+        const Results results = kept_results(input);
+        std::vector<const CaseResults*> cases;
+        int open_routes = 0;
+        for (const CaseResults& c : results.cases) {
+            cases.push_back(&c);
+            for (const RouteResult& r : c.routes) open_routes += r.open;
+        }
+        std::sort(cases.begin(), cases.end(),
+                  [](auto* a, auto* b) { return a->case_no < b->case_no; });
+        EXPECT_EQ(pdf_pages(dir / "d.pdf"), static_cast<int>(cases.size()) + open_routes);
+
+        // The case's page names every node with its ground height and
+        // effective head, and carries the title block.
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const std::string text = page_text(dir / "d.pdf", static_cast<int>(i) + 1);
+            EXPECT_NE(text.find(cases[i]->case_name), std::string::npos) << i;
+            EXPECT_NE(text.find(results.project_name), std::string::npos) << i;
+            for (const NodeResult& n : cases[i]->nodes) {
+                EXPECT_NE(text.find(n.name), std::string::npos) << n.name;
+                EXPECT_NE(text.find("地盤 " + fixed3(n.ground)), std::string::npos) << n.name;
+                EXPECT_NE(text.find("有効 " + fixed3(n.effective)), std::string::npos) << n.name;
+            }
+        }
+
+        // The layout written beside the data file: every node, no crossing pipes.
+        drawing::LayoutNetwork net;
+        for (const NodeResult& n : results.cases[0].nodes) net.nodes.push_back(n.name);
+        for (const PipeResult& p : results.cases[0].pipes)
+            net.pipes.push_back({p.from, p.to, p.length});
+        const drawing::Positions at =
+            drawing::parse_side_file(test::read_bytes(dir / "PNA.DAT.xy"), "xy");
+        EXPECT_EQ(at.size(), net.nodes.size());
+        EXPECT_EQ(drawing::count_crossings(net, at), 0);
+    }
+}
+
+TEST(Drawing, TheProfileOfARouteDropsToTheValveSetting) {
+    const fs::path input = fs::path(PNA_FIXTURES) / "route_with_valve.dat";
+    const Results results = kept_results(input);
+    const CaseResults* c = results.find_case(2);
+    ASSERT_NE(c, nullptr);
+    const RouteResult* route = nullptr;
+    for (const RouteResult& r : c->routes)
+        if (r.open) route = &r;
+    ASSERT_NE(route, nullptr);
+    const std::vector<drawing::ProfilePoint> pts = drawing::route_profile(*c, *route);
+    // Route 3-5-6-7 (case 2 of the report): pipes of 200 m to 5, 150 m to the
+    // valve at 6 and 100 m to 7; the point before the valve has the grade at 5
+    // less the loss of pipe 5-6 (54.646 - 0.227 = 54.419), the valve brings
+    // it to its setting 40.000 (= 54.646 - 14.646, the listing's device line).
+    ASSERT_EQ(pts.size(), 5u);
+    const double want_station[] = {0, 200, 350, 350, 450};
+    const double want_grade[] = {54.915, 54.646, 54.419, 40.000, 39.958};
+    const char* want_node[] = {"3", "5", "", "6", "7"};
+    for (size_t i = 0; i < pts.size(); ++i) {
+        EXPECT_DOUBLE_EQ(pts[i].station, want_station[i]) << i;
+        EXPECT_NEAR(pts[i].grade, want_grade[i], 1e-9) << i;
+        EXPECT_EQ(pts[i].node, want_node[i]) << i;
+    }
+    // Against the route listing's own numbers: the valve position's end grade
+    // is the grade at 5 plus the device's change; the static level (ground +
+    // static head) holds up to the valve and falls there with the grade.
+    const RoutePosition& valve = route->positions[1];
+    ASSERT_TRUE(valve.device);
+    EXPECT_NEAR(pts[3].grade, valve.end.grade, 1e-9);
+    EXPECT_NEAR(pts[1].grade + valve.device_change, valve.end.grade, 1e-9);
+    EXPECT_NEAR(pts[2].static_level, 60.0, 1e-9);  // 8 + 52
+    EXPECT_NEAR(pts[3].static_level, 40.0, 1e-9);  // 9 + 31
+    EXPECT_NEAR(pts[2].ground, 9.0, 1e-9);
+
+    // On the drawing: the profile page of case 2 names the valve and its setting.
+    test::TempDir dir;
+    fs::copy_file(input, dir / "PNA.DAT");
+    ASSERT_EQ(test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.pdf"}).status, 0);
+    // Pages: network 1, network 2, profile of case 1, profile of case 2.
+    const std::string text = page_text(dir / "d.pdf", 4);
+    EXPECT_NE(text.find("動水勾配線図"), std::string::npos);
+    EXPECT_NE(text.find("減圧弁 -14.646 m → 動水位 40.000 m"), std::string::npos) << text;
+}
+
+TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
+    const fs::path input = fs::path(PNA_FIXTURES) / "route_with_valve.dat";
+    test::TempDir dir;
+    fs::copy_file(input, dir / "PNA.DAT");
+    ASSERT_EQ(test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.SVG"}).status, 0);
+    const std::string svg = test::read_bytes(dir / "d.SVG");
+    // Four A3 pages one under the other, 0.1 mm a unit.
+    EXPECT_NE(svg.find("viewBox=\"0 0 4200 11880\""), std::string::npos);
+    EXPECT_NE(svg.find(">有効 31.000</text>"), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string side_file;  // written before the run when not empty
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not a drawing format", {"--drawing", "d.png"}, "", 64, ".pdf か .svg にしてください"},
+        {"no file", {"--drawing"}, "", 64, "--drawing には値を指定してください"},
+        {"a bad side file line",
+         {"--yes", "--drawing", "d.pdf"},
+         "node,x,y\n1,0,0\n2,x,0\n",
+         1,
+         "PNA.DAT.xy:3: x 座標 x は数値ではありません"},
+        {"a node missing from the side file",
+         {"--yes", "--drawing", "d.pdf"},
+         "1,0,0\n",
+         1,
+         "節点 2 の位置がありません"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        fs::copy_file(input, d / "PNA.DAT");
+        if (!c.side_file.empty()) std::ofstream(d / "PNA.DAT.xy") << c.side_file;
+        const test::CliOutcome o = test::run_cli_in(d.path(), c.args);
+        EXPECT_EQ(o.status, c.status) << c.what;
+        EXPECT_NE((o.out + o.err).find(c.message), std::string::npos) << c.what << "\n"
+                                                                      << o.out << o.err;
+        EXPECT_FALSE(fs::exists(d / "d.pdf")) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace pna
