@@ -73,9 +73,9 @@ void run_steps(Run& run) {
              [&] {
                  out.output_dest = d.output_dest;
                  // The report never replaces the data it was made from.
-                 if (out.output_dest == 1 && same_file(out.workdir / kReportFileName, d.data_path))
+                 if (out.output_dest == 1 && same_file(out.report_file(), d.data_path))
                      throw FileError("データファイル " + d.data_path + " は報告書ファイル " +
-                                     kReportFileName +
+                                     out.report_file().string() +
                                      " と同じファイルです。データファイルの名前を変えてください");
                  out.report_open();
              },

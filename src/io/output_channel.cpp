@@ -26,10 +26,14 @@ void OutputChannel::put_progress(const std::string& text) {
     console_.line_added(progress_, text);
 }
 
+std::filesystem::path OutputChannel::report_file() const {
+    return report_path.empty() ? workdir / kReportFileName : report_path;
+}
+
 void OutputChannel::report_open() {
     report_opened = 1;
     if (output_dest == 1) {
-        sink_ = std::make_unique<ReportFile>(workdir / kReportFileName);
+        sink_ = std::make_unique<ReportFile>(report_file());
         return;
     }
     if (!printer_factory)

@@ -72,7 +72,10 @@ class OutputChannel {
     Answer last_answer = Answer::No;
 
     std::filesystem::path workdir = ".";  // where the report file is created
-    PrinterFactory printer_factory;       // empty: no printer on this front end
+    // The report file chosen by the user; empty: kReportFileName in workdir.
+    std::filesystem::path report_path;
+    std::filesystem::path report_file() const;
+    PrinterFactory printer_factory;  // empty: no printer on this front end
     // Where the report went, once opened (file path or printer description).
     std::string report_where() const { return sink_ ? sink_->where() : std::string(); }
 

@@ -51,8 +51,14 @@ struct Word {
     std::string text;
 };
 
-// The words on each page of a PDF, as pdftotext finds them.
-std::vector<std::vector<Word>> pdf_words(const std::filesystem::path& pdf) {
+// The height of an A4 landscape sheet, in points, and the top of its footer
+// band: the printable area ends a margin above the edge.
+constexpr double kSheetHeight = 595.28;
+constexpr double kFooterTop = kSheetHeight - qtprint::kMarginPoints - qtprint::kFooterPoints;
+
+// The words on each page of a PDF, as pdftotext finds them: those of the
+// report (footer = false) or those of the footer band.
+std::vector<std::vector<Word>> pdf_words(const std::filesystem::path& pdf, bool footer = false) {
     std::string html = command_output("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
     auto attr = [](const std::string& tag, const std::string& name) {
         auto p = tag.find(name + "=\"");
@@ -73,8 +79,9 @@ std::vector<std::vector<Word>> pdf_words(const std::filesystem::path& pdf) {
             pages.emplace_back();
         } else if (tag.rfind("<word ", 0) == 0 && !pages.empty()) {
             size_t end = html.find("</word>", close);
-            pages.back().push_back({attr(tag, "xMin"), attr(tag, "yMin"),
-                                    unescape(html.substr(close + 1, end - close - 1))});
+            Word w{attr(tag, "xMin"), attr(tag, "yMin"),
+                   unescape(html.substr(close + 1, end - close - 1))};
+            if ((w.y >= kFooterTop) == footer) pages.back().push_back(w);
         }
         p = close;
     }
@@ -84,17 +91,20 @@ std::vector<std::vector<Word>> pdf_words(const std::filesystem::path& pdf) {
 // The lines of each page rebuilt from where its words stand: a word starts
 // at the display column and on the line its top left corner falls on, so
 // lines and columns are those the printer sink put on paper.
-std::vector<std::vector<std::string>> pdf_pages(const std::filesystem::path& pdf) {
+std::vector<std::vector<std::string>> pdf_pages(const std::filesystem::path& pdf,
+                                                bool footer = false, double left = 0) {
     std::vector<std::vector<std::string>> pages;
-    for (auto words : pdf_words(pdf)) {
+    for (auto words : pdf_words(pdf, footer)) {
         std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
             return std::tie(a.y, a.x) < std::tie(b.y, b.x);
         });
         std::vector<std::string> lines;
         for (const Word& w : words) {
-            auto row = static_cast<size_t>(
-                std::llround((w.y - qtprint::kMarginPoints) / qtprint::kLinePitch));
-            auto column = std::llround((w.x - qtprint::kMarginPoints) / qtprint::kColumnPoints);
+            auto row = footer ? size_t{0}
+                              : static_cast<size_t>(std::llround((w.y - qtprint::kMarginPoints) /
+                                                                 qtprint::kLinePitch));
+            auto column = std::max<long long>(
+                0, std::llround((w.x - qtprint::kMarginPoints - left) / qtprint::kColumnPoints));
             if (lines.size() <= row) lines.resize(row + 1);
             lines[row] +=
                 blanks(column - static_cast<long long>(display_width(lines[row]))) + w.text;
@@ -128,12 +138,53 @@ struct PrinterRun {
     ScriptedConsole console;
     OutputChannel out{console};
     std::filesystem::path pdf = dir / "report.pdf";
-    PrinterRun() {
+    explicit PrinterRun(qtprint::PrintOptions options = {}) {
         out.workdir = dir.path();
         out.output_dest = 0;
-        out.printer_factory = qtprint::make_printer_factory(out, pdf);
+        out.printer_factory = qtprint::make_printer_factory(out, pdf, options);
     }
 };
+
+// The footer's text on each sheet, words joined by one blank.
+std::vector<std::string> footers(const std::filesystem::path& pdf) {
+    std::vector<std::string> out;
+    for (auto words : pdf_words(pdf, true)) {
+        std::sort(words.begin(), words.end(),
+                  [](const Word& a, const Word& b) { return a.x < b.x; });
+        std::string line;
+        for (const Word& w : words) line += (line.empty() ? "" : " ") + w.text;
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Each sheet ends with the names given when its page ended and "n / N"; a
+// binding margin moves the whole sheet right and leaves the columns as they were.
+TEST(Printer, FooterNamesTheCaseAndNumbersTheSheets) {
+    std::string footer = "事業名: 若葉台　　ケース名: 現況";
+    qtprint::PrintOptions options;
+    options.footer = [&footer] { return footer; };
+    options.binding_mm = 25.4;  // one inch: 72 points
+    PrinterRun r(options);
+    r.out.report_open();
+    r.out.report_line("  給水量調書");
+    r.out.report_new_page();
+    footer = "事業名: 若葉台　　ケース名: 計画";
+    r.out.report_line("  口径検討");
+    r.out.report_new_page();
+    r.out.report_line("  概算工事費");
+    r.out.report_close();
+    EXPECT_EQ(footers(r.pdf), (std::vector<std::string>{"事業名: 若葉台 ケース名: 現況 1 / 3",
+                                                        "事業名: 若葉台 ケース名: 計画 2 / 3",
+                                                        "事業名: 若葉台 ケース名: 計画 3 / 3"}));
+    auto pages = pdf_pages(r.pdf, false, 72.0);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[1], on_paper({"  口径検討"}));
+    // The footer starts at the binding margin too.
+    auto words = pdf_words(r.pdf, true);
+    ASSERT_FALSE(words[0].empty());
+    EXPECT_NEAR(words[0][0].x, qtprint::kMarginPoints + 72.0, 1.0);
+}
 
 TEST(Printer, PagesColumnsAndJapaneseSurviveThePrintedReport) {
     PrinterRun r;
@@ -244,6 +295,15 @@ TEST(Printer, CommandLineWithoutPrinterWritesThePdfInTheWorkingFolder) {
     EXPECT_NE(out.find("報告書の出力先: ./出力結果.pdf"), std::string::npos) << out;
     EXPECT_GE(pdf_page_count(dir / "出力結果.pdf"), 1);
 
+    // Without a runtime folder set, Qt says nothing on standard error.
+    const std::string err =
+        command_output("cd '" + dir.path().string() +
+                       "' && env -u DISPLAY -u XDG_RUNTIME_DIR "
+                       "CUPS_SERVER=/nonexistent/cups.sock '" PNA_CLI
+                       "' --yes --printer-pdf quiet.pdf PNA.DAT 2>&1 >/dev/null");
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    EXPECT_EQ(pdf_page_count(dir / "quiet.pdf"), pdf_page_count(dir / "出力結果.pdf"));
+
     out = command_output(cd + " --printer-pdf other.pdf PNA.DAT 2>/dev/null");
     EXPECT_NE(out.find("報告書の出力先: other.pdf"), std::string::npos) << out;
     EXPECT_EQ(pdf_page_count(dir / "other.pdf"), pdf_page_count(dir / "出力結果.pdf"));
@@ -274,8 +334,17 @@ TEST(Printer, EveryPrintedPageOfTheExamplesHasText) {
         const auto pages = pdf_words(dir / "out.pdf");
         ASSERT_GE(pages.size(), 2u);
         EXPECT_EQ(static_cast<int>(pages.size()), pdf_page_count(dir / "out.pdf"));
-        for (size_t p = 0; p < pages.size(); ++p)
+        const auto feet = footers(dir / "out.pdf");
+        ASSERT_EQ(feet.size(), pages.size());
+        const std::string total = " / " + std::to_string(pages.size());
+        for (size_t p = 0; p < pages.size(); ++p) {
             EXPECT_FALSE(pages[p].empty()) << "page " << p + 1;
+            // The footer names the project and ends with the sheet's number.
+            EXPECT_EQ(feet[p].rfind("事業名: ", 0), 0u) << feet[p];
+            const std::string number = std::to_string(p + 1) + total;
+            EXPECT_EQ(feet[p].substr(feet[p].size() - std::min(feet[p].size(), number.size())),
+                      number);
+        }
     }
 }
 

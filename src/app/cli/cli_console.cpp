@@ -41,7 +41,10 @@ Answer CliConsole::ask(const std::string& message, DialogKind kind, const std::s
         return Answer::Yes;
     }
     Answer a = read_answer(in_, out_);
-    if (a == Answer::No && in_.eof()) out_ << "いいえ\n" << std::flush;
+    if (a == Answer::No && in_.eof())
+        out_ << "いいえ\n" << std::flush;
+    else if (echo_answers_)
+        out_ << (a == Answer::Yes ? "はい\n" : "いいえ\n") << std::flush;
     return a;
 }
 

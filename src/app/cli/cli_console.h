@@ -20,6 +20,9 @@ class CliConsole : public Console {
     Answer ask(const std::string& message, DialogKind kind, const std::string& caption) override;
     void diagnostic(const std::string& text) override;
     void warning(const std::string& text) override;
+    // Answers read from a file or a pipe are not echoed by a terminal: the
+    // console writes them after the question, so the transcript reads whole.
+    void echo_answers(bool on) { echo_answers_ = on; }
 
     // Reads an answer: y, yes, はい or an empty line give 6; n, no, いいえ give 7;
     // anything else is asked again; the end of input gives 7.
@@ -31,6 +34,7 @@ class CliConsole : public Console {
     std::ostream& out_;
     std::ostream& err_;
     bool line_at_once_;
+    bool echo_answers_ = false;
 };
 
 }  // namespace pna

@@ -20,8 +20,15 @@
 
 namespace {
 
+#ifndef PNA_VERSION
+#define PNA_VERSION "1.0.0"
+#endif
+
+const char* kHelpHint = "pna --help で使い方を表示します";
+
 const char* kUsage =
-    "使い方: pna [--yes] [--printer-pdf PDFファイル] [結果の出力] [データファイル]\n"
+    "使い方: pna [--yes] [--report 報告書ファイル] [--printer-pdf PDFファイル] [結果の出力]\n"
+    "            [--] [データファイル]\n"
     "        pna --check データファイル | --import-inp ... | --export-inp ...\n"
     "        pna --data-to-xlsx ... | --data-from-xlsx ... | --data-to-csv ... | --data-from-csv "
     "...\n"
@@ -29,10 +36,12 @@ const char* kUsage =
     "  データファイルの水理計算を行い、経過を標準出力に表示します。\n"
     "  データファイルを省略すると作業フォルダの PNA.DAT を読みます。\n"
     "  報告書は作業フォルダの \"出力結果.txt\" に書かれます (制御レコード1の結果 = 1)。\n"
+    "  --report で別のファイルに書けます (複数の事業の報告書を一つのフォルダに置くとき)。\n"
     "  結果が 1 以外のときは既定のプリンタに印刷します。プリンタがなければ\n"
     "  作業フォルダの \"出力結果.pdf\" に書きます。\n"
     "\n"
     "  --yes                      すべての問い合わせに「はい」と答えます\n"
+    "  --report 報告書ファイル    報告書を \"出力結果.txt\" ではなくこのファイルに書きます\n"
     "  --printer-pdf PDFファイル  印刷する報告書をプリンタではなくこの PDF ファイルに書きます\n"
     "  --check データファイル\n"
     "           計算せずにデータファイルを調べ、問題を行番号付きで示します (問題なし 0、あり 1)\n"
@@ -50,11 +59,21 @@ const char* kUsage =
     "  データファイルの代わりにワークブック (.xlsx) を指定すると、そのまま計算し、\n"
     "  --check もワークブックを調べます (場所はシート・行・列で示します)。\n"
     "  --help                     この説明を表示します\n"
+    "  --version                  版を表示します\n"
+    "  --                         これより後はオプションではなくデータファイルです\n"
     "\n"
     "  問い合わせには y / yes / はい / 空行 (はい)、n / no / いいえ (いいえ) で答えます。\n"
     "  入力の終わりは「いいえ」です。\n"
     "\n"
     "終了状態: 0 正常終了、1 エラー終了、2 「いいえ」で中止、64 使い方の誤り\n";
+
+// The footer of a printed page: the project and the case being printed.
+std::string page_footer(const pna::Tables& d) {
+    std::string footer = "事業名: " + d.project_name;
+    if (d.case_no >= 1 && d.case_no <= d.case_count)
+        footer += "　　ケース名: " + d.case_name(d.case_no);
+    return footer;
+}
 
 }  // namespace
 
@@ -67,58 +86,81 @@ int main(int argc, char** argv) {
     bool yes = false;
     std::string path;
     std::filesystem::path printer_pdf;
+    std::filesystem::path report_path;
     bool have_path = false;
+    bool options_ended = false;
     pna::ResultsRequest results;
+    // A usage mistake is told in one line, with where the help is.
+    auto usage_error = [](const std::string& what) {
+        std::cerr << "pna: " << what << '\n' << kHelpHint << '\n';
+        return 64;
+    };
+    // The value of "--name VALUE" or "--name=VALUE"; false when it is missing or empty.
+    auto option_value = [&](const std::string& a, const char* name, int& i, std::string& value) {
+        const std::string with_eq = std::string(name) + "=";
+        if (a == name) {
+            if (i + 1 >= argc) return false;
+            value = argv[++i];
+        } else {
+            value = a.substr(with_eq.size());
+        }
+        return !value.empty();
+    };
+    auto is_option = [](const std::string& a, const char* name) {
+        return a == name || a.rfind(std::string(name) + "=", 0) == 0;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        std::string error;
-        if (const int taken = pna::parse_results_option(argc, argv, i, results, error)) {
-            if (taken > 0) continue;
-            std::cerr << "pna: " << error << "\n\n" << kUsage;
-            return 64;
-        }
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage << "\n結果の出力:\n" << pna::kResultsUsage;
-            return 0;
-        }
-        if (a == "--yes" || a == "-y") {
-            yes = true;
-        } else if (a == "--printer-pdf" || a.rfind("--printer-pdf=", 0) == 0) {
+        if (!options_ended && a.size() > 1 && a[0] == '-') {
+            std::string error;
+            if (a == "--") {
+                options_ended = true;
+                continue;
+            }
+            if (const int taken = pna::parse_results_option(argc, argv, i, results, error)) {
+                if (taken > 0) continue;
+                return usage_error(error);
+            }
+            if (a == "--help" || a == "-h") {
+                std::cout << kUsage << "\n結果の出力:\n" << pna::kResultsUsage;
+                return 0;
+            }
+            if (a == "--version") {
+                std::cout << "pna " << PNA_VERSION << '\n';
+                return 0;
+            }
             std::string value;
-            if (a == "--printer-pdf") {
-                if (i + 1 >= argc) {
-                    std::cerr << "pna: --printer-pdf には PDF ファイルを指定してください\n\n"
-                              << kUsage;
-                    return 64;
-                }
-                value = argv[++i];
+            if (a == "--yes" || a == "-y") {
+                yes = true;
+            } else if (is_option(a, "--printer-pdf")) {
+                if (!option_value(a, "--printer-pdf", i, value))
+                    return usage_error("--printer-pdf には PDF ファイルを指定してください");
+                printer_pdf = value;
+            } else if (is_option(a, "--report")) {
+                if (!option_value(a, "--report", i, value))
+                    return usage_error("--report には報告書ファイルを指定してください");
+                report_path = value;
             } else {
-                value = a.substr(std::strlen("--printer-pdf="));
+                return usage_error("不明なオプション " + pna::escape_controls(a));
             }
-            if (value.empty()) {
-                std::cerr << "pna: --printer-pdf には PDF ファイルを指定してください\n\n" << kUsage;
-                return 64;
-            }
-            printer_pdf = value;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            std::cerr << "pna: 不明なオプション " << a << "\n\n" << kUsage;
-            return 64;
         } else if (!have_path) {
             path = a;
             have_path = true;
         } else {
-            std::cerr << "pna: データファイルは一つだけ指定できます\n\n" << kUsage;
-            return 64;
+            return usage_error("データファイルは一つだけ指定できます");
         }
     }
-    if (!printer_pdf.empty() && pna::same_file(printer_pdf, have_path ? path : "PNA.DAT")) {
+    const std::string data_path = have_path ? path : "PNA.DAT";
+    if (!printer_pdf.empty() && pna::same_file(printer_pdf, data_path)) {
         std::cerr << "pna: --printer-pdf の " << printer_pdf.string()
                   << " はデータファイルと同じファイルです。別の名前を指定してください\n";
         return 64;
     }
     pna::CliConsole console(yes, std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
+    console.echo_answers(isatty(STDIN_FILENO) != 1);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
+    run.out.report_path = report_path;
     if (have_path && pna::prep::is_workbook_path(path)) pna::prep::use_workbook(run, path);
     // The file check's findings are told before the calculation, as warnings.
     run.review_entries = pna::prep::review_data_file;
@@ -128,12 +170,25 @@ int main(int argc, char** argv) {
     run.out.printer_factory = [&run, printer_pdf]() -> std::unique_ptr<pna::ReportSink> {
         auto open = reinterpret_cast<pna::qtprint::OpenPrintedReport>(pna::module_function(
             pna::qtprint::kPrinterModuleFile, pna::qtprint::kOpenPrinterSymbol, "印刷"));
-        return std::unique_ptr<pna::ReportSink>(open(&run.out, printer_pdf.c_str()));
+        pna::qtprint::PrintOptions options;
+        options.footer = [&run] { return page_footer(run.tables); };
+        return std::unique_ptr<pna::ReportSink>(open(&run.out, printer_pdf.c_str(), &options));
     };
     pna::attach_results_outputs(run, results);
     pna::RunEnd end = pna::execute_run(run);
-    if (!run.out.report_where().empty() && end.reason != pna::RunEnd::Reason::Declined)
-        std::cout << "報告書: " << run.out.report_where() << '\n';
+    const std::string where = run.out.report_where();
+    if (!printer_pdf.empty() && run.out.output_dest == 1 && !where.empty())
+        std::cerr << "pna: 制御レコード1の結果が 1 のため報告書はファイルに書かれました。"
+                     "--printer-pdf の "
+                  << printer_pdf.string() << " には何も印刷していません\n";
+    if (end.reason == pna::RunEnd::Reason::Declined) {
+        std::cout << "「いいえ」で計算を中止しました。"
+                  << (where.empty() ? std::string("報告書は書かれていません")
+                                    : "途中までの報告書: " + where)
+                  << '\n';
+    } else if (!where.empty()) {
+        std::cout << "報告書: " << where << '\n';
+    }
     switch (end.reason) {
         case pna::RunEnd::Reason::Normal:
             return 0;

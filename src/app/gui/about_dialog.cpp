@@ -49,7 +49,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
                    this);
     description_label->setObjectName(QStringLiteral("description_label"));
     description_label->setWordWrap(true);
-    disclaimer_label = new QLabel(QString::fromUtf8("警告: ..."), this);
+    disclaimer_label = new QLabel(
+        QString::fromUtf8("このプログラムの結果は、データファイルに書かれた管網と条件を"
+                          "そのまま計算したものです。報告書に署名する前に、入力したデータと"
+                          "計算結果を設計者が確かめてください。報告書 (出力結果.txt) と"
+                          "実行状況.txt はデータファイルと同じフォルダに書かれます。"),
+        this);
     disclaimer_label->setObjectName(QStringLiteral("disclaimer_label"));
     disclaimer_label->setWordWrap(true);
 

@@ -3,23 +3,37 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "app/gui/about_dialog.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
 #include "engine/driver.h"
+#include "io/file_checks.h"
 #include "io/qt/printer_sink.h"
+#include "io/report_file.h"
+#include "io/text.h"
 #include "prep/checker.h"
 #include "prep/workbook_tools.h"
 
@@ -31,6 +45,10 @@ QString q(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
 // How often, at most, the list is repainted while a run writes lines.
 constexpr qint64 kPaintIntervalMs = 40;
 
@@ -40,6 +58,26 @@ const char* kOpenFilter =
     "データ ファイル (*.dat)|*.dat|すべてのファイル (*.*)|*.*|テキスト ファイル (*.txt)|*.txt|"
     "ワークブック (*.xlsx)|*.xlsx|";
 
+// The recent files kept in the settings, newest first.
+constexpr int kRecentFiles = 8;
+const char* kRecentKey = "recent_files";
+const char* kBindingKey = "print/binding_mm";
+const char* kReportPerFileKey = "report_per_data_file";
+const char* kProgressRecordName = "実行状況.txt";
+
+std::string utf8(const QString& s) {
+    QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+// The footer of a printed page: the project and the case being printed.
+std::string page_footer(const Tables& d) {
+    std::string footer = "事業名: " + d.project_name;
+    if (d.case_no >= 1 && d.case_no <= d.case_count)
+        footer += "　　ケース名: " + d.case_name(d.case_no);
+    return footer;
+}
+
 QStringList qt_name_filters(const QString& filter) {
     QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
@@ -48,6 +86,20 @@ QStringList qt_name_filters(const QString& filter) {
 }
 
 }  // namespace
+
+QString data_file_argument(const QStringList& arguments) {
+    bool options_ended = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (!options_ended && a == QStringLiteral("--")) {
+            options_ended = true;
+            continue;
+        }
+        if (!options_ended && a.startsWith(QLatin1Char('-'))) continue;
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath());
+    }
+    return {};
+}
 
 // ---- ProgressModel
 
@@ -80,33 +132,24 @@ void ProgressModel::refresh() {
 
 // ---- ProgressView
 
-class RowDelegate : public QStyledItemDelegate {
-  public:
-    explicit RowDelegate(ProgressView* view) : QStyledItemDelegate(view), view_(view) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        return {s.width(), view_->row_height_};
-    }
-
-  private:
-    ProgressView* view_;
-};
-
-void ProgressView::resizeEvent(QResizeEvent* e) {
-    QListView::resizeEvent(e);
-    // 24 rows fill the view, never smaller than the font's line.
-    row_height_ = std::max(fontMetrics().height(), viewport()->height() / ProgressList::kVisible);
-    doItemsLayout();
+int ProgressView::row_height() const {
+    if (model() && model()->rowCount() > 0) return std::max(1, sizeHintForRow(0));
+    return std::max(1, fontMetrics().height());
 }
 
-void ProgressView::show_from(int first_visible) {
+int ProgressView::rows_in_view() const {
+    return viewport()->height() / row_height();
+}
+
+void ProgressView::show_newest() {
     doItemsLayout();
-    verticalScrollBar()->setValue(first_visible);
+    scrollToBottom();
 }
 
 // ---- WindowConsole
 
-void WindowConsole::line_added(const ProgressList&, const std::string&) {
+void WindowConsole::line_added(const ProgressList&, const std::string& text) {
+    all_lines_.push_back(text);
     if (!since_paint_.isValid() || since_paint_.elapsed() >= kPaintIntervalMs) {
         window_.show_progress();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -116,7 +159,13 @@ void WindowConsole::line_added(const ProgressList&, const std::string&) {
 
 Answer WindowConsole::ask(const std::string& message, DialogKind kind, const std::string& caption) {
     window_.show_progress();
-    Answer answer = ask_modal(q(message), kind, q(caption), &window_);
+    std::string shown = message;
+    // The error notice carries its cause on a second line.
+    if (!pending_diagnostic_.empty() && kind == DialogKind::Ok) {
+        shown += "\n" + pending_diagnostic_;
+        pending_diagnostic_.clear();
+    }
+    Answer answer = window_.ask(q(shown), kind, q(caption));
     since_paint_.restart();
     return answer;
 }
@@ -125,6 +174,8 @@ void WindowConsole::diagnostic(const std::string& text) {
     std::cerr << "pna-gui: " << text << '\n' << std::flush;
     window_.diagnostic_ = q(text);
     window_.statusBar()->showMessage(window_.diagnostic_);
+    pending_diagnostic_ = text;
+    if (out_) out_->put_progress(text);
 }
 
 void WindowConsole::process_events() {
@@ -135,22 +186,26 @@ void WindowConsole::process_events() {
 
 // ---- MainWindow
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+MainWindow::MainWindow(QWidget* parent, std::unique_ptr<QSettings> settings)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
+      settings_(std::move(settings)),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    if (!settings_) settings_ = std::make_unique<QSettings>(u("pna"), u("pna-gui"));
     setObjectName(QStringLiteral("main_window"));
-    setWindowTitle(QString::fromUtf8("管路網水理計算プログラム"));
+    setWindowTitle(u("管路網水理計算プログラム"));
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    status_label = new QLabel(QString::fromUtf8("実行状況"), central);
+    status_label = new QLabel(u("実行状況"), central);
     status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setFrameShape(QFrame::Box);
     status_label->setFrameShadow(QFrame::Plain);
     QFont label_font;
-    label_font.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+    label_font.setFamilies({u("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
                             QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
                             QStringLiteral("IPAGothic")});
     label_font.setPointSizeF(11.25);
@@ -160,7 +215,6 @@ MainWindow::MainWindow(QWidget* parent)
 
     progress_view = new ProgressView(central);
     progress_view->setObjectName(QStringLiteral("progress_view"));
-    progress_view->setItemDelegate(new RowDelegate(progress_view));
     progress_view->setModel(&model_);
     progress_view->setUniformItemSizes(true);
     progress_view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -169,8 +223,8 @@ MainWindow::MainWindow(QWidget* parent)
     progress_view->setFocusPolicy(Qt::NoFocus);
     progress_view->setTextElideMode(Qt::ElideNone);
     QFont list_font;
-    list_font.setFamilies({QString::fromUtf8("ＭＳ 明朝"), QStringLiteral("MS Mincho"),
-                           QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP"),
+    list_font.setFamilies({u("ＭＳ 明朝"), QStringLiteral("MS Mincho"), QStringLiteral("IPAMincho"),
+                           QStringLiteral("Noto Serif CJK JP"),
                            QStringLiteral("Noto Sans Mono CJK JP")});
     list_font.setPointSizeF(14.25);
     progress_view->setFont(list_font);
@@ -182,59 +236,132 @@ MainWindow::MainWindow(QWidget* parent)
     setCentralWidget(central);
     resize(1017, 732 + menuBar()->sizeHint().height());
 
-    file_menu = menuBar()->addMenu(QString::fromUtf8("ファイル"));
+    file_menu = menuBar()->addMenu(u("ファイル"));
     file_menu->setObjectName(QStringLiteral("file_menu"));
-    open_action = file_menu->addAction(QString::fromUtf8("ファイルを開く"));
+    open_action = file_menu->addAction(u("ファイルを開く"));
     open_action->setObjectName(QStringLiteral("open_action"));
+    recent_menu = file_menu->addMenu(u("最近使ったファイル"));
+    recent_menu->setObjectName(QStringLiteral("recent_menu"));
     file_menu->addSeparator();
-    print_setup_action = file_menu->addAction(QString::fromUtf8("プリンタ設定"));
+    print_setup_action = file_menu->addAction(u("プリンタ設定"));
     print_setup_action->setObjectName(QStringLiteral("print_setup_action"));
-    print_setup_action->setVisible(false);
-    print_setup_action->setEnabled(false);
-    file_menu->addSeparator()->setVisible(false);
-    exit_action = file_menu->addAction(QString::fromUtf8("管路網終了"));
+    binding_action = file_menu->addAction(u("とじしろ..."));
+    binding_action->setObjectName(QStringLiteral("binding_action"));
+    file_menu->addSeparator();
+    exit_action = file_menu->addAction(u("管路網終了"));
     exit_action->setObjectName(QStringLiteral("exit_action"));
 
-    run_menu = menuBar()->addMenu(QString::fromUtf8("実行"));
+    run_menu = menuBar()->addMenu(u("実行"));
     run_menu->setObjectName(QStringLiteral("run_menu"));
-    start_action = run_menu->addAction(QString::fromUtf8("計算開始"));
-    results_settings = new ResultsSettings(run_menu, this);
+    start_action = run_menu->addAction(u("計算開始"));
     start_action->setObjectName(QStringLiteral("start_action"));
+    yes_to_all_action = run_menu->addAction(u("以降すべて「はい」"));
+    yes_to_all_action->setObjectName(QStringLiteral("yes_to_all_action"));
+    yes_to_all_action->setCheckable(true);
+    report_per_file_action = run_menu->addAction(u("報告書の名前をデータファイルに合わせる"));
+    report_per_file_action->setObjectName(QStringLiteral("report_per_file_action"));
+    report_per_file_action->setCheckable(true);
+    report_per_file_action->setChecked(settings_->value(u(kReportPerFileKey), false).toBool());
+    results_settings = new ResultsSettings(run_menu, this);
 
-    help_menu = menuBar()->addMenu(QString::fromUtf8("ヘルプ"));
+    help_menu = menuBar()->addMenu(u("ヘルプ"));
     help_menu->setObjectName(QStringLiteral("help_menu"));
     help_menu->setSeparatorsCollapsible(false);
     help_menu->addSeparator();
-    about_action = help_menu->addAction(QString::fromUtf8("バージョン情報"));
+    about_action = help_menu->addAction(u("バージョン情報"));
     about_action->setObjectName(QStringLiteral("about_action"));
+
+    // The printed report: A4 landscape unless the page setup says otherwise.
+    printer_->setDocName(u("出力結果"));
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+    printer_->setPageOrientation(QPageLayout::Landscape);
+    printer_->setPageMargins(QMarginsF(18, 18, 18, 18), QPageLayout::Point);
 
     connect(open_action, &QAction::triggered, this, &MainWindow::open_data_file);
     connect(exit_action, &QAction::triggered, this, &MainWindow::exit_program);
     connect(start_action, &QAction::triggered, this, &MainWindow::start_run);
     connect(about_action, &QAction::triggered, this, &MainWindow::show_about);
+    connect(print_setup_action, &QAction::triggered, this, &MainWindow::page_setup);
+    connect(binding_action, &QAction::triggered, this, &MainWindow::edit_binding);
+    connect(report_per_file_action, &QAction::toggled, this,
+            [this](bool on) { settings_->setValue(u(kReportPerFileKey), on); });
+    set_data_path(data_path_);
+    show_recent();
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::set_data_path(const std::string& path) {
     data_path_ = path;
-    status_label->setText(QString::fromUtf8("実行状況        ") + q(path));
+    status_label->setText(u("実行状況        ") + q(path));
+}
+
+void MainWindow::open_path(const QString& path) {
+    set_data_path(utf8(path));
+    remember_recent(path);
+}
+
+std::string MainWindow::report_path() const {
+    std::filesystem::path data(data_path_);
+    std::filesystem::path folder = data.has_parent_path() ? data.parent_path() : ".";
+    if (report_per_file_action->isChecked())
+        return (folder / (data.stem().string() + "_" + kReportFileName)).string();
+    return (folder / kReportFileName).string();
+}
+
+std::string MainWindow::progress_record_path() const {
+    std::filesystem::path report(report_path());
+    std::string name = kProgressRecordName;
+    if (report_per_file_action->isChecked())
+        name = std::filesystem::path(data_path_).stem().string() + "_" + name;
+    return (report.parent_path() / name).string();
+}
+
+void MainWindow::remember_recent(const QString& path) {
+    QStringList recent = settings_->value(u(kRecentKey)).toStringList();
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kRecentFiles) recent.removeLast();
+    settings_->setValue(u(kRecentKey), recent);
+    show_recent();
+}
+
+void MainWindow::show_recent() {
+    recent_menu->clear();
+    const QStringList recent = settings_->value(u(kRecentKey)).toStringList();
+    for (const QString& path : recent) {
+        QAction* a = recent_menu->addAction(path);
+        connect(a, &QAction::triggered, this, [this, path] {
+            if (running_) return;
+            if (!QFileInfo(path).isFile()) {
+                QMessageBox::warning(this, windowTitle(), u("ファイルが見つかりません: ") + path);
+                QStringList kept = settings_->value(u(kRecentKey)).toStringList();
+                kept.removeAll(path);
+                settings_->setValue(u(kRecentKey), kept);
+                show_recent();
+                return;
+            }
+            open_path(path);
+        });
+    }
+    recent_menu->setEnabled(!recent.isEmpty());
 }
 
 void MainWindow::open_data_file() {
     if (running_) return;
-    QFileDialog dialog(this, QString::fromUtf8("ファイルを開く"));
+    QFileDialog dialog(this, u("ファイルを開く"));
     dialog.setObjectName(QStringLiteral("open_file_dialog"));
     // Qt's own dialog, the same on every desktop (and drivable in tests).
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    QStringList filters = qt_name_filters(QString::fromUtf8(kOpenFilter));
+    QStringList filters = qt_name_filters(u(kOpenFilter));
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.front());
     if (dialog.exec() != QDialog::Accepted) return;  // cancelled: nothing changes
     QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.front().isEmpty()) return;
-    QByteArray path = files.front().toUtf8();
-    set_data_path(std::string(path.constData(), static_cast<size_t>(path.size())));
+    open_path(files.front());
 }
 
 void MainWindow::exit_program() {
@@ -243,22 +370,94 @@ void MainWindow::exit_program() {
     QCoreApplication::exit(0);
 }
 
+double MainWindow::binding_mm() const {
+    return std::clamp(settings_->value(u(kBindingKey), 0.0).toDouble(), 0.0, 50.0);
+}
+
+void MainWindow::set_binding_mm(double mm) {
+    settings_->setValue(u(kBindingKey), std::clamp(mm, 0.0, 50.0));
+}
+
+void MainWindow::edit_binding() {
+    bool ok = false;
+    double mm =
+        QInputDialog::getDouble(this, u("とじしろ"), u("印刷するページの左のとじしろ (mm):"),
+                                binding_mm(), 0.0, 50.0, 1, &ok);
+    if (ok) set_binding_mm(mm);
+}
+
+void MainWindow::page_setup() {
+    QPageSetupDialog dialog(printer_.get(), this);
+    dialog.setWindowTitle(u("プリンタ設定"));
+    dialog.exec();
+}
+
+// The pages of a printed report before they go anywhere: the preview has the
+// page setup, and its print button the choice of printer.
+std::string MainWindow::show_preview(const std::function<bool(QPrinter&)>& paint) {
+    QPrintPreviewDialog dialog(printer_.get(), this);
+    dialog.setObjectName(QStringLiteral("print_preview"));
+    dialog.setWindowTitle(u("印刷プレビュー - 出力結果"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+            [&paint](QPrinter* p) { paint(*p); });
+    dialog.resize(size() * 9 / 10);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (printer_->outputFormat() == QPrinter::PdfFormat) return utf8(printer_->outputFileName());
+    return "プリンタ " + utf8(printer_->printerName());
+}
+
+void MainWindow::set_run_commands_enabled(bool on) {
+    // While a run lasts only the answer to all questions can be changed.
+    for (QAction* a : {open_action, print_setup_action, binding_action, exit_action, start_action,
+                       report_per_file_action, about_action})
+        a->setEnabled(on);
+    recent_menu->setEnabled(on && !recent_menu->actions().isEmpty());
+    for (QAction* a : run_menu->actions())
+        if (a != yes_to_all_action && !a->isSeparator()) a->setEnabled(on);
+}
+
 void MainWindow::start_run() {
     if (running_) return;
     running_ = true;
-    // The window takes no commands while the run lasts; the run ends the program.
-    menuBar()->setEnabled(false);
+    // The window takes no other commands while the run lasts; the run ends the program.
+    set_run_commands_enabled(false);
     statusBar()->clearMessage();
     WindowConsole console(*this);
     Run run(console);
+    console.attach(&run.out);
     run.tables.data_path = data_path_;
+    // The report goes beside the data file.
+    run.out.report_path = report_path();
+    run.out.workdir = std::filesystem::path(run.out.report_path).parent_path();
     if (prep::is_workbook_path(data_path_)) prep::use_workbook(run, data_path_);
     run.review_entries = prep::review_data_file;
     run.explain_read_error = prep::explain_read_error;
-    run.out.printer_factory = qtprint::make_printer_factory(run.out);
+    bool printed = false;
+    std::string printed_to;
+    qtprint::PrintOptions print;
+    print.footer = [&run] { return page_footer(run.tables); };
+    print.binding_mm = binding_mm();
+    print.preview = [this, &printed, &printed_to](const std::function<bool(QPrinter&)>& paint) {
+        printed = true;
+        printed_to = preview ? preview(paint) : show_preview(paint);
+        return printed_to;
+    };
+    run.out.printer_factory = qtprint::make_printer_factory(run.out, {}, print);
     attach_results_outputs(run, results_settings->request());
     model_.attach(&run.out.progress());
     RunEnd end = execute_run(run);
+
+    // The last lines say where the report went and where this list is kept.
+    std::string where = printed ? printed_to : run.out.report_where();
+    if (end.reason == RunEnd::Reason::Declined)
+        run.out.put_progress("「いいえ」で計算を中止しました。" +
+                             (where.empty() ? std::string("報告書は書かれていません")
+                                            : "途中までの報告書: " + where));
+    else if (printed && printed_to.empty())
+        run.out.put_progress("報告書は印刷しませんでした");
+    else if (!where.empty())
+        run.out.put_progress("報告書: " + where);
+    save_progress_record(console.all_lines());
     model_.detach();
     show_progress();
     int status = 1;
@@ -276,6 +475,23 @@ void MainWindow::start_run() {
     emit runEnded(status);
 }
 
+// Every progress line of the run, in CP932 with CR LF like the report,
+// replacing the record of the run before.
+void MainWindow::save_progress_record(const std::vector<std::string>& lines) {
+    const std::string path = progress_record_path();
+    if (same_file(path, data_path_)) return;  // never over the data
+    std::string bytes;
+    for (const std::string& l : lines) {
+        append_cp932(bytes, l);
+        bytes += "\r\n";
+    }
+    try {
+        write_file_atomically(path, bytes, true);
+    } catch (const std::exception& e) {
+        statusBar()->showMessage(u("実行状況を保存できません: ") + q(e.what()));
+    }
+}
+
 void MainWindow::show_about() {
     auto* about = new AboutDialog(this);
     about->show();
@@ -283,15 +499,74 @@ void MainWindow::show_about() {
 
 void MainWindow::show_progress() {
     model_.refresh();
-    progress_view->show_from(model_.first_visible());
+    progress_view->show_newest();
+}
+
+// A question waits without blocking the list: it can still be scrolled to
+// read what the question is about. Only its own buttons (or the answer to
+// all questions) answer it.
+Answer MainWindow::ask(const QString& message, DialogKind kind, const QString& caption) {
+    if (kind == DialogKind::YesNo && yes_to_all_action->isChecked()) return Answer::Yes;
+    QuestionDialog box(message, kind, caption, this);
+    box.setModal(false);
+    box.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    if (kind == DialogKind::YesNo)
+        connect(yes_to_all_action, &QAction::toggled, &box, [&box](bool on) {
+            if (on && !box.answer()) box.first_button->click();
+        });
+    question_ = &box;
+    box.show();
+    place_question(box);
+    box.raise();
+    box.activateWindow();
+    if (!box.answer()) loop.exec();
+    question_ = nullptr;
+    return box.answer().value_or(Answer::No);
+}
+
+// The question goes to the lower right of the list, moved up past any line
+// whose text it would cover.
+void MainWindow::place_question(QuestionDialog& box) {
+    QWidget* vp = progress_view->viewport();
+    const QRect area(vp->mapToGlobal(QPoint(0, 0)), vp->size());
+    const QSize size = box.frameGeometry().size();
+    const int margin = 8;
+    const int x = std::max(area.left(), area.right() - size.width() - margin);
+    // The text of every row in view, in screen coordinates.
+    std::vector<QRect> texts;
+    const QFontMetrics fm(progress_view->font());
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        QModelIndex index = model_.index(row);
+        QRect r = progress_view->visualRect(index);
+        if (!r.intersects(vp->rect())) continue;
+        QString text = model_.data(index, Qt::DisplayRole).toString();
+        int width = fm.horizontalAdvance(text.trimmed().isEmpty() ? QString() : text);
+        if (width == 0) continue;
+        texts.emplace_back(vp->mapToGlobal(r.topLeft()), QSize(width + margin, r.height()));
+    }
+    auto covers = [&](const QRect& r) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const QRect& t) { return t.intersects(r); });
+    };
+    const int step = std::max(1, progress_view->row_height());
+    QRect place(QPoint(x, area.bottom() - size.height() - margin), size);
+    while (covers(place) && place.top() - step >= area.top()) place.translate(0, -step);
+    if (covers(place)) place.moveTop(area.bottom() - size.height() - margin);
+    box.move(place.topLeft());
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    // Closed only through the menu.
+    // The close box ends the program as 管路網終了 does, but never during a run.
     if (closing_) {
         e->accept();
-    } else {
+    } else if (running_) {
         e->ignore();
+    } else {
+        closing_ = true;
+        e->accept();
+        QCoreApplication::exit(0);
     }
 }
 

@@ -1,13 +1,19 @@
-// The main window. Its menu chooses the data file, starts the
-// calculation and shows the version dialog; the label "実行状況" names the
-// data file; the list progress_view shows the progress list of the run.
+// The main window. Its menu chooses the data file, starts the calculation,
+// sets up the printed report and shows the version dialog; the label
+// "実行状況" names the data file; the list progress_view shows the progress
+// list of the run.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QMainWindow>
+#include <QSettings>
+#include <QStringList>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "io/console.h"
 #include "io/progress_list.h"
@@ -16,10 +22,12 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPrinter;
 
 namespace pna::gui {
 class ResultsSettings;
-}
+class QuestionDialog;
+}  // namespace pna::gui
 
 namespace pna::gui {
 
@@ -33,71 +41,101 @@ class ProgressModel : public QAbstractListModel {
     void attach(const ProgressList* list);
     void detach();   // keeps the last state of the attached list
     void refresh();  // the attached list has changed
-    int first_visible() const { return list_->first_visible(); }
 
   private:
     ProgressList own_;
     const ProgressList* list_ = &own_;
 };
 
-// The list view: 24 rows fill the view, scrolled to the model's first
-// visible line.
+// The list view: one row per line at the font's height, as many as fit,
+// scrolled so that the newest line is at the bottom. It can be scrolled by
+// the user at any time, also while a question waits.
 class ProgressView : public QListView {
   public:
     explicit ProgressView(QWidget* parent) : QListView(parent) {}
-    int row_height() const { return row_height_; }
-    void show_from(int first_visible);
-
-  protected:
-    void resizeEvent(QResizeEvent* e) override;
-
-  private:
-    int row_height_ = 20;
-    friend class RowDelegate;
+    int row_height() const;
+    // Rows that fit in the view without scrolling.
+    int rows_in_view() const;
+    void show_newest();
 };
 
 class MainWindow;
 
-// The window's console: progress lines go to progress_view as they are written,
-// questions to the question dialog. The run stays on the window's thread; the list is
-// repainted at most every few hundredths of a second and always before a
-// dialog, so long runs are not slowed by painting.
+// The window's console: progress lines go to progress_view as they are
+// written, questions to the question dialog. The run stays on the window's
+// thread; the list is repainted at most every few hundredths of a second and
+// always before a dialog, so long runs are not slowed by painting.
 class WindowConsole : public Console {
   public:
     explicit WindowConsole(MainWindow& window) : window_(window) {}
+    // The run's output channel, where the diagnostic goes as a progress line.
+    void attach(OutputChannel* out) { out_ = out; }
     void line_added(const ProgressList& list, const std::string& text) override;
     Answer ask(const std::string& message, DialogKind kind, const std::string& caption) override;
     void diagnostic(const std::string& text) override;
     void process_events() override;
 
+    // Every progress line of the run, also those the list no longer holds.
+    const std::vector<std::string>& all_lines() const { return all_lines_; }
+
   private:
     MainWindow& window_;
+    OutputChannel* out_ = nullptr;
     QElapsedTimer since_paint_;
+    std::string pending_diagnostic_;
+    std::vector<std::string> all_lines_;
 };
+
+// The data file named on the command line (pna-gui FILE, as a file manager's
+// "open with" starts it): the first argument that is not an option, or the
+// first after "--"; made absolute. Empty when there is none.
+QString data_file_argument(const QStringList& arguments);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Without `settings` the user's settings of the program are used.
+    explicit MainWindow(QWidget* parent = nullptr, std::unique_ptr<QSettings> settings = nullptr);
+    ~MainWindow() override;
 
     const std::string& data_path() const { return data_path_; }
     void set_data_path(const std::string& path);  // as File > open does
+    // Opens a data file as File > open does and remembers it among the recent files.
+    void open_path(const QString& path);
+
+    // Where the report of the next run goes: beside the data file, named
+    // 出力結果.txt or, with the setting, after the data file.
+    std::string report_path() const;
+    // The file that keeps the progress list of a run, beside the report.
+    std::string progress_record_path() const;
 
     QLabel* status_label;
     ProgressView* progress_view;
     QMenu* file_menu;
     QAction* open_action;
+    QMenu* recent_menu;
     QAction* print_setup_action;
+    QAction* binding_action;
     QAction* exit_action;
     QMenu* run_menu;
     QAction* start_action;
+    QAction* yes_to_all_action;
+    QAction* report_per_file_action;
     ResultsSettings* results_settings;  // the results outputs of the 実行 menu
     QMenu* help_menu;
     QAction* about_action;
 
     ProgressModel& progress_model() { return model_; }
-    // The diagnostic of the last error exit, shown under the list.
+    // The diagnostic of the last error exit.
     const QString& last_diagnostic() const { return diagnostic_; }
+    // The question dialog waiting for its answer, if any.
+    QuestionDialog* open_question() const { return question_; }
+    QPrinter& printer() { return *printer_; }
+    double binding_mm() const;
+    void set_binding_mm(double mm);
+
+    // Shows the printed report before it goes to the printer; tests replace it.
+    std::function<std::string(const std::function<bool(QPrinter&)>& paint)> preview;
 
   signals:
     // The run is over; the program ends with exit_status (0 normal end,
@@ -109,6 +147,8 @@ class MainWindow : public QMainWindow {
     void exit_program();
     void start_run();
     void show_about();
+    void page_setup();
+    void edit_binding();
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -116,12 +156,22 @@ class MainWindow : public QMainWindow {
   private:
     friend class WindowConsole;
     void show_progress();  // brings progress_view up to date with the model
+    Answer ask(const QString& message, DialogKind kind, const QString& caption);
+    void place_question(QuestionDialog& box);
+    void set_run_commands_enabled(bool on);
+    void remember_recent(const QString& path);
+    void show_recent();
+    std::string show_preview(const std::function<bool(QPrinter&)>& paint);
+    void save_progress_record(const std::vector<std::string>& lines);
 
     std::string data_path_ = "PNA.DAT";
     ProgressModel model_;
     bool running_ = false;
     bool closing_ = false;
     QString diagnostic_;
+    QuestionDialog* question_ = nullptr;
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace pna::gui

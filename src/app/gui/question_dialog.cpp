@@ -37,23 +37,30 @@ QuestionDialog::QuestionDialog(const QString& message, DialogKind kind, const QS
         second_button->hide();
     }
 
-    // The designed width, widened when the message needs more room; the
-    // buttons keep their place relative to the centre.
+    // The designed width, widened when the message needs more room (up to a
+    // limit, beyond which it wraps); the buttons keep their place relative
+    // to the centre and sit below the message, which may have a second line
+    // (the cause of an error).
     QFontMetrics fm(message_label->font());
-    int text_width = fm.horizontalAdvance(message) + 32;
-    int width = std::max(kWidth, text_width);
+    int text_width = 0;
+    for (const QString& line : message.split(QLatin1Char('\n')))
+        text_width = std::max(text_width, fm.horizontalAdvance(line) + 32);
+    int width = std::clamp(text_width, kWidth, kMaxWidth);
     int shift = (width - kWidth) / 2;
     int bw = std::max(
         {kButtonWidth, first_button->sizeHint().width(), second_button->sizeHint().width()});
     int bh = std::max(kButtonHeight, first_button->sizeHint().height());
-    message_label->setGeometry(8, 12, width - 16, fm.height() + 8);
+    message_label->setWordWrap(true);
+    int text_height = std::max(fm.height(), message_label->heightForWidth(width - 16));
+    message_label->setGeometry(8, 12, width - 16, text_height + 8);
+    int top = std::max(kButtonTop, 12 + text_height + 16);
     if (kind == DialogKind::Ok) {
-        first_button->setGeometry((width - bw) / 2, kButtonTop, bw, bh);
+        first_button->setGeometry((width - bw) / 2, top, bw, bh);
     } else {
-        first_button->setGeometry(left1 + shift, kButtonTop, bw, bh);
-        second_button->setGeometry(left2 + shift, kButtonTop, bw, bh);
+        first_button->setGeometry(left1 + shift, top, bw, bh);
+        second_button->setGeometry(left2 + shift, top, bw, bh);
     }
-    setFixedSize(width, std::max(kHeight, kButtonTop + bh + 8));
+    setFixedSize(width, std::max(kHeight, top + bh + 8));
 
     connect(first_button, &QPushButton::clicked, this, [this] {
         answer_ = Answer::Yes;

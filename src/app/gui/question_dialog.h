@@ -32,6 +32,7 @@ class QuestionDialog : public QDialog {
     static constexpr int kButtonWidth = 58;
     static constexpr int kButtonHeight = 25;
     static constexpr int kButtonTop = 48;
+    static constexpr int kMaxWidth = 640;
 
   public slots:
     // Only the two buttons answer: Escape and the window's close do nothing.

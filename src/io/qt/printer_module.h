@@ -5,6 +5,7 @@
 
 #include "io/console.h"
 #include "io/output_channel.h"
+#include "io/qt/printer_sink.h"
 
 namespace pna::qtprint {
 
@@ -16,10 +17,12 @@ inline const char* kOpenPrinterSymbol = "pna_open_printed_report";
 // PDF file pdf_override when it is not empty, else the default printer, else
 // the PDF file in the working folder), with a Qt GUI application made for it
 // when there is none; the returned sink owns both and is deleted by the
-// caller. Throws std::runtime_error when the printer cannot be opened.
-using OpenPrintedReport = ReportSink* (*)(OutputChannel* out, const char* pdf_override);
+// caller; options (may be null) add the footer and the binding margin. Throws
+// std::runtime_error when the printer cannot be opened.
+using OpenPrintedReport = ReportSink* (*)(OutputChannel* out, const char* pdf_override,
+                                          const PrintOptions* options);
 
 }  // namespace pna::qtprint
 
 extern "C" __attribute__((visibility("default"))) pna::ReportSink* pna_open_printed_report(
-    pna::OutputChannel* out, const char* pdf_override);
+    pna::OutputChannel* out, const char* pdf_override, const pna::qtprint::PrintOptions* options);

@@ -1,5 +1,6 @@
 #include "io/qt/printer_sink.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFont>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "io/text.h"
@@ -29,7 +31,7 @@ QString q(const std::string& utf8) {
 
 QFont report_font() {
     QFont f(q(report_font_family()));
-    // Painting is done in points (see print_page), so a pixel here is a point.
+    // Painting is done in points (see paint), so a pixel here is a point.
     f.setPixelSize(static_cast<int>(kFontPoints));
     f.setKerning(false);
     f.setStyleHint(QFont::TypeWriter);
@@ -42,7 +44,7 @@ void set_page_layout(QPrinter& printer) {
     QMarginsF wanted(kMarginPoints, kMarginPoints, kMarginPoints, kMarginPoints);
     if (!printer.setPageMargins(wanted, QPageLayout::Point)) {
         // The printer cannot print that close to the edge: use the smallest
-        // margins it allows; print_page shrinks the page if 132 columns no
+        // margins it allows; paint shrinks the page if 132 columns no
         // longer fit.
         printer.setPageMargins(printer.pageLayout().minimumMargins(), printer.pageLayout().units());
     }
@@ -84,6 +86,8 @@ PrinterSink::PrinterSink(const std::filesystem::path& pdf)
     begin();
 }
 
+PrinterSink::PrinterSink(std::string where) : where_(std::move(where)) {}
+
 PrinterSink::~PrinterSink() {
     try {
         close();
@@ -120,24 +124,45 @@ void PrinterSink::line(const std::string& utf8) {
 // report) leaves no empty sheet.
 void PrinterSink::new_page() {
     if (closed_) throw std::runtime_error("報告書の印刷は終わっています");
-    if (!page_.empty()) print_page();
+    if (!page_.empty()) end_page();
+}
+
+void PrinterSink::end_page() {
+    Page page;
+    page.lines.swap(page_);
+    if (options_.footer) page.footer = options_.footer();
+    pages_.push_back(std::move(page));
 }
 
 void PrinterSink::close() {
     if (closed_) return;
     closed_ = true;
+    if (!page_.empty()) end_page();
+    if (options_.preview) {
+        // The window: the user sees the pages and chooses where they go.
+        if (anything_)
+            printed_to_ = options_.preview([this](QPrinter& printer) {
+                QPainter painter;
+                if (!painter.begin(&printer)) return false;
+                bool ok = paint(printer, painter);
+                painter.end();
+                return ok;
+            });
+        return;
+    }
     if (!anything_ && !pdf_) {
         // Nothing was printed: no sheet goes to the printer.
         printer_->abort();
         if (painter_->isActive()) painter_->end();
         return;
     }
-    // The lines after the last eject; a document without any line still has
-    // its one (empty) sheet.
-    if (!page_.empty() || sheets_ == 0) print_page();
+    // A document without any line still has its one (empty) sheet.
+    if (pages_.empty()) pages_.emplace_back();
+    if (!paint(*printer_, *painter_)) throw std::runtime_error("改ページできません: " + where_);
     painter_->end();
     if (printer_->printerState() == QPrinter::Error)
         throw std::runtime_error("印刷を終了できません: " + where_);
+    printed_to_ = where_;
     if (!pdf_partial_.empty()) {
         std::error_code ec;
         std::filesystem::rename(pdf_partial_, pdf_final_, ec);
@@ -148,56 +173,86 @@ void PrinterSink::close() {
     }
 }
 
-// Puts the lines gathered since the last eject on a sheet, from the top left:
-// each character at its display column, so columns stay aligned whatever the
-// glyph widths of the face. A page too wide or too long for the printable area
-// is shrunk as a whole.
-void PrinterSink::print_page() {
-    std::vector<std::string> lines;
-    lines.swap(page_);
+// Every page of the report from the top left of the text area (the printable
+// area less the binding margin and the footer band): each character at its
+// display column, so columns stay aligned whatever the glyph widths of the
+// face. A page too wide or too long is shrunk as a whole, down to kMinScale;
+// beyond that it goes on over further sheets. Each sheet ends with its footer.
+bool PrinterSink::paint(QPrinter& printer, QPainter& painter) const {
+    const QRectF printable = printer.pageLayout().paintRect(QPageLayout::Point);
+    const double binding = std::clamp(options_.binding_mm, 0.0, 50.0) * 72.0 / 25.4;
+    const double width = std::max(kColumnPoints, printable.width() - binding);
+    const double height = std::max(kLinePitch, printable.height() - kFooterPoints);
 
-    QRectF area = printer_->pageLayout().paintRect(QPageLayout::Point);
-    double scale = std::min(1.0, area.width() / (kWidestColumns * kColumnPoints));
-    double needed = static_cast<double>(lines.size()) * kLinePitch;
-    if (needed * scale > area.height()) {
-        double fit = area.height() / needed;
-        scale = std::max(fit, std::min(scale, kMinScale));
+    struct Layout {
+        double scale;
+        size_t per_sheet;
+        size_t sheets;
+    };
+    std::vector<Layout> layouts;
+    size_t total = 0;
+    for (const Page& page : pages_) {
+        double scale = std::min(1.0, width / (kWidestColumns * kColumnPoints));
+        double needed = static_cast<double>(page.lines.size()) * kLinePitch;
+        if (needed * scale > height) {
+            double fit = height / needed;
+            scale = std::max(fit, std::min(scale, kMinScale));
+        }
+        size_t per_sheet = std::max<size_t>(
+            1, static_cast<size_t>(std::floor(height / (kLinePitch * scale) + 1e-9)));
+        size_t sheets = std::max<size_t>(1, (page.lines.size() + per_sheet - 1) / per_sheet);
+        layouts.push_back({scale, per_sheet, sheets});
+        total += sheets;
     }
-    size_t per_sheet = std::max<size_t>(
-        1, static_cast<size_t>(std::floor(area.height() / (kLinePitch * scale) + 1e-9)));
 
     QFont font = report_font();
     QFontMetricsF metrics(font);
-    double ascent = metrics.ascent();
-    double device_per_point = printer_->resolution() / 72.0;
+    const double ascent = metrics.ascent();
+    const double device_per_point = printer.resolution() / 72.0;
+    const QString of_total = QStringLiteral(" / %1").arg(total);
 
-    size_t first = 0;
-    do {
-        if (sheets_ > 0 && !printer_->newPage())
-            throw std::runtime_error("改ページできません: " + where_);
-        ++sheets_;
-        painter_->resetTransform();
-        painter_->scale(device_per_point * scale, device_per_point * scale);
-        painter_->setFont(font);
-        painter_->setPen(Qt::black);
-        size_t last = std::min(lines.size(), first + per_sheet);
-        for (size_t i = first; i < last; ++i) {
-            const std::string& text = lines[i];
-            double y = static_cast<double>(i - first) * kLinePitch + ascent;
-            size_t column = 0;
-            for (size_t p = 0; p < text.size();) {
-                size_t n = std::min(utf8_char_length(static_cast<unsigned char>(text[p])),
-                                    text.size() - p);
-                std::string ch = text.substr(p, n);
-                if (ch != " ")
-                    painter_->drawText(QPointF(static_cast<double>(column) * kColumnPoints, y),
-                                       q(ch));
-                column += display_width(ch);
-                p += n;
+    size_t sheet = 0;
+    for (size_t k = 0; k < pages_.size(); ++k) {
+        const std::vector<std::string>& lines = pages_[k].lines;
+        const Layout& layout = layouts[k];
+        size_t first = 0;
+        do {
+            if (sheet > 0 && !printer.newPage()) return false;
+            ++sheet;
+            painter.resetTransform();
+            painter.scale(device_per_point, device_per_point);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            // The footer, at full size whatever the scale of the page.
+            const double footer_y = height + kFooterPoints - metrics.descent() - 2.0;
+            if (!pages_[k].footer.empty())
+                painter.drawText(QPointF(binding, footer_y), q(pages_[k].footer));
+            const QString number = QString::number(sheet) + of_total;
+            painter.drawText(QPointF(binding + width - metrics.horizontalAdvance(number), footer_y),
+                             number);
+
+            painter.translate(binding, 0);
+            painter.scale(layout.scale, layout.scale);
+            size_t last = std::min(lines.size(), first + layout.per_sheet);
+            for (size_t i = first; i < last; ++i) {
+                const std::string& text = lines[i];
+                double y = static_cast<double>(i - first) * kLinePitch + ascent;
+                size_t column = 0;
+                for (size_t p = 0; p < text.size();) {
+                    size_t n = std::min(utf8_char_length(static_cast<unsigned char>(text[p])),
+                                        text.size() - p);
+                    std::string ch = text.substr(p, n);
+                    if (ch != " ")
+                        painter.drawText(QPointF(static_cast<double>(column) * kColumnPoints, y),
+                                         q(ch));
+                    column += display_width(ch);
+                    p += n;
+                }
             }
-        }
-        first = last;
-    } while (first < lines.size());
+            first = last;
+        } while (first < lines.size());
+    }
+    return true;
 }
 
 std::unique_ptr<ReportSink> open_printer_sink(const std::filesystem::path& workdir,
@@ -208,16 +263,39 @@ std::unique_ptr<ReportSink> open_printer_sink(const std::filesystem::path& workd
     return std::make_unique<PrinterSink>(workdir / kPdfFileName);
 }
 
-PrinterFactory make_printer_factory(OutputChannel& out, std::filesystem::path pdf_override) {
-    return [&out, pdf_override]() -> std::unique_ptr<ReportSink> {
-        auto sink = open_printer_sink(out.workdir, pdf_override);
+PrinterFactory make_printer_factory(OutputChannel& out, std::filesystem::path pdf_override,
+                                    PrintOptions options) {
+    return [&out, pdf_override, options]() -> std::unique_ptr<ReportSink> {
+        std::unique_ptr<PrinterSink> sink;
+        if (options.preview)
+            sink = std::make_unique<PrinterSink>(std::string("印刷プレビュー"));
+        else if (!pdf_override.empty())
+            sink = std::make_unique<PrinterSink>(pdf_override);
+        else if (QPrinterInfo printer = QPrinterInfo::defaultPrinter(); !printer.isNull())
+            sink = std::make_unique<PrinterSink>(printer);
+        else
+            sink = std::make_unique<PrinterSink>(out.workdir / kPdfFileName);
+        sink->set_options(options);
         out.put_progress("報告書の出力先: " + sink->where());
         return sink;
     };
 }
 
+void ensure_runtime_dir() {
+    const char* set = std::getenv("XDG_RUNTIME_DIR");
+    if (set && *set) return;
+    const std::string dir = "/tmp/runtime-" + std::to_string(::getuid());
+    ::mkdir(dir.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return;  // not ours to use: Qt says so itself
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}
+
 std::unique_ptr<QGuiApplication> ensure_gui_application() {
     if (QCoreApplication::instance()) return nullptr;
+    ensure_runtime_dir();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "pna";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,24 @@ inline constexpr double kMarginPoints = 18.0;
 // A page with more lines than fit is shrunk as a whole down to this scale;
 // beyond it the page goes on over further sheets at this scale.
 inline constexpr double kMinScale = 0.7;
+// The footer line of every printed sheet sits in this band at the bottom of
+// the printable area, in points: the project and case names at the left and
+// "n / N" at the right. The report text never enters it.
+inline constexpr double kFooterPoints = 18.0;
+
+// What the front end adds to the printed pages.
+struct PrintOptions {
+    // The footer's left part when a page ends (the project and case names of
+    // the case being printed); empty: the page number only.
+    std::function<std::string()> footer;
+    // Extra left margin for binding the sheets, in millimetres.
+    double binding_mm = 0;
+    // The window's print preview: called once at the end of the report with
+    // the routine that paints every sheet on a printer; returns where the
+    // pages went, or an empty text when the user printed nothing. Without it
+    // the pages go straight to the sink's printer or PDF file.
+    std::function<std::string(const std::function<bool(QPrinter&)>& paint)> preview;
+};
 
 // Name of the PDF written when there is no system printer.
 inline const char* kPdfFileName = "出力結果.pdf";
@@ -37,6 +56,8 @@ class PrinterSink : public ReportSink {
     explicit PrinterSink(const QPrinterInfo& printer);
     // Writes the pages to a PDF file (replaced if it exists).
     explicit PrinterSink(const std::filesystem::path& pdf);
+    // Gathers the pages and hands them to options.preview at the end.
+    explicit PrinterSink(std::string where);
     ~PrinterSink() override;
 
     void line(const std::string& utf8) override;
@@ -47,16 +68,32 @@ class PrinterSink : public ReportSink {
     // The font family the report is printed in.
     std::string font_family() const;
 
+    void set_options(PrintOptions options) { options_ = std::move(options); }
+    // Where the pages went in the end (after close): where() unless the
+    // preview printed elsewhere or nothing ("" then).
+    const std::string& printed_to() const { return printed_to_; }
+
+    // Paints the gathered pages on a printer whose painting has begun, each
+    // sheet with its footer; returns false when a sheet cannot be started.
+    bool paint(QPrinter& printer, QPainter& painter) const;
+
   private:
+    struct Page {
+        std::vector<std::string> lines;
+        std::string footer;
+    };
     void begin();
-    void print_page();
+    void end_page();
 
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     std::vector<std::string> page_;  // lines of the page being filled
+    // Pages are painted at the end, when their number is known.
+    std::vector<Page> pages_;
+    PrintOptions options_;
+    std::string printed_to_;
     bool pdf_ = false;
     bool anything_ = false;  // a line has been written
-    int sheets_ = 0;         // sheets started so far
     bool closed_ = false;
     std::string where_;
     std::filesystem::path pdf_final_;    // the PDF's chosen name
@@ -69,8 +106,10 @@ std::unique_ptr<ReportSink> open_printer_sink(const std::filesystem::path& workd
                                               const std::filesystem::path& pdf_override);
 
 // The factory a front end gives to the output channel: opens the sink as
-// above and writes a progress line saying where the pages go.
-PrinterFactory make_printer_factory(OutputChannel& out, std::filesystem::path pdf_override = {});
+// above (or, with options.preview, one that gathers the pages for it) and
+// writes a progress line saying where the pages go.
+PrinterFactory make_printer_factory(OutputChannel& out, std::filesystem::path pdf_override = {},
+                                    PrintOptions options = {});
 
 // The fixed-pitch Japanese face used for the printed report.
 std::string report_font_family();
@@ -81,5 +120,12 @@ std::string report_font_family();
 // the returned object (empty when an application already existed) must live
 // until printing is over.
 std::unique_ptr<QGuiApplication> ensure_gui_application();
+
+// Qt wants a private runtime folder (XDG_RUNTIME_DIR) and warns on standard
+// error when there is none, as under a bare terminal or su. Without one, this
+// names a folder of the user's own, /tmp/runtime-<uid>, created with mode 0700
+// (an existing one is used only when it is a real folder owned by the user and
+// closed to others). Call it before the Qt application is made.
+void ensure_runtime_dir();
 
 }  // namespace pna::qtprint
