@@ -98,16 +98,16 @@ TEST(PressureCheck, SheetListsEveryCheckWithItsVerdict) {
     const PressureCheck k = check_pressures(r, default_limits(1));
     const auto sheets = results_sheets(r, &k);
     ASSERT_EQ(sheets.back().name, "水圧照査");
-    const ResultSheet& s = sheets.back();
-    ASSERT_EQ(s.rows.size(), 4u * 2 + 3);
+    const auto rows = sheet_rows(sheets.back());
+    ASSERT_EQ(rows.size(), 4u * 2 + 3);
     // Node B, minimum: value 15.295 m = 0.150 MPa (15.295 x 0.00980665 = 0.14999)
-    const auto& b = s.rows[2];
+    const auto& b = rows[2];
     EXPECT_EQ(std::get<std::string>(b[4]), "B");
     EXPECT_EQ(std::get<double>(b[7]), 15.295);
     EXPECT_EQ(std::get<double>(b[9]), 0.150);
     EXPECT_EQ(std::get<std::string>(b[13]), "不可");
     EXPECT_EQ(std::get<double>(b[14]), -0.001);
-    const auto& pipe = s.rows[8];
+    const auto& pipe = rows[8];
     EXPECT_EQ(std::get<std::string>(pipe[6]), "流速");
     EXPECT_EQ(std::get<std::string>(pipe[13]), "不可");
 }
