@@ -3,12 +3,17 @@
 // the CSV tables and the pressure check: the outputs are to cost at most half
 // a plain run again.
 //
-// Measured (RelWithDebInfo, 2 shared cores, medians of 3, CPU time):
-//   plain run                          266 ms
-//   with the CSV tables and the check  319 ms  (1.20 x)
-//   with the workbook and the CSVs     809 ms  (3.0 x: the workbook's XML and
-//                                              its zip compression, in the
-//                                              xlsx library, take the rest)
+// Measured (RelWithDebInfo, 2 cores shared with other builds at a load of about
+// 11, CPU time, medians of 3 repetitions, three alternating runs of the program
+// before and after, the median of those):
+//                                      before    after
+//   plain run                           66 ms    48 ms
+//   with the CSV tables and the check  158 ms   108 ms  (2.2 x the plain run)
+//   with the workbook and the CSVs     663 ms   596 ms  (12 x)
+// The CSVs miss the limit by the results kept per case and their rounding
+// (record_*, as_printed) and the number text. The workbook misses it inside
+// the xlsx library: its zip compression (a fixed level) alone takes about 2.7
+// times a plain run, and its cell-by-cell XML printing about 2.5 times.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -56,11 +56,11 @@ void list_unpriced(Run& run, const std::vector<Unpriced>& unpriced) {
     out.put_progress("   ** 単価表に無い管路 (概算工事費に含まれません) **");
     for (const Unpriced& u : unpriced) {
         const std::string& type = d.loop_type_name(u.loop, u.pos);
-        out.put_progress("      区間" + fmt_right("####0", static_cast<int32_t>(u.section)) + "  " +
-                         pad_right(5, d.loop_from(u.loop, u.pos)) + " - " +
+        out.put_progress("      区間" + fmt_right("####0"_mask, static_cast<int32_t>(u.section)) +
+                         "  " + pad_right(5, d.loop_from(u.loop, u.pos)) + " - " +
                          pad_right(5, d.loop_to(u.loop, u.pos)) + "  口径" +
-                         fmt_right("####0.0", as_mm(d.loop_diam(u.loop, u.pos))) + " mm  管種 " +
-                         (type.empty() ? std::string("なし") : type));
+                         fmt_right("####0.0"_mask, as_mm(d.loop_diam(u.loop, u.pos))) +
+                         " mm  管種 " + (type.empty() ? std::string("なし") : type));
     }
     out.put_blank_progress();
 }
@@ -106,7 +106,7 @@ void statement_to_report(Run& run) {
     out.report_blank();
     out.report_blank();
     out.report_line("              工事費（概算金額）　\\ " +
-                    fmt_right("##,###,###,##0", d.cost_total));
+                    fmt_right("##,###,###,##0"_mask, d.cost_total));
     out.report_blank();
     out.report_line("              ( 工 事 明 細 )  ");
     out.report_blank();
@@ -119,9 +119,10 @@ void statement_to_report(Run& run) {
     out.report_blank();
     for (const Row& row : statement_rows(d)) {
         std::string line = typed ? blanks(32) + pad_right(6, row.type) + blanks(3) : blanks(41);
-        line += fmt_right("####0", row.diam) + blanks(3) + fmt_right("###,##0", row.length) +
-                blanks(3) + fmt_right("###,##0", row.price) + blanks(3) +
-                fmt_right("##,###,##0", amount_of(row));
+        line += fmt_right("####0"_mask, row.diam) + blanks(3) +
+                fmt_right("###,##0"_mask, row.length) + blanks(3) +
+                fmt_right("###,##0"_mask, row.price) + blanks(3) +
+                fmt_right("##,###,##0"_mask, amount_of(row));
         out.report_line(line);
     }
     out.confirm_continue();
@@ -139,7 +140,7 @@ void statement_to_progress(Run& run) {
     out.put_blank_progress();
     out.put_blank_progress();
     out.put_progress("            工事費（概算金額）　\\ " +
-                     fmt_right("##,###,###,##0", d.cost_total));
+                     fmt_right("##,###,###,##0"_mask, d.cost_total));
     out.put_blank_progress();
     out.put_progress("             ( 工 事 明 細　)");
     out.put_blank_progress();
@@ -150,9 +151,10 @@ void statement_to_progress(Run& run) {
     out.put_blank_progress();
     for (const Row& row : statement_rows(d)) {
         std::string line = typed ? blanks(20) + pad_right(6, row.type) + blanks(3) : blanks(29);
-        line += fmt_right("####0", row.diam) + blanks(3) + fmt_right("###,##0", row.length) +
-                blanks(3) + fmt_right("###,##0", row.price) + blanks(3) +
-                fmt_right(typed ? "###,###,##0" : "##,###,##0", amount_of(row));
+        line += fmt_right("####0"_mask, row.diam) + blanks(3) +
+                fmt_right("###,##0"_mask, row.length) + blanks(3) +
+                fmt_right("###,##0"_mask, row.price) + blanks(3) +
+                fmt_right(typed ? "###,###,##0"_mask : "##,###,##0"_mask, amount_of(row));
         out.put_progress(line);
     }
     out.put_blank_progress();

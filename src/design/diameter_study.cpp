@@ -41,14 +41,15 @@ int last_page(int n, int per_page) {
 
 std::string progress_group(const Tables& d, int s) {
     return std::string("　") + pad_right(5, d.study_from(s)) + " " + pad_right(5, d.study_to(s)) +
-           fmt_right("###0", d.study_diameter(s)) + " " + fmt_right("###0.0", d.study_head(s));
+           fmt_right("###0"_mask, d.study_diameter(s)) + " " +
+           fmt_right("###0.0"_mask, d.study_head(s));
 }
 
 // A report group without the blanks in front of it.
 std::string report_group(const Tables& d, int s) {
     return pad_right(5, d.study_from(s)) + blanks(2) + pad_right(5, d.study_to(s)) + blanks(1) +
-           fmt_right("####0", d.study_diameter(s)) + blanks(2) +
-           fmt_right("###0.#0", d.study_head(s));
+           fmt_right("####0"_mask, d.study_diameter(s)) + blanks(2) +
+           fmt_right("###0.#0"_mask, d.study_head(s));
 }
 
 const std::string& case_title(const Tables& d) {

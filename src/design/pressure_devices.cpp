@@ -303,7 +303,7 @@ void print_adjust_table(Run& run) {
     Tables& d = run.tables;
     if (d.final_pass != 0 || d.adjust_count == 0) return;
     OutputChannel& out = run.out;
-    const char* mask = "#####0.##0";
+    constexpr NumberMask mask{"#####0.##0"};
     out.put_blank_progress();
     out.put_progress(" 節点                        一次圧    二次圧    増減圧    ");
     out.put_progress("                               (m)       (m)       (m)     ");

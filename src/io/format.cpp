@@ -88,71 +88,32 @@ void round_to(Decimal& d, int k) {
     if (d.count == 0) d.point = 0;
 }
 
-struct Mask {
-    bool has_placeholders = false;
-    bool group = false;
-    int min_int = 0;   // integer digits always shown
-    int decimals = 0;  // placeholders after the point
-    int min_frac = 0;  // decimals always shown
-};
-
-Mask parse_mask(std::string_view mask) {
-    Mask m;
-    size_t dot = mask.find('.');
-    std::string_view ip = mask.substr(0, dot);
-    int placeholders = 0, first_zero = -1;
-    for (char c : ip) {
-        if (c == '0' || c == '#') {
-            if (c == '0' && first_zero < 0) first_zero = placeholders;
-            ++placeholders;
-            m.has_placeholders = true;
-        } else if (c == ',') {
-            m.group = true;
-        }
-    }
-    if (first_zero >= 0) m.min_int = placeholders - first_zero;
-    if (dot != std::string_view::npos) {
-        int k = 0;
-        for (char c : mask.substr(dot + 1)) {
-            if (c == '0' || c == '#') {
-                ++k;
-                if (c == '0') m.min_frac = k;
-                m.has_placeholders = true;
-            }
-        }
-        // Decimals up to the last "0" always show: a mask whose last decimal
-        // placeholder is "0" shows every decimal.
-        m.decimals = k;
-    }
-    return m;
-}
-
 // Room for the widest number a mask can show: a double has at most 309
 // integer digits, a comma for every three of them, and the decimals.
-constexpr size_t kNumberRoom = 1024;
+constexpr size_t kNumberRoom = kMaskedNumberRoom;
 
 // Writes the number under the mask into out (at least kNumberRoom bytes);
 // returns its length.
-size_t apply(const Mask& m, Decimal d, char* out) {
-    round_to(d, m.decimals);
+size_t apply(const NumberMask& m, Decimal d, char* out) {
+    round_to(d, m.decimals());
     char int_digits[400];
     int ni = 0;
-    const int pad = m.min_int > d.point ? m.min_int - std::max(d.point, 0) : 0;
+    const int pad = m.min_int() > d.point ? m.min_int() - std::max(d.point, 0) : 0;
     for (int p = 0; p < pad && ni < 390; ++p) int_digits[ni++] = '0';
     for (int p = 0; p < d.point && ni < 390; ++p)
         int_digits[ni++] = p < d.count ? d.digits[p] : '0';
-    const int decimals = std::min(m.decimals, 300);
+    const int decimals = std::min(m.decimals(), 300);
     char frac_digits[304];
     int nf = 0;
     for (int p = 0; p < decimals; ++p) {
         int idx = d.point + p;
         frac_digits[nf++] = (idx >= 0 && idx < d.count) ? d.digits[idx] : '0';
     }
-    while (nf > m.min_frac && frac_digits[nf - 1] == '0') --nf;
+    while (nf > m.min_frac() && frac_digits[nf - 1] == '0') --nf;
     size_t n = 0;
     if (d.negative && d.count > 0) out[n++] = '-';
     for (int i = 0; i < ni; ++i) {
-        if (m.group && ni > 3 && i != 0 && (ni - i) % 3 == 0) out[n++] = ',';
+        if (m.grouped() && ni > 3 && i != 0 && (ni - i) % 3 == 0) out[n++] = ',';
         out[n++] = int_digits[i];
     }
     if (nf > 0) {
@@ -163,14 +124,11 @@ size_t apply(const Mask& m, Decimal d, char* out) {
     return n;
 }
 
-// The formatted number right-aligned in a field as wide as the mask; a longer
+// The formatted number right-aligned in a field of the given width; a longer
 // number is kept whole and widens its field, so no digit or sign is lost.
-std::string fit_ascii(std::string_view mask, std::string_view formatted) {
-    const size_t width = char_count(mask);
-    if (formatted.size() >= width) return std::string(formatted);
-    std::string out(width, ' ');
-    std::memcpy(out.data() + (width - formatted.size()), formatted.data(), formatted.size());
-    return out;
+void append_fitted(std::string& line, size_t width, std::string_view formatted) {
+    if (formatted.size() < width) line.append(width - formatted.size(), ' ');
+    line.append(formatted);
 }
 
 // A text that is not a number, right-aligned in a field as wide as the mask; a
@@ -180,15 +138,27 @@ std::string fit(std::string_view mask, const std::string& formatted) {
     return last_chars(std::string(n, ' ') + formatted, n);
 }
 
-// The number under the mask, right-aligned in its field.
-std::string fmt_number(std::string_view mask, double value, bool single_precision) {
+void check_finite(double value) {
     if (!std::isfinite(value))
         throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
-    const Mask m = parse_mask(mask);
-    if (!m.has_placeholders) return fit_ascii(mask, plain_text(value));
+}
+
+// The number under the mask, right-aligned in its field, appended to line.
+void append_number(std::string& line, const NumberMask& m, double value, bool single_precision) {
+    check_finite(value);
+    if (!m.has_placeholders()) {
+        append_fitted(line, m.width(), plain_text(value));
+        return;
+    }
     char buf[kNumberRoom];
     const size_t n = apply(m, shortest(value, single_precision), buf);
-    return fit_ascii(mask, std::string_view(buf, n));
+    append_fitted(line, m.width(), std::string_view(buf, n));
+}
+
+std::string fmt_number(const NumberMask& m, double value, bool single_precision) {
+    std::string out;
+    append_number(out, m, value, single_precision);
+    return out;
 }
 
 bool parse_number(std::string_view text, double& value) {
@@ -204,30 +174,55 @@ bool parse_number(std::string_view text, double& value) {
 
 }  // namespace
 
+size_t format_mask_into(char* out, const NumberMask& m, double value, bool single_precision) {
+    check_finite(value);
+    if (!m.has_placeholders()) {
+        const std::string plain = plain_text(value);
+        std::memcpy(out, plain.data(), plain.size());
+        return plain.size();
+    }
+    return apply(m, shortest(value, single_precision), out);
+}
+
 std::string format_mask(std::string_view mask, double value, bool single_precision) {
-    if (!std::isfinite(value))
-        throw std::runtime_error("計算できない数値 (無限大または非数) を書こうとしました");
-    const Mask m = parse_mask(mask);
-    if (!m.has_placeholders) return plain_text(value);
     char buf[kNumberRoom];
-    return std::string(buf, apply(m, shortest(value, single_precision), buf));
+    return std::string(buf, format_mask_into(buf, NumberMask(mask), value, single_precision));
+}
+
+std::string fmt_right(const NumberMask& mask, float value) {
+    return fmt_number(mask, value, true);
+}
+std::string fmt_right(const NumberMask& mask, double value) {
+    return fmt_number(mask, value, false);
+}
+std::string fmt_right(const NumberMask& mask, int32_t value) {
+    return fmt_number(mask, static_cast<double>(value), false);
+}
+std::string fmt_right(const NumberMask& mask, int64_t value) {
+    return fmt_number(mask, static_cast<double>(value), false);
+}
+void append_right(std::string& line, const NumberMask& mask, float value) {
+    append_number(line, mask, value, true);
+}
+void append_right(std::string& line, const NumberMask& mask, double value) {
+    append_number(line, mask, value, false);
 }
 
 std::string fmt_right(std::string_view mask, float value) {
-    return fmt_number(mask, value, true);
+    return fmt_number(NumberMask(mask), value, true);
 }
 std::string fmt_right(std::string_view mask, double value) {
-    return fmt_number(mask, value, false);
+    return fmt_number(NumberMask(mask), value, false);
 }
 std::string fmt_right(std::string_view mask, int32_t value) {
-    return fmt_number(mask, static_cast<double>(value), false);
+    return fmt_number(NumberMask(mask), static_cast<double>(value), false);
 }
 std::string fmt_right(std::string_view mask, int64_t value) {
-    return fmt_number(mask, static_cast<double>(value), false);
+    return fmt_number(NumberMask(mask), static_cast<double>(value), false);
 }
 std::string fmt_right(std::string_view mask, std::string_view text) {
     double v;
-    if (parse_number(text, v)) return fmt_number(mask, v, false);
+    if (parse_number(text, v)) return fmt_number(NumberMask(mask), v, false);
     return fit(mask, std::string(text));
 }
 

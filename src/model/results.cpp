@@ -1,6 +1,7 @@
 #include "model/results.h"
 
 #include <charconv>
+#include <iterator>
 #include <string>
 
 #include "io/format.h"
@@ -9,25 +10,35 @@ namespace pna {
 
 namespace {
 
-double parse_printed(const std::string& text) {
-    double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
-}
+// The masks "0", "0.0", "0.00", ... read once.
+constexpr NumberMask kPlainMasks[] = {
+    NumberMask("0"),      NumberMask("0.0"),     NumberMask("0.00"),    NumberMask("0.000"),
+    NumberMask("0.0000"), NumberMask("0.00000"), NumberMask("0.000000")};
 
-std::string plain_mask(int decimals) {
-    return decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
+double printed(double value, int decimals, bool single_precision) {
+    char buf[kMaskedNumberRoom];
+    size_t n;
+    if (decimals >= 0 && decimals < static_cast<int>(std::size(kPlainMasks))) {
+        n = format_mask_into(buf, kPlainMasks[decimals], value, single_precision);
+    } else {
+        const std::string mask =
+            decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0";
+        n = format_mask_into(buf, NumberMask(mask), value, single_precision);
+    }
+    double v = 0;
+    std::from_chars(buf, buf + n, v);
+    return v;
 }
 
 }  // namespace
 
 // The report's own rounding (format_mask), read back as a number.
 double as_printed(float value, int decimals) {
-    return parse_printed(format_mask(plain_mask(decimals), value, true));
+    return printed(value, decimals, true);
 }
 
 double as_printed(double value, int decimals) {
-    return parse_printed(format_mask(plain_mask(decimals), value, false));
+    return printed(value, decimals, false);
 }
 
 CaseResults& Results::case_results(int case_no, const std::string& case_name) {

@@ -82,13 +82,13 @@ std::vector<DaysRow> build_rows(const Tables& d) {
 }
 
 std::string area_block(const DaysRow& r) {
-    return "  " + fmt_right("##,##0", r.area) + "    " + pad_right(4, r.soil) + "  " +
-           fmt_right("###0", r.depth) + "  " + fmt_right("##0.##0", r.supply);
+    return "  " + fmt_right("##,##0"_mask, r.area) + "    " + pad_right(4, r.soil) + "  " +
+           fmt_right("###0"_mask, r.depth) + "  " + fmt_right("##0.##0"_mask, r.supply);
 }
 
 std::string misc_and_total(const DaysRow& r) {
-    std::string s = r.misc == 0 ? blanks(9) : "  " + fmt_right("##0.##0", r.misc);
-    return s + "  " + fmt_right("##0.##0", r.total);
+    std::string s = r.misc == 0 ? blanks(9) : "  " + fmt_right("##0.##0"_mask, r.misc);
+    return s + "  " + fmt_right("##0.##0"_mask, r.total);
 }
 
 // Either half shows the area block for a node with an area, even when the

@@ -2,8 +2,12 @@
 // chosen by the print selection, 30 entries to a page.
 #include "reports/hydraulic_tables.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/run.h"
 #include "reports/case_note.h"
@@ -13,6 +17,12 @@ namespace pna {
 namespace {
 
 constexpr float kEntriesPerPage = 30;
+
+constexpr NumberMask kHead{"####0.##0"};
+constexpr NumberMask kStaticHead{"#####0.##0"};
+constexpr NumberMask kDiameter{"##,##0"};
+constexpr NumberMask kC{"#####0"};
+constexpr NumberMask kLength{"####,##0"};
 
 bool is_small_pipe(const Tables& d, int i, int j) {
     return d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f;
@@ -62,6 +72,46 @@ void end_table(Run& run) {
     run.out.report_new_page();
 }
 
+// The first loop position, in loop and position order, that ends at each node
+// name and that carries each section number: the rows of the two tables come
+// from them. Built once per table over every position.
+class FirstPositions {
+  public:
+    using Position = std::pair<int, int>;
+
+    explicit FirstPositions(const Tables& d)
+        : by_section_(static_cast<size_t>(std::max(ix(d.section_count), 0)) + 1) {
+        const int sections = static_cast<int>(by_section_.size()) - 1;
+        for (int i = 1; i <= d.loop_count; ++i) {
+            const int secs = ix(d.loop_sec_count(i));
+            for (int j = 1; j <= secs; ++j) {
+                by_end_.try_emplace(d.loop_to(i, j), i, j);
+                // Only a whole section number in the table's range names a row.
+                const float v = d.loop_sec_no(i, j);
+                if (!(v >= 1 && v <= static_cast<float>(sections))) continue;
+                const int s = static_cast<int>(v);
+                if (static_cast<float>(s) != v) continue;
+                Position& p = by_section_[static_cast<size_t>(s)];
+                if (p.first == 0) p = {i, j};
+            }
+        }
+    }
+
+    const Position* ending_at(const std::string& node) const {
+        const auto it = by_end_.find(node);
+        return it == by_end_.end() ? nullptr : &it->second;
+    }
+    const Position* carrying(int s) const {
+        if (s < 1 || static_cast<size_t>(s) >= by_section_.size()) return nullptr;
+        const Position& p = by_section_[static_cast<size_t>(s)];
+        return p.first == 0 ? nullptr : &p;
+    }
+
+  private:
+    std::unordered_map<std::string, Position> by_end_;
+    std::vector<Position> by_section_;  // {0, 0}: no position carries it
+};
+
 // The node table's row of node n: the source at the start of loop 1, any
 // other node at the first loop position that ends at it; none when no
 // position does.
@@ -76,7 +126,7 @@ bool is_source(const Tables& d, int n) {
            d.node_name(1) == d.loop_from(1, 1);
 }
 
-std::optional<NodeRow> node_row(const Tables& d, int n) {
+std::optional<NodeRow> node_row(const Tables& d, const FirstPositions& first, int n) {
     NodeRow r;
     if (is_source(d, n)) {
         // The source: its grade and static level at the start of loop 1.
@@ -87,19 +137,15 @@ std::optional<NodeRow> node_row(const Tables& d, int n) {
         r.static_head = d.static_start(1, 1) - d.gh_start(1, 1);
         return r;
     }
-    for (int i = 1; i <= d.loop_count; ++i) {
-        const int secs = ix(d.loop_sec_count(i));
-        for (int j = 1; j <= secs; ++j) {
-            if (d.loop_to(i, j) != d.node_name(n)) continue;
-            r.name = d.loop_to(i, j);
-            r.grade = d.grade_end(i, j);
-            r.ground = d.gh_end(i, j);
-            r.effective = d.grade_end(i, j) - d.gh_end(i, j);
-            r.static_head = d.static_end(i, j) - d.gh_end(i, j);
-            return r;
-        }
-    }
-    return std::nullopt;
+    const auto* p = first.ending_at(d.node_name(n));
+    if (!p) return std::nullopt;
+    const auto [i, j] = *p;
+    r.name = d.loop_to(i, j);
+    r.grade = d.grade_end(i, j);
+    r.ground = d.gh_end(i, j);
+    r.effective = d.grade_end(i, j) - d.gh_end(i, j);
+    r.static_head = d.static_end(i, j) - d.gh_end(i, j);
+    return r;
 }
 
 // The pipe table's values of section s: those of the first loop position that
@@ -113,39 +159,43 @@ struct PipeRow {
     double head_loss = 0;
 };
 
-std::optional<PipeRow> pipe_row(const Tables& d, int s) {
-    for (int i = 1; i <= d.loop_count; ++i) {
-        const int secs = ix(d.loop_sec_count(i));
-        for (int j = 1; j <= secs; ++j) {
-            if (d.loop_sec_no(i, j) != static_cast<float>(s)) continue;
-            PipeRow r;
-            r.i = i;
-            r.j = j;
-            r.small = is_small_pipe(d, i, j);
-            r.diameter = d.loop_diam(i, j) * 1000.0f;
-            r.c = d.loop_c(i, j);
-            r.length = d.loop_length(i, j);
-            r.flow = d.loop_flow(i, j) * 1000.0;
-            r.velocity = d.sec_velocity(i, j);
-            r.gradient = d.sec_gradient(i, j) * 1000.0f;
-            r.head_loss = d.loop_head_loss(i, j);
-            return r;
-        }
-    }
-    return std::nullopt;
+std::optional<PipeRow> pipe_row(const Tables& d, const FirstPositions& first, int s) {
+    const auto* p = first.carrying(s);
+    if (!p) return std::nullopt;
+    const auto [i, j] = *p;
+    PipeRow r;
+    r.i = i;
+    r.j = j;
+    r.small = is_small_pipe(d, i, j);
+    r.diameter = d.loop_diam(i, j) * 1000.0f;
+    r.c = d.loop_c(i, j);
+    r.length = d.loop_length(i, j);
+    r.flow = d.loop_flow(i, j) * 1000.0;
+    r.velocity = d.sec_velocity(i, j);
+    r.gradient = d.sec_gradient(i, j) * 1000.0f;
+    r.head_loss = d.loop_head_loss(i, j);
+    return r;
 }
 
 void write_node_table(Run& run) {
     Tables& d = run.tables;
+    const FirstPositions first(d);
     const int nodes = ix(d.node_count);
     for (int n = 1; n <= nodes; ++n) {
         if (d.report_rows == 0) write_table_heading(run, true);
-        if (const auto r = node_row(d, n))
-            run.out.report_tab_line(10, pad_right(5, r->name) + blanks(3) +
-                                            fmt_right("####0.##0", r->grade) + blanks(3) +
-                                            fmt_right("####0.##0", r->ground) + blanks(3) +
-                                            fmt_right("####0.##0", r->effective) + blanks(3) +
-                                            fmt_right("#####0.##0", r->static_head));
+        if (const auto r = node_row(d, first, n)) {
+            std::string line = pad_right(5, r->name);
+            line.reserve(64);
+            line.append(3, ' ');
+            append_right(line, kHead, r->grade);
+            line.append(3, ' ');
+            append_right(line, kHead, r->ground);
+            line.append(3, ' ');
+            append_right(line, kHead, r->effective);
+            line.append(3, ' ');
+            append_right(line, kStaticHead, r->static_head);
+            run.out.report_tab_line(10, line);
+        }
         count_entry(run, n == nodes);
     }
     end_table(run);
@@ -153,20 +203,34 @@ void write_node_table(Run& run) {
 
 void write_pipe_table(Run& run) {
     Tables& d = run.tables;
+    const FirstPositions first(d);
     const int sections = ix(d.section_count);
     for (int s = 1; s <= sections; ++s) {
         if (d.report_rows == 0) write_table_heading(run, false);
-        if (const auto r = pipe_row(d, s)) {
+        if (const auto r = pipe_row(d, first, s)) {
+            std::string line = pad_right(6, d.loop_from(r->i, r->j));
+            line.reserve(112);
+            line.append(3, ' ');
+            line += pad_right(6, d.loop_to(r->i, r->j));
+            line.append(3, ' ');
+            append_right(line, kDiameter, r->diameter);
+            line.append(3, ' ');
             // Small water-supply pipes are computed without C: the column stays blank.
-            const std::string c = r->small ? blanks(6) : fmt_right("#####0", r->c);
-            run.out.report_tab_line(10, pad_right(6, d.loop_from(r->i, r->j)) + blanks(3) +
-                                            pad_right(6, d.loop_to(r->i, r->j)) + blanks(3) +
-                                            fmt_right("##,##0", r->diameter) + blanks(3) + c +
-                                            blanks(3) + fmt_right("####,##0", r->length) +
-                                            blanks(3) + fmt_right("####0.##0", r->flow) +
-                                            blanks(3) + fmt_right("####0.##0", r->velocity) +
-                                            blanks(3) + fmt_right("####0.##0", r->gradient) +
-                                            blanks(3) + fmt_right("####0.##0", r->head_loss));
+            if (r->small)
+                line.append(6, ' ');
+            else
+                append_right(line, kC, r->c);
+            line.append(3, ' ');
+            append_right(line, kLength, r->length);
+            line.append(3, ' ');
+            append_right(line, kHead, r->flow);
+            line.append(3, ' ');
+            append_right(line, kHead, r->velocity);
+            line.append(3, ' ');
+            append_right(line, kHead, r->gradient);
+            line.append(3, ' ');
+            append_right(line, kHead, r->head_loss);
+            run.out.report_tab_line(10, line);
         }
         count_entry(run, s == sections);
     }
@@ -195,9 +259,12 @@ void record_hydraulic_tables(Run& run) {
     CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
     c.nodes.clear();
     c.pipes.clear();
+    const FirstPositions first(d);
     const int nodes = ix(d.node_count);
+    c.nodes.reserve(static_cast<size_t>(std::max(nodes, 0)));
+    c.pipes.reserve(static_cast<size_t>(std::max(ix(d.section_count), 0)));
     for (int n = 1; n <= nodes; ++n) {
-        const auto r = node_row(d, n);
+        const auto r = node_row(d, first, n);
         if (!r) continue;
         c.nodes.push_back({r->name, is_source(d, n), as_printed(r->grade, 3),
                            as_printed(r->ground, 3), as_printed(r->effective, 3),
@@ -205,7 +272,7 @@ void record_hydraulic_tables(Run& run) {
     }
     const int sections = ix(d.section_count);
     for (int s = 1; s <= sections; ++s) {
-        const auto r = pipe_row(d, s);
+        const auto r = pipe_row(d, first, s);
         if (!r) continue;
         PipeResult p;
         p.section = s;

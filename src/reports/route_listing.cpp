@@ -3,6 +3,7 @@
 // line of its end node, 16 counts to a page, pages numbered from P1.
 #include "reports/route_listing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -62,14 +63,27 @@ void write_heading(Run& run, const Layout& lay) {
     out.report_blank();
 }
 
+constexpr NumberMask kGrade{"####0.##0"};
+constexpr NumberMask kHead{"###0.##0"};
+constexpr NumberMask kFlow{"####0.##0"};
+constexpr NumberMask kVelocity{"##0.##0"};
+// Diameter and length: small water-supply pipes group their thousands.
+constexpr NumberMask kTypedSize{"####0"}, kTypedSmallSize{"#,##0"}, kTypedC{"####0"};
+constexpr NumberMask kSize{"#####0"}, kSmallSize{"##,##0"}, kC{"#####0"};
+
 void write_node_line(Run& run, const Layout& lay, float grade, float ground, float static_level) {
     const float static_head = static_level - ground;
     const float effective = grade - ground;
-    run.out.report_tab_line(lay.node_col, blanks(lay.typed ? 4 : 9) +
-                                              fmt_right("####0.##0", grade) + blanks(2) +
-                                              fmt_right("####0.##0", ground) + blanks(2) +
-                                              fmt_right("###0.##0", static_head) + blanks(2) +
-                                              fmt_right("###0.##0", effective));
+    std::string line(lay.typed ? 4 : 9, ' ');
+    line.reserve(56);
+    append_right(line, kGrade, grade);
+    line.append(2, ' ');
+    append_right(line, kGrade, ground);
+    line.append(2, ' ');
+    append_right(line, kHead, static_head);
+    line.append(2, ' ');
+    append_right(line, kHead, effective);
+    run.out.report_tab_line(lay.node_col, line);
 }
 
 std::string pipe_line(const Tables& d, const Layout& lay, int i, int j) {
@@ -78,24 +92,38 @@ std::string pipe_line(const Tables& d, const Layout& lay, int i, int j) {
     const float length = d.loop_length(i, j);
     const double flow = d.loop_flow(i, j) * 1000.0;
     const float gradient = std::fabs(d.sec_gradient(i, j) * 1000.0f);
-    const std::string nodes = pad_right(5, d.loop_from(i, j)) + pad_right(5, d.loop_to(i, j));
+    // The typed layout is one column narrower in its number fields and its gaps.
+    const int gap = lay.typed ? 1 : 2;
+    std::string line(lay.typed ? 2 : 1, ' ');
+    line.reserve(128);
+    line += pad_right(5, d.loop_from(i, j));
+    line += pad_right(5, d.loop_to(i, j));
+    line.append(2, ' ');
     if (lay.typed) {
-        const char* m = small ? "#,##0" : "####0";
-        return "  " + nodes + blanks(2) + pad_right(5, d.loop_type_name(i, j)) + " " +
-               fmt_right(m, diam_mm) + " " + fmt_right(m, length) + " " +
-               (small ? blanks(5) : fmt_right("####0", d.loop_c(i, j))) + " " +
-               fmt_right("####0.##0", flow) + " " + fmt_right("##0.##0", d.sec_velocity(i, j)) +
-               " " + fmt_right("###0.##0", gradient) + " " +
-               fmt_right("###0.##0", d.loop_head_loss(i, j)) + " " +
-               fmt_right("###0.##0", d.cum_loss_end(i, j));
+        line += pad_right(5, d.loop_type_name(i, j));
+        line += ' ';
     }
-    const char* m = small ? "##,##0" : "#####0";
-    return " " + nodes + blanks(2) + fmt_right(m, diam_mm) + " " + fmt_right(m, length) + " " +
-           (small ? blanks(6) : fmt_right("#####0", d.loop_c(i, j))) + " " +
-           fmt_right("####0.##0", flow) + blanks(2) + fmt_right("##0.##0", d.sec_velocity(i, j)) +
-           blanks(2) + fmt_right("###0.##0", gradient) + blanks(2) +
-           fmt_right("###0.##0", d.loop_head_loss(i, j)) + blanks(2) +
-           fmt_right("###0.##0", d.cum_loss_end(i, j));
+    const NumberMask& size =
+        lay.typed ? (small ? kTypedSmallSize : kTypedSize) : (small ? kSmallSize : kSize);
+    append_right(line, size, diam_mm);
+    line += ' ';
+    append_right(line, size, length);
+    line += ' ';
+    if (small)
+        line.append(lay.typed ? 5 : 6, ' ');
+    else
+        append_right(line, lay.typed ? kTypedC : kC, d.loop_c(i, j));
+    line += ' ';
+    append_right(line, kFlow, flow);
+    line.append(gap, ' ');
+    append_right(line, kVelocity, d.sec_velocity(i, j));
+    line.append(gap, ' ');
+    append_right(line, kHead, gradient);
+    line.append(gap, ' ');
+    append_right(line, kHead, d.loop_head_loss(i, j));
+    line.append(gap, ' ');
+    append_right(line, kHead, d.cum_loss_end(i, j));
+    return line;
 }
 
 std::string device_line(const Tables& d, const Layout& lay, int i, int j) {
@@ -176,11 +204,13 @@ void record_route_listing(Run& run) {
     const Tables& d = run.tables;
     CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
     c.routes.clear();
+    c.routes.reserve(static_cast<size_t>(std::max(d.loop_count, 0)));
     const bool typed = !(d.project_kind == 1 && d.pipe_type_count == 0);
     for (int L = 1; L <= d.loop_count; ++L) {
         const int n = ix(d.loop_sec_count(L));
         if (n < 1) continue;
         RouteResult& r = c.routes.emplace_back();
+        r.positions.reserve(static_cast<size_t>(n));
         r.number = static_cast<int>(d.loop_id(L));
         r.open = d.open_route(L) != 0;
         r.start_name = d.loop_from(L, 1);

@@ -71,9 +71,9 @@ void write_unit_supplies(Run& run, int kinds) {
     out.report_line(line);
     if (kinds > 0) out.report_blank();
 
-    line = "   " + fmt_right("###,##0", d.unit_supply) + "  " +
-           fmt_right("########0", d.statement_hydrant);
-    for (int m = 1; m <= c1; ++m) line += "  " + fmt_right("####,##0", d.misc_unit(m));
+    line = "   " + fmt_right("###,##0"_mask, d.unit_supply) + "  " +
+           fmt_right("########0"_mask, d.statement_hydrant);
+    for (int m = 1; m <= c1; ++m) line += "  " + fmt_right("####,##0"_mask, d.misc_unit(m));
     out.report_tab_line(3, line);
     if (kinds == 0) out.report_blank();
 
@@ -88,7 +88,7 @@ void write_unit_supplies(Run& run, int kinds) {
         out.report_blank();
         line.clear();
         for (int m = kTable1Kinds + 1; m <= kinds; ++m)
-            line += "  " + fmt_right("####,##0", d.misc_unit(m));
+            line += "  " + fmt_right("####,##0"_mask, d.misc_unit(m));
         out.report_tab_line(4, line);
     }
 }
@@ -118,17 +118,17 @@ void write_design_supply(Run& run, int kinds) {
         out.report_blank();
     }
 
-    std::string people = blanks(6) + fmt_right("#,##0", d.total_present) + "  " +
-                         fmt_right("#,##0", d.total_future) + "  " +
-                         fmt_right("###,##0", d.total_population) + blanks(23);
+    std::string people = blanks(6) + fmt_right("#,##0"_mask, d.total_present) + "  " +
+                         fmt_right("#,##0"_mask, d.total_future) + "  " +
+                         fmt_right("###,##0"_mask, d.total_population) + blanks(23);
     for (int m = 1; m <= c2; ++m)
-        people += "  " + fmt_right("####,##0", d.misc_count_cum(nodes, m));
-    std::string supply = fmt_right("#,##0.##0", d.total_supply) + "  " +
-                         fmt_right("####,##0", d.statement_hydrant) + "  ";
+        people += "  " + fmt_right("####,##0"_mask, d.misc_count_cum(nodes, m));
+    std::string supply = fmt_right("#,##0.##0"_mask, d.total_supply) + "  " +
+                         fmt_right("####,##0"_mask, d.statement_hydrant) + "  ";
     for (int m = 1; m <= c2; ++m)
-        supply += "  " + fmt_right("#,##0.#0", d.misc_supply_cum(nodes, m));
+        supply += "  " + fmt_right("#,##0.#0"_mask, d.misc_supply_cum(nodes, m));
     if (kinds > 0 && kinds <= kTable2Kinds) supply += "  ";
-    if (kinds <= kTable2Kinds) supply += fmt_right("####,##0.##0", grand);
+    if (kinds <= kTable2Kinds) supply += fmt_right("####,##0.##0"_mask, grand);
 
     if (kinds > 0) {
         out.report_line(people);
@@ -148,12 +148,12 @@ void write_design_supply(Run& run, int kinds) {
         for (int m = kTable2Kinds + 1; m <= kinds; ++m) {
             names += pad_trim(8, d.misc_name(m)) + "  ";
             units += "  (m3/D)  ";
-            counts += fmt_right("####,##0", d.misc_count_cum(nodes, m)) + "  ";
-            supplies += fmt_right("#,##0.#0", d.misc_supply_cum(nodes, m)) + "  ";
+            counts += fmt_right("####,##0"_mask, d.misc_count_cum(nodes, m)) + "  ";
+            supplies += fmt_right("#,##0.#0"_mask, d.misc_supply_cum(nodes, m)) + "  ";
         }
         names += "     合計    ";
         units += "    (m3/D)  ";
-        supplies += " " + fmt_right("#,##0.##0", grand);
+        supplies += " " + fmt_right("#,##0.##0"_mask, grand);
         out.report_tab_line(5, names);
         out.report_tab_line(5, units);
         out.report_tab_line(5, counts);
@@ -185,13 +185,14 @@ SectionValues section_values(const Tables& d, int n, int j) {
 std::string section_row(const Tables& d, int n, int j) {
     const SectionValues v = section_values(d, n, j);
     std::string row = " " + pad_right(5, d.link_node(n)) + "   " + pad_right(5, d.link_succ(n, j)) +
-                      "   " + fmt_right("###,##0.#0", v.population) + "   " +
-                      fmt_right("###,##0.#0", v.daily_max) + "   " +
-                      fmt_right("#,##0.#0", v.ratio) + "   " + fmt_right("###,##0.#0", v.supply);
-    row += v.fire == 0 ? blanks(11) : "   " + fmt_right("#,##0.#0", v.fire);
-    row += v.misc == 0 ? blanks(14) : "   " + fmt_right("###,##0.#0", v.misc) + " ";
-    row += "   " + fmt_right("###,##0.#0", v.total) + "   " +
-           fmt_right("##,##0.##0", v.total / kDayToLitrePerSec);
+                      "   " + fmt_right("###,##0.#0"_mask, v.population) + "   " +
+                      fmt_right("###,##0.#0"_mask, v.daily_max) + "   " +
+                      fmt_right("#,##0.#0"_mask, v.ratio) + "   " +
+                      fmt_right("###,##0.#0"_mask, v.supply);
+    row += v.fire == 0 ? blanks(11) : "   " + fmt_right("#,##0.#0"_mask, v.fire);
+    row += v.misc == 0 ? blanks(14) : "   " + fmt_right("###,##0.#0"_mask, v.misc) + " ";
+    row += "   " + fmt_right("###,##0.#0"_mask, v.total) + "   " +
+           fmt_right("##,##0.##0"_mask, v.total / kDayToLitrePerSec);
     return row;
 }
 

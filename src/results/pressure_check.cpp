@@ -56,6 +56,13 @@ PressureCheck check_pressures(const Results& results, const PressureLimits& limi
     check.limits = limits;
     check.min_head = to_mm(pressure_to_head(limits.min_pressure));
     check.max_head = to_mm(pressure_to_head(limits.max_pressure));
+    size_t nodes = 0, pipes = 0;
+    for (const CaseResults& c : results.cases) {
+        nodes += c.nodes.size();
+        pipes += c.pipes.size();
+    }
+    check.nodes.reserve(nodes);
+    check.pipes.reserve(pipes);
     for (const CaseResults& c : results.cases) {
         for (const NodeResult& n : c.nodes) {
             NodeCheck k;

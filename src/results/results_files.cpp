@@ -2,12 +2,14 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "io/format.h"
 
@@ -22,14 +24,36 @@ std::string path_text(const fs::path& p) {
 }
 
 // The number with exactly `decimals` decimals (the report's own rounding has
-// already been applied to it), or its plain decimal form.
-std::string number_text(double v, int decimals) {
-    if (decimals < 0) return plain_text(v);
-    char buf[64];
+// already been applied to it), or its plain decimal form, appended to out.
+void append_number_text(std::string& out, double v, int decimals) {
+    if (decimals < 0) {
+        out += plain_text(v);
+        return;
+    }
+    char buf[400];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    std::string s(buf, r.ptr);
-    if (s.rfind("-", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
+    const char* b = buf;
+    const char* e = r.ptr;
+    // A negative value that shows as zero loses its sign.
+    if (*b == '-' && std::all_of(b + 1, e, [](char ch) { return ch == '0' || ch == '.'; })) ++b;
+    out.append(b, e);
+}
+
+void append_csv_cell(std::string& out, const ResultColumn& column, const ResultCell& cell) {
+    if (const auto* v = std::get_if<double>(&cell)) {
+        append_number_text(out, *v, column.decimals);
+    } else if (const auto* s = std::get_if<std::string>(&cell)) {
+        if (s->find_first_of(",\"\r\n") == std::string::npos) {
+            out += *s;
+            return;
+        }
+        out += '"';
+        for (char ch : *s) {
+            if (ch == '"') out += '"';
+            out += ch;
+        }
+        out += '"';
+    }
 }
 
 // The Excel number format of a column: its decimals, grouped as the report's mask.
@@ -58,18 +82,9 @@ void replace_with(const fs::path& tmp, const fs::path& file) {
 }  // namespace
 
 std::string csv_cell(const ResultColumn& column, const ResultCell& cell) {
-    if (std::holds_alternative<double>(cell))
-        return number_text(std::get<double>(cell), column.decimals);
-    if (const auto* s = std::get_if<std::string>(&cell)) {
-        if (s->find_first_of(",\"\r\n") == std::string::npos) return *s;
-        std::string q = "\"";
-        for (char ch : *s) {
-            if (ch == '"') q += '"';
-            q += ch;
-        }
-        return q + "\"";
-    }
-    return {};
+    std::string out;
+    append_csv_cell(out, column, cell);
+    return out;
 }
 
 void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& folder) {
@@ -77,30 +92,42 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder))
         throw std::runtime_error("結果の CSV フォルダ " + path_text(folder) + " を作れません");
+    // The text goes to the file in blocks of about this size.
+    constexpr size_t kBlock = 1 << 16;
     for (const ResultSheet& sheet : sheets) {
         const fs::path file = folder / (sheet.name + ".csv");
         const fs::path tmp = temporary_beside(file);
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         std::string text = "\xEF\xBB\xBF";
+        text.reserve(kBlock + 4096);
         for (size_t c = 0; c < sheet.columns.size(); ++c) {
             if (c) text += ',';
-            text += csv_cell(ResultColumn{}, sheet.columns[c].heading());
+            append_csv_cell(text, ResultColumn{}, sheet.columns[c].heading());
         }
         text += "\r\n";
-        for (const auto& row : sheet.rows) {
-            for (size_t c = 0; c < row.size() && c < sheet.columns.size(); ++c) {
-                if (c) text += ',';
-                text += csv_cell(sheet.columns[c], row[c]);
-            }
-            text += "\r\n";
+        if (sheet.rows)
+            sheet.rows([&](const ResultRow& row) {
+                for (size_t c = 0; c < row.size() && c < sheet.columns.size(); ++c) {
+                    if (c) text += ',';
+                    append_csv_cell(text, sheet.columns[c], row[c]);
+                }
+                text += "\r\n";
+                if (text.size() >= kBlock) {
+                    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+                    text.clear();
+                }
+            });
+        f.write(text.data(), static_cast<std::streamsize>(text.size()));
+        f.flush();
+        if (!f) {
+            f.close();
+            fs::remove(tmp, ec);
+            throw std::runtime_error(path_text(file) + " に書き込めません");
         }
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            f << text;
-            f.flush();
-            if (!f) {
-                fs::remove(tmp, ec);
-                throw std::runtime_error(path_text(file) + " に書き込めません");
-            }
+        f.close();
+        if (!f) {
+            fs::remove(tmp, ec);
+            throw std::runtime_error(path_text(file) + " に書き込めません");
         }
         replace_with(tmp, file);
     }
@@ -108,7 +135,11 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
 
 void write_results_xlsx(const std::vector<ResultSheet>& sheets, const fs::path& file) {
     const fs::path tmp = temporary_beside(file);
-    lxw_workbook* wb = workbook_new(path_text(tmp).c_str());
+    // Rows go to the file as they are written and strings are kept inline,
+    // with no shared-string table: the sheets are written row by row, in order.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(path_text(tmp).c_str(), &options);
     if (!wb) throw std::runtime_error(path_text(file) + " に書き込めません");
     lxw_format* head = workbook_add_format(wb);
     format_set_bold(head);
@@ -139,17 +170,21 @@ void write_results_xlsx(const std::vector<ResultSheet>& sheets, const fs::path& 
             worksheet_write_string(ws, 0, cc, col.heading().c_str(), head);
         }
         worksheet_freeze_panes(ws, 1, 0);
+        std::vector<lxw_format*> column_format(sheet.columns.size());
+        for (size_t c = 0; c < sheet.columns.size(); ++c)
+            column_format[c] = format_of(sheet.columns[c]);
         lxw_row_t r = 1;
-        for (const auto& row : sheet.rows) {
-            for (size_t c = 0; c < row.size() && c < sheet.columns.size(); ++c) {
-                const auto cc = static_cast<lxw_col_t>(c);
-                if (const auto* v = std::get_if<double>(&row[c]))
-                    worksheet_write_number(ws, r, cc, *v, format_of(sheet.columns[c]));
-                else if (const auto* s = std::get_if<std::string>(&row[c]); s && !s->empty())
-                    worksheet_write_string(ws, r, cc, s->c_str(), nullptr);
-            }
-            ++r;
-        }
+        if (sheet.rows)
+            sheet.rows([&](const ResultRow& row) {
+                for (size_t c = 0; c < row.size() && c < sheet.columns.size(); ++c) {
+                    const auto cc = static_cast<lxw_col_t>(c);
+                    if (const auto* v = std::get_if<double>(&row[c]))
+                        worksheet_write_number(ws, r, cc, *v, column_format[c]);
+                    else if (const auto* s = std::get_if<std::string>(&row[c]); s && !s->empty())
+                        worksheet_write_string(ws, r, cc, s->c_str(), nullptr);
+                }
+                ++r;
+            });
     }
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {

@@ -7,7 +7,7 @@ namespace pna {
 
 namespace {
 
-using Row = std::vector<ResultCell>;
+using Row = ResultRow;
 
 ResultColumn text(std::string title) {
     return {std::move(title), {}, ResultColumn::kText, false};
@@ -20,7 +20,10 @@ ResultCell opt(const std::optional<double>& v) {
     return v ? ResultCell(*v) : ResultCell();
 }
 
-void case_cells(Row& row, const CaseResults& c) {
+// The row made afresh for the next item: emptied (its room kept), starting
+// with the case number and name.
+void start_row(Row& row, const CaseResults& c) {
+    row.clear();
     row.emplace_back(static_cast<double>(c.case_no));
     row.emplace_back(c.case_name);
 }
@@ -36,13 +39,15 @@ ResultSheet node_sheet(const Results& r) {
                   with_case({text("節点名"), number("動水頭", "m", 3), number("地盤高", "m", 3),
                              number("有効水頭", "m", 3), number("静水圧", "m", 3)}),
                   {}};
-    for (const CaseResults& c : r.cases)
-        for (const NodeResult& n : c.nodes) {
-            Row row;
-            case_cells(row, c);
-            row.insert(row.end(), {n.name, n.grade, n.ground, n.effective, n.static_head});
-            s.rows.push_back(std::move(row));
-        }
+    s.rows = [&r](const ResultRowWriter& write) {
+        Row row;
+        for (const CaseResults& c : r.cases)
+            for (const NodeResult& n : c.nodes) {
+                start_row(row, c);
+                row.insert(row.end(), {n.name, n.grade, n.ground, n.effective, n.static_head});
+                write(row);
+            }
+    };
     return s;
 }
 
@@ -54,15 +59,17 @@ ResultSheet pipe_sheet(const Results& r) {
              number("流速係数", "C", 0), number("管路長", "m", 0, true), number("流量", "L/s", 3),
              number("流速", "m/s", 3), number("動水勾配", "0/00", 3), number("損失水頭", "m", 3)}),
         {}};
-    for (const CaseResults& c : r.cases)
-        for (const PipeResult& p : c.pipes) {
-            Row row;
-            case_cells(row, c);
-            row.insert(row.end(),
-                       {static_cast<double>(p.section), p.from, p.to, p.diameter, opt(p.c),
-                        p.length, p.flow, p.velocity, p.gradient, p.head_loss});
-            s.rows.push_back(std::move(row));
-        }
+    s.rows = [&r](const ResultRowWriter& write) {
+        Row row;
+        for (const CaseResults& c : r.cases)
+            for (const PipeResult& p : c.pipes) {
+                start_row(row, c);
+                row.insert(row.end(),
+                           {static_cast<double>(p.section), p.from, p.to, p.diameter, opt(p.c),
+                            p.length, p.flow, p.velocity, p.gradient, p.head_loss});
+                write(row);
+            }
+    };
     return s;
 }
 
@@ -93,12 +100,13 @@ ResultSheet route_sheet(const Results& r) {
                              number("静水頭", "m", 3),
                              number("有効水頭", "m", 3)}),
                   {}};
-    for (const CaseResults& c : r.cases)
-        for (const RouteResult& route : c.routes) {
-            const std::string kind = route.open ? "開路線" : "閉管網";
-            Row start;
-            case_cells(start, c);
-            start.insert(start.end(), {static_cast<double>(route.number),
+    s.rows = [&r](const ResultRowWriter& write) {
+        Row row;
+        for (const CaseResults& c : r.cases)
+            for (const RouteResult& route : c.routes) {
+                const std::string kind = route.open ? "開路線" : "閉管網";
+                start_row(row, c);
+                row.insert(row.end(), {static_cast<double>(route.number),
                                        kind,
                                        0.0,
                                        {},
@@ -120,36 +128,44 @@ ResultSheet route_sheet(const Results& r) {
                                        route.start.ground,
                                        route.start.static_head,
                                        route.start.effective});
-            s.rows.push_back(std::move(start));
-            int k = 0;
-            for (const RoutePosition& p : route.positions) {
-                Row row;
-                case_cells(row, c);
-                row.insert(row.end(),
-                           {static_cast<double>(route.number), kind, static_cast<double>(++k),
-                            static_cast<double>(p.section), p.from, p.to});
-                if (p.device) {
-                    row.insert(
-                        row.end(),
-                        {p.type, {}, {}, {}, {}, {}, {}, {}, {}, p.device_label, p.device_change});
-                } else {
-                    row.insert(row.end(), {p.type,
-                                           p.diameter,
-                                           p.length,
-                                           opt(p.c),
-                                           p.flow,
-                                           p.velocity,
-                                           p.gradient,
-                                           p.head_loss,
-                                           p.cum_loss,
-                                           {},
-                                           {}});
+                write(row);
+                int k = 0;
+                for (const RoutePosition& p : route.positions) {
+                    start_row(row, c);
+                    row.insert(row.end(),
+                               {static_cast<double>(route.number), kind, static_cast<double>(++k),
+                                static_cast<double>(p.section), p.from, p.to});
+                    if (p.device) {
+                        row.insert(row.end(), {p.type,
+                                               {},
+                                               {},
+                                               {},
+                                               {},
+                                               {},
+                                               {},
+                                               {},
+                                               {},
+                                               p.device_label,
+                                               p.device_change});
+                    } else {
+                        row.insert(row.end(), {p.type,
+                                               p.diameter,
+                                               p.length,
+                                               opt(p.c),
+                                               p.flow,
+                                               p.velocity,
+                                               p.gradient,
+                                               p.head_loss,
+                                               p.cum_loss,
+                                               {},
+                                               {}});
+                    }
+                    row.insert(row.end(), {p.to, p.end.grade, p.end.ground, p.end.static_head,
+                                           p.end.effective});
+                    write(row);
                 }
-                row.insert(row.end(),
-                           {p.to, p.end.grade, p.end.ground, p.end.static_head, p.end.effective});
-                s.rows.push_back(std::move(row));
             }
-        }
+    };
     return s;
 }
 
@@ -161,14 +177,16 @@ ResultSheet supply_sheet(const Results& r) {
                              number("雑水量", "m3/D", 2, true), number("合計", "m3/D", 2, true),
                              number("合計", "L/s", 3, true)}),
                   {}};
-    for (const CaseResults& c : r.cases)
-        for (const SupplyResult& x : c.supply) {
-            Row row;
-            case_cells(row, c);
-            row.insert(row.end(), {x.from, x.to, x.population, x.daily_max, x.peak_ratio, x.supply,
-                                   x.hydrant, x.misc, x.total, x.total_ls});
-            s.rows.push_back(std::move(row));
-        }
+    s.rows = [&r](const ResultRowWriter& write) {
+        Row row;
+        for (const CaseResults& c : r.cases)
+            for (const SupplyResult& x : c.supply) {
+                start_row(row, c);
+                row.insert(row.end(), {x.from, x.to, x.population, x.daily_max, x.peak_ratio,
+                                       x.supply, x.hydrant, x.misc, x.total, x.total_ls});
+                write(row);
+            }
+    };
     return s;
 }
 
@@ -180,20 +198,23 @@ ResultSheet design_supply_sheet(const Results& r) {
                              number("現況", "人", 0, true), number("将来", "人", 0, true),
                              number("人口・数量", "", 0, true), number("給水量", "m3/D", 3, true)}),
                   {}};
-    auto add = [&s](const CaseResults& c, std::vector<ResultCell> rest) {
+    s.rows = [&r](const ResultRowWriter& write) {
         Row row;
-        case_cells(row, c);
-        row.insert(row.end(), rest.begin(), rest.end());
-        s.rows.push_back(std::move(row));
+        auto add = [&](const CaseResults& c, std::initializer_list<ResultCell> rest) {
+            start_row(row, c);
+            row.insert(row.end(), rest);
+            write(row);
+        };
+        for (const CaseResults& c : r.cases) {
+            if (!c.supply_design) continue;
+            const SupplyDesign& x = *c.supply_design;
+            add(c, {std::string("給水量"), x.unit_supply, x.present, x.future, x.population,
+                    x.supply});
+            add(c, {std::string("消火栓"), {}, {}, {}, {}, x.hydrant});
+            for (const SupplyKind& k : x.kinds) add(c, {k.name, k.unit, {}, {}, k.count, k.supply});
+            add(c, {std::string("合計"), {}, {}, {}, {}, x.total});
+        }
     };
-    for (const CaseResults& c : r.cases) {
-        if (!c.supply_design) continue;
-        const SupplyDesign& x = *c.supply_design;
-        add(c, {"給水量", x.unit_supply, x.present, x.future, x.population, x.supply});
-        add(c, {"消火栓", {}, {}, {}, {}, x.hydrant});
-        for (const SupplyKind& k : x.kinds) add(c, {k.name, k.unit, {}, {}, k.count, k.supply});
-        add(c, {"合計", {}, {}, {}, {}, x.total});
-    }
     return s;
 }
 
@@ -203,13 +224,15 @@ ResultSheet days_sheet(const Results& r) {
                              number("水深", "mm", 0), number("給水量", "L/s", 3),
                              number("雑給水", "L/s", 3), number("合計", "L/s", 3)}),
                   {}};
-    for (const CaseResults& c : r.cases)
-        for (const DaysResult& x : c.days) {
-            Row row;
-            case_cells(row, c);
-            row.insert(row.end(), {x.node, x.area, x.soil, x.depth, x.supply, x.misc, x.total});
-            s.rows.push_back(std::move(row));
-        }
+    s.rows = [&r](const ResultRowWriter& write) {
+        Row row;
+        for (const CaseResults& c : r.cases)
+            for (const DaysResult& x : c.days) {
+                start_row(row, c);
+                row.insert(row.end(), {x.node, x.area, x.soil, x.depth, x.supply, x.misc, x.total});
+                write(row);
+            }
+    };
     return s;
 }
 
@@ -218,14 +241,16 @@ ResultSheet study_sheet(const Results& r) {
                   with_case({number("区間", "", 0), text("始点"), text("終点"),
                              number("口径", "mm", 0), number("水頭", "m", 2)}),
                   {}};
-    for (const CaseResults& c : r.cases)
-        for (const StudyResult& x : c.study) {
-            Row row;
-            case_cells(row, c);
-            row.insert(row.end(),
-                       {static_cast<double>(x.section), x.from, x.to, x.diameter, x.head});
-            s.rows.push_back(std::move(row));
-        }
+    s.rows = [&r](const ResultRowWriter& write) {
+        Row row;
+        for (const CaseResults& c : r.cases)
+            for (const StudyResult& x : c.study) {
+                start_row(row, c);
+                row.insert(row.end(),
+                           {static_cast<double>(x.section), x.from, x.to, x.diameter, x.head});
+                write(row);
+            }
+    };
     return s;
 }
 
@@ -235,15 +260,16 @@ ResultSheet cost_sheet(const Results& r) {
                   {text("管種"), number("呼び径", "mm", 0), number("管路長", "m", 0, true),
                    number("単価", "円/m", 0, true), number("金額", "円", 0, true)},
                   {}};
-    if (!r.cost) return s;
-    for (const CostItem& x : r.cost->rows)
-        s.rows.push_back({x.type, x.diameter, x.length, x.price, x.amount});
-    s.rows.push_back({std::string("工事費（概算金額）"), {}, {}, {}, r.cost->total});
+    s.rows = [&r](const ResultRowWriter& write) {
+        if (!r.cost) return;
+        for (const CostItem& x : r.cost->rows)
+            write({x.type, x.diameter, x.length, x.price, x.amount});
+        write({std::string("工事費（概算金額）"), {}, {}, {}, r.cost->total});
+    };
     return s;
 }
 
 ResultSheet check_sheet(const PressureCheck& k) {
-    const PressureLimits& l = k.limits;
     ResultSheet s{"水圧照査",
                   with_case({text("対象"), number("区間", "", 0), text("節点・始点"), text("終点"),
                              text("照査項目"), number("値", "", 3), text("単位"),
@@ -251,65 +277,66 @@ ResultSheet check_sheet(const PressureCheck& k) {
                              number("基準", "MPa", ResultColumn::kGeneral), text("判定"),
                              number("余裕", "", 3)}),
                   {}};
-    auto verdict = [](bool ok) { return std::string(ok ? "可" : "不可"); };
-    // The source is where the water enters the network, not a point of supply:
-    // its heads are listed without a verdict.
-    auto node_verdict = [&verdict](const NodeCheck& n, bool ok) {
-        return n.source ? ResultCell(std::string("対象外 (水源)")) : ResultCell(verdict(ok));
+    s.rows = [&k](const ResultRowWriter& write) {
+        const PressureLimits& l = k.limits;
+        auto verdict = [](bool ok) { return std::string(ok ? "可" : "不可"); };
+        // The source is where the water enters the network, not a point of
+        // supply: its heads are listed without a verdict.
+        auto node_verdict = [&verdict](const NodeCheck& n, bool ok) {
+            return n.source ? ResultCell(std::string("対象外 (水源)")) : ResultCell(verdict(ok));
+        };
+        auto node_margin = [](const NodeCheck& n, double margin) {
+            return n.source ? ResultCell() : ResultCell(margin);
+        };
+        for (const NodeCheck& n : k.nodes) {
+            write({static_cast<double>(n.case_no),
+                   n.case_name,
+                   std::string("節点"),
+                   {},
+                   n.node,
+                   {},
+                   std::string("最小動水圧 (有効水頭)"),
+                   n.effective,
+                   std::string("m"),
+                   as_printed(head_to_pressure(n.effective), 3),
+                   k.min_head,
+                   {},
+                   l.min_pressure,
+                   node_verdict(n, n.min_ok),
+                   node_margin(n, n.min_margin)});
+            write({static_cast<double>(n.case_no),
+                   n.case_name,
+                   std::string("節点"),
+                   {},
+                   n.node,
+                   {},
+                   std::string("最大静水圧 (静水頭)"),
+                   n.static_head,
+                   std::string("m"),
+                   as_printed(head_to_pressure(n.static_head), 3),
+                   {},
+                   k.max_head,
+                   l.max_pressure,
+                   node_verdict(n, n.max_ok),
+                   node_margin(n, n.max_margin)});
+        }
+        for (const PipeCheck& p : k.pipes)
+            write({static_cast<double>(p.case_no),
+                   p.case_name,
+                   std::string("管路"),
+                   static_cast<double>(p.section),
+                   p.from,
+                   p.to,
+                   std::string("流速"),
+                   p.velocity,
+                   std::string("m/s"),
+                   {},
+                   l.min_velocity,
+                   l.max_velocity,
+                   {},
+                   verdict(p.ok),
+                   p.margin});
     };
-    auto node_margin = [](const NodeCheck& n, double margin) {
-        return n.source ? ResultCell() : ResultCell(margin);
-    };
-    for (const NodeCheck& n : k.nodes) {
-        Row low{static_cast<double>(n.case_no),
-                n.case_name,
-                std::string("節点"),
-                {},
-                n.node,
-                {},
-                std::string("最小動水圧 (有効水頭)"),
-                n.effective,
-                std::string("m"),
-                as_printed(head_to_pressure(n.effective), 3),
-                k.min_head,
-                {},
-                l.min_pressure,
-                node_verdict(n, n.min_ok),
-                node_margin(n, n.min_margin)};
-        Row high{static_cast<double>(n.case_no),
-                 n.case_name,
-                 std::string("節点"),
-                 {},
-                 n.node,
-                 {},
-                 std::string("最大静水圧 (静水頭)"),
-                 n.static_head,
-                 std::string("m"),
-                 as_printed(head_to_pressure(n.static_head), 3),
-                 {},
-                 k.max_head,
-                 l.max_pressure,
-                 node_verdict(n, n.max_ok),
-                 node_margin(n, n.max_margin)};
-        s.rows.push_back(std::move(low));
-        s.rows.push_back(std::move(high));
-    }
-    for (const PipeCheck& p : k.pipes)
-        s.rows.push_back({static_cast<double>(p.case_no),
-                          p.case_name,
-                          std::string("管路"),
-                          static_cast<double>(p.section),
-                          p.from,
-                          p.to,
-                          std::string("流速"),
-                          p.velocity,
-                          std::string("m/s"),
-                          {},
-                          l.min_velocity,
-                          l.max_velocity,
-                          {},
-                          verdict(p.ok),
-                          p.margin});
     return s;
 }
 
@@ -331,6 +358,12 @@ std::vector<ResultSheet> results_sheets(const Results& results, const PressureCh
     sheets.push_back(cost_sheet(results));
     if (check) sheets.push_back(check_sheet(*check));
     return sheets;
+}
+
+std::vector<ResultRow> sheet_rows(const ResultSheet& sheet) {
+    std::vector<ResultRow> rows;
+    sheet.rows([&rows](const ResultRow& row) { rows.push_back(row); });
+    return rows;
 }
 
 }  // namespace pna

@@ -72,17 +72,19 @@ bool has_rule(int outs, int ins) {
 }
 
 std::string progress_line(const Tables& d, int n) {
-    std::string s = "計算回数 =" + fmt_right("##0", d.sweep_count) + "    TOTAL Q =";
+    std::string s = "計算回数 =" + fmt_right("##0"_mask, d.sweep_count) + "    TOTAL Q =";
     if (d.flow_mode == 1) {
-        s += fmt_right("#####0.#0", d.total_demand * 1000) + "    節点 " +
+        s += fmt_right("#####0.#0"_mask, d.total_demand * 1000) + "    節点 " +
              pad_right(6, d.node_name(n)) + "の流出量 = " +
-             fmt_right("######0.#0", static_cast<float>(d.node_through_flow(n) * 1000.0));
+             fmt_right("######0.#0"_mask, static_cast<float>(d.node_through_flow(n) * 1000.0));
     } else if (d.accumulation_unit == 1) {
-        s += fmt_right("#####0.0", d.total_demand) + "    節点 " + pad_right(6, d.node_name(n)) +
-             "の人員 =   " + fmt_right("####0.0", d.node_through_flow(n));
+        s += fmt_right("#####0.0"_mask, d.total_demand) + "    節点 " +
+             pad_right(6, d.node_name(n)) +
+             "の人員 =   " + fmt_right("####0.0"_mask, d.node_through_flow(n));
     } else {
-        s += fmt_right("#####0.#0", d.total_demand) + "    節点 " + pad_right(6, d.node_name(n)) +
-             "の流出量 = " + fmt_right("####0.#0", d.node_through_flow(n));
+        s += fmt_right("#####0.#0"_mask, d.total_demand) + "    節点 " +
+             pad_right(6, d.node_name(n)) +
+             "の流出量 = " + fmt_right("####0.#0"_mask, d.node_through_flow(n));
     }
     return s;
 }

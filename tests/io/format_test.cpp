@@ -14,6 +14,23 @@ struct MaskCase {
     const char* expected;
 };
 
+// The field of a case, from the mask given as text, from the mask read once,
+// and appended to a line being built: the three agree.
+void expect_field(const MaskCase& c) {
+    const NumberMask parsed(c.mask);
+    const float f = static_cast<float>(c.value);
+    EXPECT_EQ(c.single ? fmt_right(c.mask, f) : fmt_right(c.mask, c.value), c.expected)
+        << "mask " << c.mask << " value " << c.value;
+    EXPECT_EQ(c.single ? fmt_right(parsed, f) : fmt_right(parsed, c.value), c.expected)
+        << "parsed mask " << c.mask << " value " << c.value;
+    std::string line = "|";
+    if (c.single)
+        append_right(line, parsed, f);
+    else
+        append_right(line, parsed, c.value);
+    EXPECT_EQ(line, std::string("|") + c.expected) << "appended, mask " << c.mask;
+}
+
 TEST(FmtRight, MaskLanguage) {
     const MaskCase cases[] = {
         {"###0", 5, false, "   5"},
@@ -38,11 +55,7 @@ TEST(FmtRight, MaskLanguage) {
         {"0", 7, false, "7"},
         {"######0", 1e6, true, "1000000"},
     };
-    for (const auto& c : cases) {
-        std::string got =
-            c.single ? fmt_right(c.mask, static_cast<float>(c.value)) : fmt_right(c.mask, c.value);
-        EXPECT_EQ(got, c.expected) << "mask " << c.mask << " value " << c.value;
-    }
+    for (const auto& c : cases) expect_field(c);
 }
 
 // Numbers wider than their masks, as real projects produce them: the number is
@@ -70,11 +83,7 @@ TEST(FmtRight, WiderNumbersAreNeverCut) {
         {"######0", 1e7, true, "10000000"},
         {"###0", 9999.5, false, "10000"},  // rounding carries past the mask
     };
-    for (const auto& c : cases) {
-        std::string got =
-            c.single ? fmt_right(c.mask, static_cast<float>(c.value)) : fmt_right(c.mask, c.value);
-        EXPECT_EQ(got, c.expected) << "mask " << c.mask << " value " << c.value;
-    }
+    for (const auto& c : cases) expect_field(c);
     EXPECT_EQ(fmt_right("###0", int32_t{-12345}), "-12345");
     EXPECT_EQ(fmt_right("###0", int64_t{3000000000}), "3000000000");
     EXPECT_EQ(fmt_right("###0", std::string_view("12345")), "12345");  // a numeric text is a number

@@ -101,22 +101,22 @@ TEST(PressureCheck, SheetListsEveryCheckWithItsVerdict) {
     const PressureCheck k = check_pressures(r, default_limits(1));
     const auto sheets = results_sheets(r, &k);
     ASSERT_EQ(sheets.back().name, "水圧照査");
-    const ResultSheet& s = sheets.back();
-    ASSERT_EQ(s.rows.size(), 5u * 2 + 3);
+    const auto rows = sheet_rows(sheets.back());
+    ASSERT_EQ(rows.size(), 5u * 2 + 3);
     // The source's rows show its heads without a verdict or a margin.
     for (size_t i : {0u, 1u}) {
-        EXPECT_EQ(std::get<std::string>(s.rows[i][4]), "S");
-        EXPECT_EQ(std::get<std::string>(s.rows[i][13]), "対象外 (水源)");
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(s.rows[i][14]));
+        EXPECT_EQ(std::get<std::string>(rows[i][4]), "S");
+        EXPECT_EQ(std::get<std::string>(rows[i][13]), "対象外 (水源)");
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(rows[i][14]));
     }
     // Node B, minimum: value 15.295 m = 0.150 MPa (15.295 x 0.00980665 = 0.14999)
-    const auto& b = s.rows[4];
+    const auto& b = rows[4];
     EXPECT_EQ(std::get<std::string>(b[4]), "B");
     EXPECT_EQ(std::get<double>(b[7]), 15.295);
     EXPECT_EQ(std::get<double>(b[9]), 0.150);
     EXPECT_EQ(std::get<std::string>(b[13]), "不可");
     EXPECT_EQ(std::get<double>(b[14]), -0.001);
-    const auto& pipe = s.rows[10];
+    const auto& pipe = rows[10];
     EXPECT_EQ(std::get<std::string>(pipe[6]), "流速");
     EXPECT_EQ(std::get<std::string>(pipe[13]), "不可");
 }

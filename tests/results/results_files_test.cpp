@@ -45,8 +45,8 @@ std::string unescape(std::string s) {
     return s;
 }
 
-// The cells of a worksheet as text, row by row: shared strings resolved,
-// numbers as stored.
+// The cells of a worksheet as text, row by row: shared and inline strings
+// resolved, numbers as stored.
 std::vector<std::vector<std::string>> sheet_cells(const fs::path& book, int sheet) {
     std::vector<std::string> shared;
     const std::string ss = unzip_member(book, "xl/sharedStrings.xml");
@@ -58,7 +58,9 @@ std::vector<std::vector<std::string>> sheet_cells(const fs::path& book, int shee
         unzip_member(book, "xl/worksheets/sheet" + std::to_string(sheet) + ".xml");
     std::vector<std::vector<std::string>> rows;
     const std::regex row_re("<row [^>]*>(.*?)</row>");
-    const std::regex cell_re("<c r=\"([A-Z]+)[0-9]+\"([^>]*?)(?:/>|>(?:<v>([^<]*)</v>)?</c>)");
+    const std::regex cell_re(
+        "<c "
+        "r=\"([A-Z]+)[0-9]+\"([^>]*?)(?:/>|>(?:<v>([^<]*)</v>|<is><t[^>]*>([^<]*)</t></is>)?</c>)");
     for (auto r = std::sregex_iterator(xml.begin(), xml.end(), row_re); r != std::sregex_iterator();
          ++r) {
         const std::string body = (*r)[1];
@@ -70,9 +72,12 @@ std::vector<std::vector<std::string>> sheet_cells(const fs::path& book, int shee
             for (char ch : col) index = index * 26 + static_cast<size_t>(ch - 'A' + 1);
             cells.resize(index - 1);
             const std::string attrs = (*c)[2], v = (*c)[3];
-            cells.push_back(attrs.find("t=\"s\"") != std::string::npos
-                                ? shared.at(static_cast<size_t>(std::stoul(v)))
-                                : v);
+            if (attrs.find("t=\"inlineStr\"") != std::string::npos)
+                cells.push_back(unescape((*c)[4]));
+            else if (attrs.find("t=\"s\"") != std::string::npos)
+                cells.push_back(shared.at(static_cast<size_t>(std::stoul(v))));
+            else
+                cells.push_back(v);
         }
         rows.push_back(cells);
     }
