@@ -13,10 +13,11 @@
 #include "app/gui/main_window.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/translation.h"
+#include "io/qt/gui_application.h"
 #include "io/qt/printer_sink.h"
 
 int main(int argc, char** argv) {
-    pna::qtprint::ensure_runtime_dir();
+    pna::qtgui::ensure_runtime_dir();
     QApplication app(argc, argv);
     if (argc < 3 || argc > 4) {
         std::fprintf(stderr, "usage: pna_gui_screenshot END.png QUESTION.png [DATA FILE]\n");

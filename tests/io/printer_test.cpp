@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "io/qt/gui_application.h"
 #include "io/qt/printer_sink.h"
 #include "io/text.h"
 #include "support/scripted_console.h"
@@ -26,7 +27,7 @@ using test::TempDir;
 // Painting text needs a Qt GUI application for the whole test program.
 class QtPrinting : public ::testing::Environment {
   public:
-    void SetUp() override { app_ = qtprint::ensure_gui_application(); }
+    void SetUp() override { app_ = qtgui::ensure_gui_application(); }
     void TearDown() override { app_.reset(); }
 
   private:

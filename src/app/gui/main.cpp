@@ -7,10 +7,11 @@
 
 #include "app/gui/main_window.h"
 #include "app/gui/translation.h"
+#include "io/qt/gui_application.h"
 #include "io/qt/printer_sink.h"
 
 int main(int argc, char** argv) {
-    pna::qtprint::ensure_runtime_dir();
+    pna::qtgui::ensure_runtime_dir();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("pna-gui"));
     pna::gui::load_japanese_translation(app);

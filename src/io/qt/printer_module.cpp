@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "io/qt/gui_application.h"
 #include "io/qt/printer_sink.h"
 
 namespace {
@@ -34,7 +35,7 @@ class PrintedReport : public ReportSink {
 extern "C" pna::ReportSink* pna_open_printed_report(pna::OutputChannel* out,
                                                     const char* pdf_override,
                                                     const pna::qtprint::PrintOptions* options) {
-    std::unique_ptr<QGuiApplication> app = qtprint::ensure_gui_application();
+    std::unique_ptr<QGuiApplication> app = qtgui::ensure_gui_application();
     std::unique_ptr<ReportSink> sink = qtprint::make_printer_factory(
         *out, pdf_override ? pdf_override : "", options ? *options : qtprint::PrintOptions{})();
     return new PrintedReport(std::move(app), std::move(sink));

@@ -14,7 +14,6 @@
 class QPainter;
 class QPrinter;
 class QPrinterInfo;
-class QGuiApplication;
 
 namespace pna::qtprint {
 
@@ -113,19 +112,5 @@ PrinterFactory make_printer_factory(OutputChannel& out, std::filesystem::path pd
 
 // The fixed-pitch Japanese face used for the printed report.
 std::string report_font_family();
-
-// Makes sure a Qt GUI application exists, which painting text needs. The
-// command-line program calls it when the printer is first used; it creates
-// one on the offscreen platform unless QT_QPA_PLATFORM says otherwise, and
-// the returned object (empty when an application already existed) must live
-// until printing is over.
-std::unique_ptr<QGuiApplication> ensure_gui_application();
-
-// Qt wants a private runtime folder (XDG_RUNTIME_DIR) and warns on standard
-// error when there is none, as under a bare terminal or su. Without one, this
-// names a folder of the user's own, /tmp/runtime-<uid>, created with mode 0700
-// (an existing one is used only when it is a real folder owned by the user and
-// closed to others). Call it before the Qt application is made.
-void ensure_runtime_dir();
 
 }  // namespace pna::qtprint
