@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -154,7 +155,11 @@ TEST(Drawing, TheProfileOfARouteDropsToTheValveSetting) {
     // On the drawing: the profile page of case 2 names the valve and its setting.
     test::TempDir dir;
     fs::copy_file(input, dir / "PNA.DAT");
-    ASSERT_EQ(test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.pdf"}).status, 0);
+    // Without a runtime folder set (a bare terminal), Qt says nothing either.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const test::CliOutcome o = test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.pdf"});
+    ASSERT_EQ(o.status, 0);
+    EXPECT_EQ(o.err.find("XDG_RUNTIME_DIR"), std::string::npos) << o.err;
     // Pages: network 1, network 2, profile of case 1, profile of case 2.
     const std::string text = page_text(dir / "d.pdf", 4);
     EXPECT_NE(text.find("動水勾配線図"), std::string::npos);
