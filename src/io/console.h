@@ -32,6 +32,16 @@ class Console {
     virtual void process_events() {}
 };
 
+// A console that answers every question with はい and shows nothing: for runs
+// made behind the user's back (a data file read for its fields, a calculation
+// for the diameters it chooses) and for benchmarks.
+class QuietConsole : public Console {
+  public:
+    void line_added(const ProgressList&, const std::string&) override {}
+    Answer ask(const std::string&, DialogKind, const std::string&) override { return Answer::Yes; }
+    void diagnostic(const std::string&) override {}
+};
+
 class ReportSink {
   public:
     virtual ~ReportSink() = default;

@@ -11,13 +11,6 @@ namespace pna::prep {
 
 namespace {
 
-class QuietConsole : public Console {
-  public:
-    void line_added(const ProgressList&, const std::string&) override {}
-    Answer ask(const std::string&, DialogKind, const std::string&) override { return Answer::Yes; }
-    void diagnostic(const std::string&) override {}
-};
-
 QuietRead start() {
     QuietRead r;
     r.console = std::make_unique<QuietConsole>();

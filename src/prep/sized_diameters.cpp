@@ -15,13 +15,6 @@ namespace pna::prep {
 
 namespace {
 
-class SilentConsole : public Console {
-  public:
-    void line_added(const ProgressList&, const std::string&) override {}
-    Answer ask(const std::string&, DialogKind, const std::string&) override { return Answer::Yes; }
-    void diagnostic(const std::string&) override {}
-};
-
 // A report that goes nowhere, for a data file that asks for the printer.
 class DiscardedReport : public ReportSink {
   public:
@@ -79,7 +72,7 @@ PipeDiameters diameters_of(const Tables& d) {
 
 PipeDiameters calculated_diameters(const std::filesystem::path& data_path) {
     ScratchFolder scratch;
-    SilentConsole console;
+    QuietConsole console;
     Run run(console);
     run.tables.data_path = data_path.string();
     run.out.workdir = scratch.path();

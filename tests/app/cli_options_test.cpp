@@ -71,12 +71,9 @@ TEST(CliOptions, AStoppedRunSaysSoInItsLastLine) {
     // answers are echoed so the line stands on its own.
     const std::string cmd =
         "cd '" + dir.path().string() + "' && printf '\\nn\\n' | '" PNA_CLI "' PNA.DAT 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = p ? pclose(p) : -1;
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    int status = -1;
+    const std::string out = test::command_output(cmd, &status);
+    EXPECT_EQ(status, 2);
     EXPECT_NE(out.find("(はい/いいえ) いいえ\n"), std::string::npos) << out;
     EXPECT_EQ(last_line(out), "「いいえ」で計算を中止しました。途中までの報告書: ./出力結果.txt");
 }

@@ -45,13 +45,13 @@ std::vector<PinnedRun> pinned_runs() {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(PNA_EXAMPLES, ec))
         if (e.is_directory() && fs::exists(e.path() / "PNA.DAT"))
-            runs.push_back({"example-" + e.path().filename().string(), e.path() / "PNA.DAT"});
+            runs.push_back({"example-" + e.path().filename().string(), e.path() / "PNA.DAT", {}});
     const fs::path files[] = {fs::path(PNA_FIXTURES),
                               fs::path(PNA_EXAMPLES) / ".." / "fuzz" / "regressions"};
     for (const auto& folder : files)
         for (const auto& e : fs::directory_iterator(folder, ec))
             if (e.is_regular_file() && e.path().extension() == ".dat")
-                runs.push_back({"file-" + e.path().stem().string(), e.path()});
+                runs.push_back({"file-" + e.path().stem().string(), e.path(), {}});
     runs.push_back({"generated-grid-182-nodes", {}, grid_text(13, 14, 4, 0)});
     runs.push_back({"generated-grid-49-nodes-progress", {}, grid_text(7, 7, 2, 1)});
     std::sort(runs.begin(), runs.end(),

@@ -128,7 +128,9 @@ TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
         TempDir dir;
         std::ofstream(dir / "PNA.DAT", std::ios::binary) << edited(c.repl);
         const CliOutcome run = run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
-        if (c.status != -2) EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+        if (c.status != -2) {
+            EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+        }
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << "\n" << run.err;
         const CliOutcome check = run_cli_in(dir.path(), {"--check", "PNA.DAT"});
         EXPECT_EQ(check.status, 1) << c.what;

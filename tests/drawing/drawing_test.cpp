@@ -37,16 +37,7 @@ Results kept_results(const fs::path& data) {
     return std::move(run.results);
 }
 
-std::string command_output(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using test::command_output;
 
 int pdf_pages(const fs::path& pdf) {
     const std::string info = command_output("pdfinfo '" + pdf.string() + "'");

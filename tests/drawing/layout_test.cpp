@@ -102,7 +102,9 @@ TEST(AutomaticLayout, IsInMetresAndNonPlanarNetworksStillGetPositions) {
     ASSERT_EQ(k.size(), 5u);
     for (const auto& [a, pa] : k)
         for (const auto& [b, pb] : k)
-            if (a < b) EXPECT_GT(std::hypot(pa.x - pb.x, pa.y - pb.y), 1.0) << a << " " << b;
+            if (a < b) {
+                EXPECT_GT(std::hypot(pa.x - pb.x, pa.y - pb.y), 1.0) << a << " " << b;
+            }
 }
 
 TEST(CountCrossings, FindsCrossingsTouchingAndOverlaps) {

@@ -192,11 +192,7 @@ struct CliTranscript {
 CliTranscript cli_run(const std::string& folder) {
     CliTranscript t;
     std::string cmd = "cd '" + folder + "' && '" PNA_CLI "' --yes 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    std::string out;
-    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    if (p) pclose(p);
+    const std::string out = test::command_output(cmd);
     std::regex dialog(R"(^\[水理計算\] (.*?)( \(はい/いいえ\) はい)?$)");
     size_t s = 0;
     for (size_t e; (e = out.find('\n', s)) != std::string::npos; s = e + 1) {
@@ -542,11 +538,8 @@ TEST(Window, APrintedReportGoesThroughThePreview) {
     };
     w.show();
     EXPECT_EQ(run_to_the_end(w), "報告書: " + pdf.string());
-    FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-    std::string text;
-    char buf[4096];
-    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    if (p) pclose(p);
+    const std::string text =
+        test::command_output("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
     EXPECT_NE(text.find("事業名:"), std::string::npos) << text;
     EXPECT_NE(text.find("1 / "), std::string::npos) << text;
 }

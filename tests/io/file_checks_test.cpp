@@ -131,8 +131,9 @@ TEST(FileSafety, EachCaseEndsWithItsMessageAndLeavesTheInputsAlone) {
         for (const auto& f : keep) before.push_back(test::read_bytes(dir / f));
         const test::CliOutcome r = test::run_cli_in(dir.path(), c.args);
         EXPECT_EQ(r.status, c.status) << r.how << "\n" << r.out << r.err;
-        if (c.message)
+        if (c.message) {
             EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+        }
         for (size_t i = 0; i < keep.size(); ++i)
             EXPECT_EQ(test::read_bytes(dir / keep[i]), before[i]) << keep[i] << " changed";
         // No stray temporary file is left beside the outputs.

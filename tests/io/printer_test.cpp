@@ -36,16 +36,7 @@ class QtPrinting : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const qt_printing =
     ::testing::AddGlobalTestEnvironment(new QtPrinting);
 
-std::string command_output(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+using test::command_output;
 
 struct Word {
     double x, y;  // left and top edge, in points

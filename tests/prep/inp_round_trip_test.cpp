@@ -489,7 +489,9 @@ TEST(InpRoundTrip, PlaceholderDiametersAreSizedAndExported) {
         // 10.666 x 110^-1.85 x 0.2^-4.87 x 0.31111^1.85 = 10.666 x 1.6737e-4 x
         // 2538.9 x 0.11533 = 0.5227 (522.7 per mille), so the sized diameter is
         // 200 x (522.7 / 5)^0.205 = 200 x 2.594 = 518.8 mm, which goes up to 600.
-        if (p.from == "1") EXPECT_EQ(p.diameter, 600.0) << p.id;
+        if (p.from == "1") {
+            EXPECT_EQ(p.diameter, 600.0) << p.id;
+        }
     }
 
     // Without --sized the pipes to be sized are written at the provisional

@@ -26,15 +26,7 @@ namespace fs = std::filesystem;
 
 // A member of the zip, through the unzip tool.
 std::string unzip_member(const fs::path& zip, const std::string& member) {
-    const std::string cmd = "unzip -p '" + zip.string() + "' '" + member + "'";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return test::command_output("unzip -p '" + zip.string() + "' '" + member + "'");
 }
 
 std::string unescape(std::string s) {

@@ -51,13 +51,7 @@ class ScriptedConsole : public Console {
     std::deque<Answer> answers_;
 };
 
-// A console that answers every question with はい and keeps nothing (benchmarks).
-class QuietConsole : public Console {
-  public:
-    void line_added(const ProgressList&, const std::string&) override {}
-    Answer ask(const std::string&, DialogKind, const std::string&) override { return Answer::Yes; }
-    void diagnostic(const std::string&) override {}
-};
+using pna::QuietConsole;
 
 // A fresh temporary folder, removed at the end of the test.
 class TempDir {
@@ -94,6 +88,10 @@ RunResult read_file(const std::filesystem::path& data_file, std::deque<Answer> a
 
 // Reads a whole file as bytes.
 std::string read_bytes(const std::filesystem::path& p);
+
+// What a shell command writes to standard output; its exit status in `status`
+// when asked (-1 when it could not be started).
+std::string command_output(const std::string& shell_command, int* status = nullptr);
 // Splits a CP932 CR LF report into UTF-8 lines.
 std::vector<std::string> report_lines(const std::string& bytes);
 
