@@ -1078,8 +1078,6 @@ DataFromBook BookReader::read() {
 
 }  // namespace
 
-const char* const kExplanationSheet = "説明";
-
 const std::vector<std::string>& sheet_names() {
     static const std::vector<std::string> names{kControl, kDemand,          kPipes, kSizing,
                                                 kNetwork, kLoops,           kNodes, kMisc,

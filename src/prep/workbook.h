@@ -39,7 +39,7 @@ struct Book {
 // The sheets in their order in the book; the last one, the explanation, is
 // never read back.
 const std::vector<std::string>& sheet_names();
-extern const char* const kExplanationSheet;
+inline constexpr const char* kExplanationSheet = "説明";
 
 struct BookFromData {
     Book book;

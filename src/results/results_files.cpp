@@ -1,7 +1,5 @@
 #include "results/results_files.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -12,6 +10,8 @@
 #include <vector>
 
 #include "io/format.h"
+#include "io/module_loader.h"
+#include "io/xlsx_module.h"
 
 namespace pna {
 
@@ -54,14 +54,6 @@ void append_csv_cell(std::string& out, const ResultColumn& column, const ResultC
         }
         out += '"';
     }
-}
-
-// The Excel number format of a column: its decimals, grouped as the report's mask.
-std::string number_format(const ResultColumn& c) {
-    if (c.decimals == ResultColumn::kGeneral) return "General";
-    std::string f = c.grouped ? "#,##0" : "0";
-    if (c.decimals > 0) f += "." + std::string(static_cast<size_t>(c.decimals), '0');
-    return f;
 }
 
 fs::path temporary_beside(const fs::path& file) {
@@ -134,63 +126,16 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
 }
 
 void write_results_xlsx(const std::vector<ResultSheet>& sheets, const fs::path& file) {
+    using Write = void (*)(const std::vector<ResultSheet>*, const fs::path*, const fs::path*);
+    auto write = reinterpret_cast<Write>(
+        module_function(kXlsxModuleFile, kWriteResultsSymbol, "ワークブックの書き出し"));
     const fs::path tmp = temporary_beside(file);
-    // Rows go to the file as they are written and strings are kept inline,
-    // with no shared-string table: the sheets are written row by row, in order.
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* wb = workbook_new_opt(path_text(tmp).c_str(), &options);
-    if (!wb) throw std::runtime_error(path_text(file) + " に書き込めません");
-    lxw_format* head = workbook_add_format(wb);
-    format_set_bold(head);
-    format_set_text_wrap(head);
-    std::map<std::string, lxw_format*> formats;
-    auto format_of = [&](const ResultColumn& c) {
-        const std::string f = number_format(c);
-        auto it = formats.find(f);
-        if (it != formats.end()) return it->second;
-        lxw_format* x = workbook_add_format(wb);
-        format_set_num_format(x, f.c_str());
-        formats.emplace(f, x);
-        return x;
-    };
-    for (const ResultSheet& sheet : sheets) {
-        lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name.c_str());
-        if (!ws) {
-            workbook_close(wb);
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw std::runtime_error(path_text(file) + " にシート " + sheet.name + " を作れません");
-        }
-        for (size_t c = 0; c < sheet.columns.size(); ++c) {
-            const ResultColumn& col = sheet.columns[c];
-            const auto cc = static_cast<lxw_col_t>(c);
-            worksheet_set_column(ws, cc, cc, col.decimals == ResultColumn::kText ? 12 : 11,
-                                 nullptr);
-            worksheet_write_string(ws, 0, cc, col.heading().c_str(), head);
-        }
-        worksheet_freeze_panes(ws, 1, 0);
-        std::vector<lxw_format*> column_format(sheet.columns.size());
-        for (size_t c = 0; c < sheet.columns.size(); ++c)
-            column_format[c] = format_of(sheet.columns[c]);
-        lxw_row_t r = 1;
-        if (sheet.rows)
-            sheet.rows([&](const ResultRow& row) {
-                for (size_t c = 0; c < row.size() && c < sheet.columns.size(); ++c) {
-                    const auto cc = static_cast<lxw_col_t>(c);
-                    if (const auto* v = std::get_if<double>(&row[c]))
-                        worksheet_write_number(ws, r, cc, *v, column_format[c]);
-                    else if (const auto* s = std::get_if<std::string>(&row[c]); s && !s->empty())
-                        worksheet_write_string(ws, r, cc, s->c_str(), nullptr);
-                }
-                ++r;
-            });
-    }
-    const lxw_error err = workbook_close(wb);
-    if (err != LXW_NO_ERROR) {
+    try {
+        write(&sheets, &tmp, &file);
+    } catch (...) {
         std::error_code ec;
         fs::remove(tmp, ec);
-        throw std::runtime_error(path_text(file) + " に書き込めません (" + lxw_strerror(err) + ")");
+        throw;
     }
     replace_with(tmp, file);
 }

@@ -342,10 +342,6 @@ ResultSheet check_sheet(const PressureCheck& k) {
 
 }  // namespace
 
-std::string ResultColumn::heading() const {
-    return unit.empty() ? title : title + "(" + unit + ")";
-}
-
 std::vector<ResultSheet> results_sheets(const Results& results, const PressureCheck* check) {
     std::vector<ResultSheet> sheets;
     sheets.push_back(node_sheet(results));

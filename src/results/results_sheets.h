@@ -22,7 +22,7 @@ struct ResultColumn {
     static constexpr int kGeneral = -2;  // a number shown in its plain decimal form
 
     // The header cell: the title with its unit in brackets.
-    std::string heading() const;
+    std::string heading() const { return unit.empty() ? title : title + "(" + unit + ")"; }
 };
 
 // An empty cell (a field the report leaves blank), a number or a text.

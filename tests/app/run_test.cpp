@@ -175,15 +175,17 @@ int cli(const std::string& args, const std::string& input = "") {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-// A run whose report goes to the file starts without Qt: the printer support is
-// a module opened only when a printed report starts.
-TEST(Cli, TheProgramDoesNotLinkQt) {
+// A run whose report goes to the file starts like a plain program: the printer
+// support, the drawing and the xlsx workbooks are modules opened only when
+// they are needed.
+TEST(Cli, TheProgramLinksNoOptionalLibrary) {
     test::TempDir dir;
     const std::string cmd = "ldd '" PNA_CLI "' > '" + (dir / "ldd.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string libs = test::read_bytes(dir / "ldd.txt");
     EXPECT_NE(libs.find("libc.so"), std::string::npos) << libs;
-    EXPECT_EQ(libs.find("Qt"), std::string::npos) << libs;
+    for (const char* optional : {"Qt", "xlsxwriter", "orcus", "boost"})
+        EXPECT_EQ(libs.find(optional), std::string::npos) << optional << "\n" << libs;
 }
 
 TEST(Cli, ExitStatus) {

@@ -1,0 +1,385 @@
+// xlsx in and out. libxlsxwriter writes the sheets with bold table titles and
+// headings and text cells for every text column (so a node named 1 stays a
+// name); liborcus parses the package and hands each cell to the receiver
+// below, which keeps only values: numbers, texts, booleans as 1 or 0, and the
+// cached result of a formula.
+#include "xlsx/xlsx_module.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <orcus/exception.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "prep/workbook.h"
+#include "results/results_sheets.h"
+
+namespace pna::prep {
+
+namespace {
+
+namespace ss = orcus::spreadsheet;
+
+// The cells of one sheet as they arrive.
+class SheetReceiver : public ss::iface::import_sheet {
+  public:
+    SheetReceiver(Sheet& sheet, const std::vector<std::string>& strings)
+        : sheet_(sheet), strings_(strings), formula_(*this) {}
+
+    void put(ss::row_t row, ss::col_t col, Cell c) {
+        if (row < 0 || col < 0) return;
+        auto& rows = sheet_.rows;
+        if (rows.size() <= static_cast<size_t>(row)) rows.resize(static_cast<size_t>(row) + 1);
+        Row& r = rows[static_cast<size_t>(row)];
+        if (r.size() <= static_cast<size_t>(col)) r.resize(static_cast<size_t>(col) + 1);
+        r[static_cast<size_t>(col)] = std::move(c);
+    }
+
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override {
+        put(row, col, Cell::of_text(std::string(s)));
+    }
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t i) override {
+        put(row, col, i < strings_.size() ? Cell::of_text(strings_[i]) : Cell{});
+    }
+    void set_value(ss::row_t row, ss::col_t col, double v) override {
+        put(row, col, Cell::of_number(v));
+    }
+    void set_bool(ss::row_t row, ss::col_t col, bool v) override {
+        put(row, col, Cell::of_number(v ? 1 : 0));
+    }
+    void set_date_time(ss::row_t row, ss::col_t col, int, int, int, int, int, double) override {
+        put(row, col, Cell::of_text("(日付)"));
+    }
+    void set_format(ss::row_t, ss::col_t, size_t) override {}
+    void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override {}
+    void fill_down_cells(ss::row_t row, ss::col_t col, ss::row_t n) override {
+        if (row < 0 || static_cast<size_t>(row) >= sheet_.rows.size()) return;
+        const Row& r = sheet_.rows[static_cast<size_t>(row)];
+        if (col < 0 || static_cast<size_t>(col) >= r.size()) return;
+        Cell c = r[static_cast<size_t>(col)];
+        for (ss::row_t k = 1; k <= n; ++k) put(row + k, col, c);
+    }
+    ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+    ss::iface::import_formula* get_formula() override { return &formula_; }
+
+  private:
+    // A formula cell: only its cached result is kept.
+    class Formula : public ss::iface::import_formula {
+      public:
+        explicit Formula(SheetReceiver& sheet) : sheet_(sheet) {}
+        void set_position(ss::row_t row, ss::col_t col) override {
+            row_ = row;
+            col_ = col;
+            result_ = {};
+        }
+        void set_formula(ss::formula_grammar_t, std::string_view) override {}
+        void set_shared_formula_index(size_t) override {}
+        void set_result_string(std::string_view v) override {
+            result_ = Cell::of_text(std::string(v));
+        }
+        void set_result_value(double v) override { result_ = Cell::of_number(v); }
+        void set_result_bool(bool v) override { result_ = Cell::of_number(v ? 1 : 0); }
+        void set_result_empty() override { result_ = {}; }
+        void commit() override { sheet_.put(row_, col_, result_); }
+
+      private:
+        SheetReceiver& sheet_;
+        ss::row_t row_ = -1;
+        ss::col_t col_ = -1;
+        Cell result_;
+    };
+
+    Sheet& sheet_;
+    const std::vector<std::string>& strings_;
+    Formula formula_;
+};
+
+class SharedStrings : public ss::iface::import_shared_strings {
+  public:
+    std::vector<std::string> strings;
+
+    size_t append(std::string_view s) override {
+        strings.emplace_back(s);
+        return strings.size() - 1;
+    }
+    size_t add(std::string_view s) override {
+        auto it = std::find(strings.begin(), strings.end(), s);
+        if (it != strings.end()) return static_cast<size_t>(it - strings.begin());
+        return append(s);
+    }
+    void set_segment_font(size_t) override {}
+    void set_segment_bold(bool) override {}
+    void set_segment_italic(bool) override {}
+    void set_segment_font_name(std::string_view) override {}
+    void set_segment_font_size(double) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                ss::color_elem_t) override {}
+    void append_segment(std::string_view s) override { segments_ += s; }
+    size_t commit_segments() override {
+        size_t i = append(segments_);
+        segments_.clear();
+        return i;
+    }
+
+  private:
+    std::string segments_;
+};
+
+// Cell addresses of the sheet XML ("B12", "$B$12", "A1:C3"), which the
+// parser asks its client to resolve.
+class A1Resolver : public ss::iface::import_reference_resolver {
+  public:
+    ss::src_address_t resolve_address(std::string_view a) override {
+        ss::src_address_t r{0, 0, 0};
+        size_t p = 0;
+        auto skip_dollar = [&] {
+            if (p < a.size() && a[p] == '$') ++p;
+        };
+        skip_dollar();
+        const size_t letters = p;
+        long col = 0, row = 0;
+        while (p < a.size() && a[p] >= 'A' && a[p] <= 'Z' && col < 20000)
+            col = col * 26 + (a[p++] - 'A' + 1);
+        skip_dollar();
+        const size_t digits = p;
+        while (p < a.size() && a[p] >= '0' && a[p] <= '9' && row < 2000000)
+            row = row * 10 + (a[p++] - '0');
+        if (p == letters || p != a.size() || digits == letters || digits == p || col == 0 ||
+            row == 0)
+            throw orcus::invalid_arg_error("not a cell address");
+        r.row = static_cast<ss::row_t>(row - 1);
+        r.column = static_cast<ss::col_t>(col - 1);
+        return r;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override {
+        const size_t colon = range.find(':');
+        if (colon == std::string_view::npos) {
+            ss::src_address_t a = resolve_address(range);
+            return {a, a};
+        }
+        return {resolve_address(range.substr(0, colon)), resolve_address(range.substr(colon + 1))};
+    }
+};
+
+class BookReceiver : public ss::iface::import_factory {
+  public:
+    ss::iface::import_reference_resolver* get_reference_resolver(
+        ss::formula_ref_context_t) override {
+        return &resolver_;
+    }
+    ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+    ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override {
+        // A deque: the receivers keep references to their sheets.
+        sheets_.push_back({std::string(name), {}});
+        receivers_.push_back(std::make_unique<SheetReceiver>(sheets_.back(), strings_.strings));
+        return receivers_.back().get();
+    }
+    ss::iface::import_sheet* get_sheet(std::string_view name) override {
+        for (size_t i = 0; i < sheets_.size(); ++i)
+            if (sheets_[i].name == name) return receivers_[i].get();
+        return nullptr;
+    }
+    ss::iface::import_sheet* get_sheet(ss::sheet_t i) override {
+        return i >= 0 && static_cast<size_t>(i) < receivers_.size()
+                   ? receivers_[static_cast<size_t>(i)].get()
+                   : nullptr;
+    }
+    void finalize() override {}
+
+    Book take() {
+        Book book;
+        for (Sheet& s : sheets_) book.sheets.push_back(std::move(s));
+        return book;
+    }
+
+  private:
+    A1Resolver resolver_;
+    SharedStrings strings_;
+    std::deque<Sheet> sheets_;
+    std::vector<std::unique_ptr<SheetReceiver>> receivers_;
+};
+
+void check(lxw_error e, const std::filesystem::path& path) {
+    if (e != LXW_NO_ERROR)
+        throw std::runtime_error(path.string() + " に書き込めません (" + lxw_strerror(e) + ")");
+}
+
+}  // namespace
+
+void write_book(const Book& book, const std::filesystem::path& path) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    lxw_workbook* wb = workbook_new(tmp.string().c_str());
+    if (!wb) throw std::runtime_error(path.string() + " に書き込めません");
+    lxw_format* bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    lxw_format* title = workbook_add_format(wb);
+    format_set_bold(title);
+    format_set_bg_color(title, 0xDDEBF7);
+    lxw_error err = LXW_NO_ERROR;
+    for (const Sheet& s : book.sheets) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, s.name.c_str());
+        if (!ws) {
+            err = LXW_ERROR_SHEETNAME_ALREADY_USED;
+            break;
+        }
+        const bool explanation = s.name == kExplanationSheet;
+        worksheet_set_column(ws, 0, explanation ? 0 : 30, explanation ? 90 : 13, nullptr);
+        // A row after an empty row (or the first) is a table title, the next
+        // its headings.
+        bool after_gap = true;
+        int heading_row = -1;
+        for (size_t r = 0; r < s.rows.size(); ++r) {
+            const Row& row = s.rows[r];
+            if (row.empty()) {
+                after_gap = true;
+                continue;
+            }
+            lxw_format* f = nullptr;
+            if (!explanation && after_gap) {
+                f = title;
+                heading_row = static_cast<int>(r) + 1;
+            } else if (!explanation && static_cast<int>(r) == heading_row) {
+                f = bold;
+            }
+            after_gap = false;
+            for (size_t c = 0; c < row.size() && err == LXW_NO_ERROR; ++c) {
+                const Cell& cell = row[c];
+                const auto rr = static_cast<lxw_row_t>(r);
+                const auto cc = static_cast<lxw_col_t>(c);
+                if (cell.kind == Cell::Kind::Number)
+                    err = worksheet_write_number(ws, rr, cc, cell.number, f);
+                else if (cell.kind == Cell::Kind::Text)
+                    err = worksheet_write_string(ws, rr, cc, cell.text.c_str(), f);
+            }
+        }
+        if (err != LXW_NO_ERROR) break;
+    }
+    lxw_error closed = workbook_close(wb);
+    if (err == LXW_NO_ERROR) err = closed;
+    if (err != LXW_NO_ERROR) {
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        check(err, path);
+    }
+    std::filesystem::rename(tmp, path);
+}
+
+Book read_book(const std::filesystem::path& path) {
+    BookReceiver receiver;
+    orcus::orcus_xlsx reader(&receiver);
+    try {
+        reader.read_file(path.string());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path.string() + " をワークブックとして読めません (" + e.what() +
+                                 ")");
+    }
+    Book book = receiver.take();
+    for (Sheet& s : book.sheets)
+        for (Row& r : s.rows)
+            while (!r.empty() && r.back().empty()) r.pop_back();
+    return book;
+}
+
+}  // namespace pna::prep
+
+namespace pna {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Excel number format of a column: its decimals, grouped as the report's mask.
+std::string number_format(const ResultColumn& c) {
+    if (c.decimals == ResultColumn::kGeneral) return "General";
+    std::string f = c.grouped ? "#,##0" : "0";
+    if (c.decimals > 0) f += "." + std::string(static_cast<size_t>(c.decimals), '0');
+    return f;
+}
+
+}  // namespace
+
+void write_results(const std::vector<ResultSheet>& sheets, const fs::path& tmp,
+                   const fs::path& file) {
+    // Rows go to the file as they are written and strings are kept inline,
+    // with no shared-string table: the sheets are written row by row, in order.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(tmp.string().c_str(), &options);
+    if (!wb) throw std::runtime_error(file.string() + " に書き込めません");
+    lxw_format* head = workbook_add_format(wb);
+    format_set_bold(head);
+    format_set_text_wrap(head);
+    std::map<std::string, lxw_format*> formats;
+    auto format_of = [&](const ResultColumn& c) {
+        const std::string f = number_format(c);
+        auto it = formats.find(f);
+        if (it != formats.end()) return it->second;
+        lxw_format* x = workbook_add_format(wb);
+        format_set_num_format(x, f.c_str());
+        formats.emplace(f, x);
+        return x;
+    };
+    for (const ResultSheet& sheet : sheets) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name.c_str());
+        if (!ws) {
+            workbook_close(wb);
+            throw std::runtime_error(file.string() + " にシート " + sheet.name + " を作れません");
+        }
+        for (size_t c = 0; c < sheet.columns.size(); ++c) {
+            const ResultColumn& col = sheet.columns[c];
+            const auto cc = static_cast<lxw_col_t>(c);
+            worksheet_set_column(ws, cc, cc, col.decimals == ResultColumn::kText ? 12 : 11,
+                                 nullptr);
+            worksheet_write_string(ws, 0, cc, col.heading().c_str(), head);
+        }
+        worksheet_freeze_panes(ws, 1, 0);
+        std::vector<lxw_format*> column_format(sheet.columns.size());
+        for (size_t c = 0; c < sheet.columns.size(); ++c)
+            column_format[c] = format_of(sheet.columns[c]);
+        lxw_row_t r = 1;
+        if (sheet.rows)
+            sheet.rows([&](const ResultRow& row) {
+                for (size_t c = 0; c < row.size() && c < sheet.columns.size(); ++c) {
+                    const auto cc = static_cast<lxw_col_t>(c);
+                    if (const auto* v = std::get_if<double>(&row[c]))
+                        worksheet_write_number(ws, r, cc, *v, column_format[c]);
+                    else if (const auto* s = std::get_if<std::string>(&row[c]); s && !s->empty())
+                        worksheet_write_string(ws, r, cc, s->c_str(), nullptr);
+                }
+                ++r;
+            });
+    }
+    const lxw_error err = workbook_close(wb);
+    if (err != LXW_NO_ERROR)
+        throw std::runtime_error(file.string() + " に書き込めません (" + lxw_strerror(err) + ")");
+}
+
+}  // namespace pna
+
+// The entries the program looks up by name.
+extern "C" {
+
+void pna_xlsx_write_book(const pna::prep::Book* book, const std::filesystem::path* path) {
+    pna::prep::write_book(*book, *path);
+}
+
+void pna_xlsx_read_book(const std::filesystem::path* path, pna::prep::Book* out) {
+    *out = pna::prep::read_book(*path);
+}
+
+void pna_xlsx_write_results(const std::vector<pna::ResultSheet>* sheets,
+                            const std::filesystem::path* tmp, const std::filesystem::path* file) {
+    pna::write_results(*sheets, *tmp, *file);
+}
+
+}  // extern "C"
