@@ -14,7 +14,7 @@
 #include "solver/loop_balancing.h"
 #include "solver/loop_incidence.h"
 #include "solver/pipe_types.h"
-#include "support/grid_network.h"
+#include "support/sample_projects.h"
 #include "support/scripted_console.h"
 
 namespace {

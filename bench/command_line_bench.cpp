@@ -11,14 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "engine/driver.h"
 #include "model/run.h"
-#include "support/cli_runner.h"
-#include "support/grid_network.h"
-#include "support/scripted_console.h"
+#include "support/files.h"
+#include "support/runner.h"
+#include "support/sample_projects.h"
 
 namespace {
 
@@ -31,7 +29,7 @@ std::string grid_text(int cases) {
 void BM_CommandLineRun(benchmark::State& state) {
     const int cases = static_cast<int>(state.range(0));
     test::TempDir dir;
-    std::ofstream(dir / "PNA.DAT", std::ios::binary) << grid_text(cases);
+    dir.write("PNA.DAT", grid_text(cases));
     for (auto _ : state) {
         const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
         if (r.status != 0) {
@@ -60,7 +58,7 @@ BENCHMARK(BM_CommandLineRun)->Arg(20)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 void BM_CommandLineDrawing(benchmark::State& state) {
     const bool keep_side_file = state.range(0) != 0;
     test::TempDir dir;
-    std::ofstream(dir / "PNA.DAT", std::ios::binary) << grid_text(20);
+    dir.write("PNA.DAT", grid_text(20));
     for (auto _ : state) {
         if (!keep_side_file) {
             state.PauseTiming();
@@ -85,14 +83,9 @@ BENCHMARK(BM_CommandLineDrawing)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)-
 void BM_InProcessRun(benchmark::State& state) {
     const int cases = static_cast<int>(state.range(0));
     test::TempDir dir;
-    std::ofstream(dir / "PNA.DAT", std::ios::binary) << grid_text(cases);
+    dir.write("PNA.DAT", grid_text(cases));
     for (auto _ : state) {
-        test::QuietConsole console;
-        Run run(console);
-        run.tables.data_path = (dir / "PNA.DAT").string();
-        run.out.workdir = dir.path();
-        run.clock = [] { return std::string("00:00:00"); };
-        const RunEnd end = execute_run(run);
+        const RunEnd end = test::run_quietly(dir.path(), dir / "PNA.DAT");
         if (end.reason != RunEnd::Reason::Normal) {
             state.SkipWithError(("the run did not end normally: " + end.diagnostic).c_str());
             break;

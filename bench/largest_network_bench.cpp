@@ -5,33 +5,20 @@
 // of its reading alone; the difference is the calculation and its reports.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-
-#include "engine/driver.h"
-#include "io/report_file.h"
 #include "model/run.h"
-#include "support/scripted_console.h"
-#include "validation/largest_network.h"
+#include "support/files.h"
+#include "support/runner.h"
+#include "support/sample_projects.h"
 
 namespace {
 
 using namespace pna;
 
-using test::QuietConsole;
-
 void run_largest(benchmark::State& state, bool calculate) {
     test::TempDir dir;
-    std::ofstream(dir / "PNA.DAT", std::ios::binary)
-        << test::data_file_text(test::largest_project());
+    dir.write("PNA.DAT", test::data_file_text(test::largest_project()));
     for (auto _ : state) {
-        QuietConsole console;
-        Run run(console);
-        run.tables.data_path = (dir / "PNA.DAT").string();
-        run.out.workdir = dir.path();
-        run.clock = [] { return std::string("00:00:00"); };
-        run.calculate = calculate;
-        const RunEnd end = execute_run(run);
+        const RunEnd end = test::run_quietly(dir.path(), dir / "PNA.DAT", calculate);
         if (end.reason != RunEnd::Reason::Normal) {
             state.SkipWithError("the run did not end normally");
             break;

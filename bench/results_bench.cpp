@@ -17,13 +17,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "engine/driver.h"
 #include "model/run.h"
 #include "results/results_outputs.h"
-#include "support/grid_network.h"
-#include "support/scripted_console.h"
+#include "support/files.h"
+#include "support/runner.h"
+#include "support/sample_projects.h"
 
 namespace {
 
@@ -36,18 +35,15 @@ void run_grid(benchmark::State& state, Outputs outputs) {
     test::Project p = test::grid_project(13, 14);
     p.case_count = 20;
     p.print_selection = 3;  // node and pipe tables and the route listing
-    std::ofstream(dir / "PNA.DAT", std::ios::binary) << test::data_file_text(p);
+    dir.write("PNA.DAT", test::data_file_text(p));
     ResultsRequest request;
     if (outputs == Outputs::Both) request.xlsx = dir / "results.xlsx";
     if (outputs != Outputs::None) request.csv_dir = dir / "csv";
     for (auto _ : state) {
-        test::QuietConsole console;
-        Run run(console);
-        run.tables.data_path = (dir / "PNA.DAT").string();
-        run.out.workdir = dir.path();
-        run.clock = [] { return std::string("00:00:00"); };
-        attach_results_outputs(run, request);
-        if (execute_run(run).reason != RunEnd::Reason::Normal) {
+        const RunEnd end = test::run_quietly(dir.path(), dir / "PNA.DAT", true, [&](Run& run) {
+            attach_results_outputs(run, request);
+        });
+        if (end.reason != RunEnd::Reason::Normal) {
             state.SkipWithError("the run did not end normally");
             break;
         }

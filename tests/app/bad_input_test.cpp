@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "input/data_builder.h"
-#include "support/grid_network.h"
+#include "support/files.h"
+#include "support/runner.h"
+#include "support/sample_projects.h"
 #include "support/scripted_console.h"
-#include "validation/largest_network.h"
+#include "support/shaped_file.h"
 
 namespace pna::test {
 namespace {
@@ -102,7 +103,7 @@ std::vector<BadInput> catalogue() {
                  data_file_text(zigzag_route(1000)),
                  {"1000 項目以内に終わりの E がありません", "(管網リスト)"}});
     v.push_back({"11 agricultural pipe types",
-                 join_sections(build_sections({.kind = 2, .types = 11})),
+                 join_sections(shaped_file_sections({.kind = 2, .types = 11})),
                  {"type_c", " 行目 (Ｃ値)"}});
     {
         // The largest network (498 pipes) with three more pipes across the
@@ -132,7 +133,7 @@ std::vector<BadInput> catalogue() {
                      {"の仮動水勾配が 0 のため口径を決定できません"}});
     }
     v.push_back({"21 cases with sizing data",
-                 join_sections(build_sections({.kind = 1, .dmode = 0, .cases = 21})),
+                 join_sections(shaped_file_sections({.kind = 1, .dmode = 0, .cases = 21})),
                  {"prov_diam", " 行目 (仮口径)"}});
     {
         // Four pipes arrive at X, three slots exist.
@@ -232,7 +233,7 @@ TEST(BadInput, TruncatedSectionsEndWithStatus1AndNoReportLines) {
           .misc = 1,
           .adjust = 1,
           .secondary = 1}}) {
-        const auto sections = build_sections(shape);
+        const auto sections = shaped_file_sections(shape);
         for (size_t i = 0; i < sections.size(); ++i) {
             SCOPED_TRACE(sections[i].name);
             const CliOutcome o = run_cli(join_sections(sections, i, sections[i].body.size() / 2));

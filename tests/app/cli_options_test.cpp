@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {

@@ -8,24 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The example folders that hold a project file, in name order.
-std::vector<std::string> example_names() {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(PNA_EXAMPLES, ec))
-        if (e.is_directory() && fs::exists(e.path() / "PNA.DAT"))
-            names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string tail(const std::string& text, size_t lines) {
     size_t pos = text.size();
@@ -38,7 +29,7 @@ std::string tail(const std::string& text, size_t lines) {
 }
 
 TEST(Examples, FolderHoldsTheMinimalExample) {
-    auto names = example_names();
+    auto names = test::example_names();
     EXPECT_NE(std::find(names.begin(), names.end(), "minimal"), names.end())
         << "no examples found under " << PNA_EXAMPLES;
 }
@@ -47,7 +38,7 @@ class Example : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Example, RunsToANormalEndAndWritesTheReportFile) {
     test::TempDir dir;
-    fs::copy_file(fs::path(PNA_EXAMPLES) / GetParam() / "PNA.DAT", dir / "PNA.DAT");
+    fs::copy_file(test::example_data(GetParam()), dir / "PNA.DAT");
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
     EXPECT_EQ(r.status, 0) << "examples/" << GetParam() << "/PNA.DAT: " << r.how
                            << "\n--- stderr ---\n"
@@ -57,7 +48,7 @@ TEST_P(Example, RunsToANormalEndAndWritesTheReportFile) {
         << "examples/" << GetParam() << " wrote no report file";
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundled, Example, ::testing::ValuesIn(example_names()),
+INSTANTIATE_TEST_SUITE_P(Bundled, Example, ::testing::ValuesIn(test::example_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param;
                              for (char& c : n)

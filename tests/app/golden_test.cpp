@@ -3,18 +3,20 @@
 // terminal output and its exit status equal the reviewed references under
 // tests/golden/. A change that should not change output keeps them all; a
 // deliberate change shows its diff in the .actual files beside them.
+#include "support/golden.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "support/cli_runner.h"
-#include "support/grid_network.h"
+#include "support/files.h"
+#include "support/runner.h"
+#include "support/sample_projects.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -42,16 +44,8 @@ std::string grid_text(int rows, int cols, int cases, int progress_detail) {
 
 std::vector<PinnedRun> pinned_runs() {
     std::vector<PinnedRun> runs;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(PNA_EXAMPLES, ec))
-        if (e.is_directory() && fs::exists(e.path() / "PNA.DAT"))
-            runs.push_back({"example-" + e.path().filename().string(), e.path() / "PNA.DAT", {}});
-    const fs::path files[] = {fs::path(PNA_FIXTURES),
-                              fs::path(PNA_EXAMPLES) / ".." / "fuzz" / "regressions"};
-    for (const auto& folder : files)
-        for (const auto& e : fs::directory_iterator(folder, ec))
-            if (e.is_regular_file() && e.path().extension() == ".dat")
-                runs.push_back({"file-" + e.path().stem().string(), e.path(), {}});
+    for (const test::PinnedData& f : test::pinned_data_files())
+        runs.push_back({f.name, f.data, {}});
     runs.push_back({"generated-grid-182-nodes", {}, grid_text(13, 14, 4, 0)});
     runs.push_back({"generated-grid-49-nodes-progress", {}, grid_text(7, 7, 2, 1)});
     std::sort(runs.begin(), runs.end(),
@@ -73,9 +67,9 @@ TEST_P(Pinned, ReportTerminalAndStatusEqualTheReference) {
     if (p.text.empty())
         fs::copy_file(p.data, dir / "PNA.DAT");
     else
-        std::ofstream(dir / "PNA.DAT", std::ios::binary) << p.text;
+        dir.write("PNA.DAT", p.text);
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
-    const fs::path ref = fs::path(PNA_GOLDEN) / p.name;
+    const fs::path ref = test::pinned_reference(p.name);
     const std::string terminal = "status: " + r.how + "\n--- standard output ---\n" +
                                  without_times(r.out) + "--- standard error ---\n" +
                                  without_times(r.err);

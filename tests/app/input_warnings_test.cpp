@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/cli_runner.h"
+#include "support/files.h"
 #include "support/four_node_file.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna::test {

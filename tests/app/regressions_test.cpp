@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {

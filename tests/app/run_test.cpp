@@ -9,7 +9,8 @@
 
 #include "engine/driver.h"
 #include "io/report_file.h"
-#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -146,9 +147,7 @@ TEST(Run, AReportThatCannotBeClosedEndsThroughTheErrorExit) {
         << control("1,0,2,1,1,0,0,0,1,0,0,0,0", "0.001,50,45,1,0,0", "P,N");
     test::ScriptedConsole console;
     pna::Run run(console);
-    run.tables.data_path = (dir / "PNA.DAT").string();
-    run.out.workdir = dir.path();
-    run.clock = [] { return std::string("12:34:56"); };
+    test::prepare_run(run, dir.path(), dir / "PNA.DAT");
     run.out.printer_factory = [] { return std::make_unique<SinkFailingAtClose>(); };
     const RunEnd end = execute_run(run);
     EXPECT_EQ(end.reason, RunEnd::Reason::Error);

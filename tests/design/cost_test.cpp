@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "design/construction_cost.h"
-#include "design/study_fixture.h"
 #include "design/walk_support.h"
 #include "io/report_file.h"
+#include "model/run.h"
+#include "support/files.h"
 #include "support/scripted_console.h"
+#include "support/table_fill.h"
 
 namespace pna {
 namespace {
@@ -54,14 +56,14 @@ struct CostRun {
             d.pipe_type_name(1) = "DCIP";
             d.pipe_type_name(2) = "VP";
         }
-        test::set_loops(d, {{1, 1, 1, "A", "B", 150, 12.9f, "DCIP"},
-                            {1, 2, 2, "B", "C", 150, 12.9f, "DCIP"},
-                            {1, 3, 3, "C", "D", 100, 30.5f, ""},
-                            {1, 4, 5, "D", "A", 100, 50, "VP"},
-                            {2, 1, 5, "A", "D", 100, 50, "VP"},
-                            {2, 2, 4, "D", "E", 75, 40, "VP"},
-                            {2, 3, 6, "F", "G", 123.4f, 10, "VP"},
-                            {2, 4, 7, "H", "I", 100, 20, "XX"}});
+        test::fill_loop_sections(d, {{1, 1, 1, "A", "B", 150, 12.9f, "DCIP"},
+                                     {1, 2, 2, "B", "C", 150, 12.9f, "DCIP"},
+                                     {1, 3, 3, "C", "D", 100, 30.5f, ""},
+                                     {1, 4, 5, "D", "A", 100, 50, "VP"},
+                                     {2, 1, 5, "A", "D", 100, 50, "VP"},
+                                     {2, 2, 4, "D", "E", 75, 40, "VP"},
+                                     {2, 3, 6, "F", "G", 123.4f, 10, "VP"},
+                                     {2, 4, 7, "H", "I", 100, 20, "XX"}});
         run.out.output_dest = 1;
         run.out.workdir = dir.path();
         run.out.report_open();
@@ -97,7 +99,7 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
         d.size_diam(1) = 127;  // 0.127f * 1000 = 127.00001 as a 32-bit float
         d.unit_price.dim(1, 0);
         d.unit_price(1, 0) = 1000;
-        test::set_loops(d, {{1, 1, 1, "A", "B", 127, 10}});
+        test::fill_loop_sections(d, {{1, 1, 1, "A", "B", 127, 10}});
         compute_construction_cost(run);
         EXPECT_FLOAT_EQ(d.cost_length_untyped(1, 0), 10);
         EXPECT_DOUBLE_EQ(d.cost_total, 10000);
@@ -231,7 +233,7 @@ TEST(ConstructionCost, BillionsOfYenAddUpToTheTotal) {
     d.size_diam(2) = 400;
     d.unit_price(1, 0) = 56003;
     d.unit_price(2, 0) = 62001;
-    test::set_loops(d, {{1, 1, 1, "A", "B", 350, 23457}, {1, 2, 2, "B", "A", 400, 19999}});
+    test::fill_loop_sections(d, {{1, 1, 1, "A", "B", 350, 23457}, {1, 2, 2, "B", "A", 400, 19999}});
     run.out.output_dest = 1;
     run.out.workdir = dir.path();
     run.out.report_open();

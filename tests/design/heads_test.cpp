@@ -4,13 +4,14 @@
 
 #include <cmath>
 
-#include "design/net_fixture.h"
 #include "design/pressure_devices.h"
+#include "support/report_recorder.h"
+#include "support/table_fill.h"
 
 namespace pna {
 namespace {
 
-using test::LoopSpec;
+using test::LoopRoute;
 using test::ScriptedConsole;
 
 // Loop 1 S-A-B, loop 2 S-C-B (both end at B), loop 3 B-D-E, loop 4 X-Y that
@@ -20,7 +21,7 @@ struct GradeFixture : ::testing::Test {
     pna::Run run{console};
     Tables& d = run.tables;
     void SetUp() override {
-        test::set_loops(d, {{"S A B", 1}, {"S C B", 1}, {"B D E", 1}, {"X Y", 1}});
+        test::fill_loop_routes(d, {{"S A B", 1}, {"S C B", 1}, {"B D E", 1}, {"X Y", 1}});
         d.low_water_level = 50;
         d.high_water_level = 60;
         d.loop_head_loss(1, 1) = 1.2344;  // R = 1.234
@@ -97,8 +98,8 @@ TEST(StaticLevels, ValveJoinAtAnyPositionAndPumpOnAJoinedLoop) {
     Tables& d = run.tables;
     // Route 1 S-A-P-B with a valve at P (-40); route 2 A-Q-B-C meets route 1
     // again at B; route 3 B-R with a pump at R (80).
-    test::set_loops(d, {{"S A P B", 1}, {"A Q B C", 1}, {"B R", 1}});
-    test::set_adjust(d, {{"P", -40}, {"R", 80}});
+    test::fill_loop_routes(d, {{"S A P B", 1}, {"A Q B C", 1}, {"B R", 1}});
+    test::fill_adjust_nodes(d, {{"P", -40}, {"R", 80}});
     d.high_water_level = 70;
     assign_node_attributes(run);
     set_adjust_settings(run);
@@ -143,7 +144,7 @@ TEST(Velocities, SmallWaterPipesByAreaOthersByHazenWilliams) {
         ScriptedConsole console;
         pna::Run run(console);
         Tables& d = run.tables;
-        test::set_loops(d, {{"S A", 1}});
+        test::fill_loop_routes(d, {{"S A", 1}});
         d.sec_velocity.discard();  // created here when the balancing has not
         d.sec_gradient.discard();
         d.project_kind = c.kind;
@@ -169,7 +170,7 @@ TEST(Velocities, UncomputableSectionEndsTheRunNamingIt) {
         ScriptedConsole console;
         pna::Run run(console);
         Tables& d = run.tables;
-        test::set_loops(d, {{"S A B", 1}});
+        test::fill_loop_routes(d, {{"S A B", 1}});
         d.project_kind = c.kind;
         d.loop_diam(1, 1) = d.loop_diam(1, 2) = 0.1f;
         d.loop_length(1, 1) = d.loop_length(1, 2) = 100;

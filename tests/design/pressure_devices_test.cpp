@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "design/heads.h"
-#include "design/net_fixture.h"
 #include "io/text.h"
 #include "reports/route_listing.h"
+#include "support/report_recorder.h"
+#include "support/table_fill.h"
 
 namespace pna {
 namespace {
 
-using test::LoopSpec;
+using test::LoopRoute;
 using test::ScriptedConsole;
 
 // The stages of a case from the node attributes to the labels, in the case
@@ -49,10 +50,10 @@ TEST(RouteDevices, PumpAndValveBringTheGradeToTheirSetting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::RecordedRun rr;
+        test::ReportRun rr(test::kFormFeed);
         Tables& d = rr.run.tables;
-        test::set_loops(d, {{"S A P B", 1}});
-        test::set_adjust(d, {{"P", c.setting}});
+        test::fill_loop_routes(d, {{"S A P B", 1}});
+        test::fill_adjust_nodes(d, {{"P", c.setting}});
         d.low_water_level = c.lwl;
         d.high_water_level = 70;
         d.loop_head_loss(1, 1) = 3;
@@ -93,7 +94,7 @@ TEST(RouteDevices, PumpAndValveBringTheGradeToTheirSetting) {
         const std::string expected =
             std::string(4, ' ') + "  A    P    " + std::string(6, ' ') +
             (c.setting > 0 ? "  ブ-スタ-ポンプ = 33 m " : "  減圧弁 = -22 m ");
-        EXPECT_NE(std::find(rr.report->begin(), rr.report->end(), expected), rr.report->end())
+        EXPECT_NE(std::find(rr.lines.begin(), rr.lines.end(), expected), rr.lines.end())
             << expected;
     }
 }
@@ -107,9 +108,9 @@ TEST(DeviceTable, RowKindsAndOnlyInTheSizingPass) {
         ScriptedConsole console;
         pna::Run run(console);
         Tables& d = run.tables;
-        test::set_loops(d, {{"A F B R C G D V E", 1}});
+        test::fill_loop_routes(d, {{"A F B R C G D V E", 1}});
         for (int j : {3, 4, 7, 8}) d.loop_dir(1, j) = 1;
-        test::set_adjust(d, {{"F", 80}, {"R", 50}, {"G", -30}, {"V", -20}});
+        test::fill_adjust_nodes(d, {{"F", 80}, {"R", 50}, {"G", -30}, {"V", -20}});
         assign_node_attributes(run);
         set_adjust_settings(run);
         for (int j = 1; j <= 8; ++j) {
@@ -140,8 +141,8 @@ TEST(ClosedLoopDevices, ShareTheFirstSettingEachFromItsOwnInlet) {
     ScriptedConsole console;
     pna::Run run(console);
     Tables& d = run.tables;
-    test::set_loops(d, {{"S A B S", 0}});
-    test::set_adjust(d, {{"A", 60}, {"B", 90}});
+    test::fill_loop_routes(d, {{"S A B S", 0}});
+    test::fill_adjust_nodes(d, {{"A", 60}, {"B", 90}});
     d.low_water_level = 50;
     d.high_water_level = 70;
     d.loop_head_loss(1, 1) = 5;
@@ -194,7 +195,8 @@ TEST(ClosedLoopDevices, ValveHoldsItsSettingInBothSensesAndListOrders) {
             ScriptedConsole console;
             pna::Run run(console);
             Tables& d = run.tables;
-            test::set_loops(d, {{"S A", 1}, {against ? "A B V A" : "A V B A", 0}, {"B P", 1}});
+            test::fill_loop_routes(d,
+                                   {{"S A", 1}, {against ? "A B V A" : "A V B A", 0}, {"B P", 1}});
             d.loop_head_loss(1, 1) = 5;
             d.loop_head_loss(3, 1) = 1;
             const double forward_losses[] = {2, 1, -3};  // A-V, V-B, B-A
@@ -207,9 +209,9 @@ TEST(ClosedLoopDevices, ValveHoldsItsSettingInBothSensesAndListOrders) {
                 }
             }
             if (pump_first)
-                test::set_adjust(d, {{"P", 60}, {"V", -40}});
+                test::fill_adjust_nodes(d, {{"P", 60}, {"V", -40}});
             else
-                test::set_adjust(d, {{"V", -40}, {"P", 60}});
+                test::fill_adjust_nodes(d, {{"V", -40}, {"P", 60}});
             d.low_water_level = 50;
             d.high_water_level = 70;
             d.final_pass = 1;
@@ -244,16 +246,16 @@ TEST(RouteDevices, DeviceOnTheFirstSectionOfAJoinedRoute) {
             pna::Run run(console);
             Tables& d = run.tables;
             if (split) {
-                test::set_loops(d, {{"S A B", 1}, {"B V C", 1}});
+                test::fill_loop_routes(d, {{"S A B", 1}, {"B V C", 1}});
                 d.loop_head_loss(1, 1) = 1;
                 d.loop_head_loss(1, 2) = 2;
                 d.loop_head_loss(2, 1) = 3;
                 d.loop_head_loss(2, 2) = 4;
             } else {
-                test::set_loops(d, {{"S A B V C", 1}});
+                test::fill_loop_routes(d, {{"S A B V C", 1}});
                 for (int j = 1; j <= 4; ++j) d.loop_head_loss(1, j) = j;
             }
-            test::set_adjust(d, {{"V", setting}});
+            test::fill_adjust_nodes(d, {{"V", setting}});
             d.low_water_level = 50;
             d.high_water_level = 70;
             d.final_pass = 1;
@@ -278,8 +280,8 @@ TEST(RouteDevices, IdleDeviceChangesNothing) {
         ScriptedConsole console;
         pna::Run run(console);
         Tables& d = run.tables;
-        test::set_loops(d, {{"S A P B", 1}});
-        test::set_adjust(d, {{"P", setting}});
+        test::fill_loop_routes(d, {{"S A P B", 1}});
+        test::fill_adjust_nodes(d, {{"P", setting}});
         d.low_water_level = 50;
         d.high_water_level = 70;
         d.loop_head_loss(1, 1) = 3;

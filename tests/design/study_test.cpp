@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "design/diameter_study.h"
-#include "design/study_fixture.h"
 #include "io/report_file.h"
+#include "model/run.h"
+#include "support/files.h"
 #include "support/scripted_console.h"
+#include "support/table_fill.h"
 
 namespace pna {
 namespace {
@@ -21,14 +23,14 @@ TEST(StudyTables, NodesDiameterAndHeadOfEverySection) {
     pna::Run run(console);
     Tables& d = run.tables;
     // Sections: 1 A-B, 2 A-C, 3 B-C, 4 B-D (on no loop).
-    test::set_records(
+    test::fill_records(
         d, {{"A", {{"B", 1}, {"C", 2}}}, {"B", {{"C", 3}, {"D", 4}}}, {"C", {}}, {"D", {}}});
     // Loop 1 runs A-B-C-A, section 2 against its data direction (C to A); the
     // open route 2 runs section 1 again.
-    test::set_loops(d, {{1, 1, 1, "A", "B", 150},
-                        {1, 2, 3, "B", "C", 100},
-                        {1, 3, 2, "C", "A", 125},
-                        {2, 1, 1, "A", "B", 200}});
+    test::fill_loop_sections(d, {{1, 1, 1, "A", "B", 150},
+                                 {1, 2, 3, "B", "C", 100},
+                                 {1, 3, 2, "C", "A", 125},
+                                 {2, 1, 1, "A", "B", 200}});
     d.section_count = 4;
     d.grade_end(1, 1) = 95, d.gh_end(1, 1) = 60;      // B seen from loop 1: 35 m
     d.grade_end(2, 1) = 94, d.gh_end(2, 1) = 60;      // B seen from route 2: 34 m
@@ -80,15 +82,15 @@ struct StudyRun {
         d.case_name(1) = "平常時";
         d.case_name(2) = "火1";
         d.project_name = "東地区";
-        std::vector<test::Record> recs;
-        std::vector<test::LoopSec> secs;
+        std::vector<test::RecordSlots> recs;
+        std::vector<test::LoopSection> secs;
         for (int s = 1; s <= n; ++s) {
             const std::string i = std::to_string(s);
             recs.push_back({"N" + i, {{"M" + i, s}}});
             secs.push_back({s, 1, s, "N" + i, "M" + i, 50.0f + static_cast<float>(s)});
         }
-        test::set_records(d, recs);
-        test::set_loops(d, secs);
+        test::fill_records(d, recs);
+        test::fill_loop_sections(d, secs);
         for (int s = 1; s <= n; ++s) {
             d.grade_end(s, 1) = 100.0f + 10.0f + 0.5f * static_cast<float>(s);
             d.gh_end(s, 1) = 100.0f;

@@ -18,7 +18,8 @@
 #include "drawing/profile.h"
 #include "engine/driver.h"
 #include "model/run.h"
-#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -30,8 +31,7 @@ Results kept_results(const fs::path& data) {
     test::TempDir dir;
     test::ScriptedConsole console;
     Run run(console);
-    run.tables.data_path = data.string();
-    run.out.workdir = dir.path();
+    test::prepare_run(run, dir.path(), data);
     run.keep_results = true;
     EXPECT_EQ(execute_run(run).reason, RunEnd::Reason::Normal) << data;
     return std::move(run.results);

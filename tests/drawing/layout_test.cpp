@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/scripted_console.h"
 
 namespace pna::drawing {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/files.h"
 #include "support/scripted_console.h"
 
 namespace pna::gui {

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include "support/files.h"
 #include "support/scripted_console.h"
 
 namespace pna::gui {

@@ -27,6 +27,8 @@
 #include "app/gui/question_dialog.h"
 #include "app/gui/translation.h"
 #include "io/text.h"
+#include "support/files.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna::gui {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "io/file_checks.h"
+#include "support/files.h"
 #include "support/scripted_console.h"
 
 namespace pna {

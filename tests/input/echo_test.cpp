@@ -4,7 +4,8 @@
 
 #include <fstream>
 
-#include "input/data_builder.h"
+#include "support/runner.h"
+#include "support/shaped_file.h"
 
 namespace pna {
 namespace {
@@ -69,7 +70,7 @@ TEST(Echo, CheckAt0WritesOnlyWhatIsAlwaysWritten) {
           "<?>"}},
     };
     for (const auto& c : cases) {
-        auto r = test::read_data(test::join_sections(test::build_sections(c.shape)));
+        auto r = test::read_data(test::join_sections(test::shaped_file_sections(c.shape)));
         ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
         ASSERT_EQ(r.lines[6], "<?>");
         expect_lines(test::lines_before_closing(r.lines, 7), c.expected);
@@ -81,7 +82,7 @@ TEST(Echo, CheckAt0WritesOnlyWhatIsAlwaysWritten) {
 TEST(Echo, CheckAt2EchoesWithoutTheBlocksOfCheck1) {
     test::FileShape shape{
         .kind = 1, .types = 2, .flow = 2, .dmode = 0, .misc = 1, .adjust = 1, .check = 2};
-    auto r = test::read_data(test::join_sections(test::build_sections(shape)));
+    auto r = test::read_data(test::join_sections(test::shaped_file_sections(shape)));
     ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     // Reviewed: no question after the parameters, no band lines of the sizing
     // data, no question after the network records, no entry check lines, no

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "input/reading_order.h"
+#include "model/run.h"
 #include "support/scripted_console.h"
 
 namespace pna {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-#include "input/data_builder.h"
+#include "support/project.h"
+#include "support/runner.h"
+#include "support/shaped_file.h"
 
 namespace pna {
 namespace {
@@ -13,7 +15,7 @@ namespace {
 // name of the network record, even with the input check off.
 TEST(NodeData, NamesDifferingFromTheNetworkRecordsAreReported) {
     for (int kind : {1, 2}) {
-        auto sections = test::build_sections({.kind = kind, .flow = 2, .misc = 1});
+        auto sections = test::shaped_file_sections({.kind = kind, .flow = 2, .misc = 1});
         for (auto& s : sections)
             if (s.name == "節点流量") std::swap(s.body[1], s.body[2]);
         auto k = test::run_keeping(test::join_sections(sections));
@@ -48,8 +50,8 @@ TEST(NodeData, NodeFlowEchoHeadsEveryCase) {
     for (const auto& c : cases) {
         int cases_written =
             c.kind == 1 ? 3 : 2;  // the agricultural reader adds the ordinary period
-        auto r = test::read_data(test::join_sections(
-            test::build_sections({.kind = c.kind, .flow = 1, .check = 1, .cases = cases_written})));
+        auto r = test::read_data(test::join_sections(test::shaped_file_sections(
+            {.kind = c.kind, .flow = 1, .check = 1, .cases = cases_written})));
         ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
         auto h = std::find(r.lines.begin(), r.lines.end(), c.heading);
         ASSERT_NE(h, r.lines.end()) << c.kind;

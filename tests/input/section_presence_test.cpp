@@ -2,7 +2,8 @@
 // items that decide it, and how a file cut short inside a section ends.
 #include <gtest/gtest.h>
 
-#include "input/data_builder.h"
+#include "support/runner.h"
+#include "support/shaped_file.h"
 
 namespace pna {
 namespace {
@@ -43,7 +44,7 @@ class SectionPresence : public ::testing::TestWithParam<PresenceCase> {};
 
 TEST_P(SectionPresence, EveryPresentSectionIsReadAndNoOther) {
     const FileShape& s = GetParam().shape;
-    auto k = test::run_keeping(test::join_sections(test::build_sections(s)));
+    auto k = test::run_keeping(test::join_sections(test::shaped_file_sections(s)));
     ASSERT_EQ(k.end.reason, RunEnd::Reason::Normal) << k.end.diagnostic;
     const Tables& d = k.run->tables;
     const bool agri = s.kind == 2;
@@ -126,7 +127,7 @@ TEST(Truncation, EverySectionNamesItselfAndTheLine) {
         {.kind = 2, .types = 2, .flow = 2, .dmode = 0, .misc = 1, .adjust = 1, .secondary = 1},
     };
     for (const FileShape& shape : shapes) {
-        auto sections = test::build_sections(shape);
+        auto sections = test::shaped_file_sections(shape);
         for (size_t i = 0; i < sections.size(); ++i) {
             size_t keep = sections[i].body.size() / 2;
             std::string text = test::join_sections(sections, i, keep);
@@ -153,7 +154,7 @@ TEST(Capacity, ATableBoundPassedNamesTheTable) {
         {{.kind = 1, .dmode = 0, .cases = 21}, "prov_diam"},  // sizing data for 20 cases
     };
     for (const auto& c : cases) {
-        auto r = test::read_data(test::join_sections(test::build_sections(c.shape)));
+        auto r = test::read_data(test::join_sections(test::shaped_file_sections(c.shape)));
         EXPECT_EQ(r.reason, RunEnd::Reason::Error);
         EXPECT_NE(r.diagnostic.find(c.table), std::string::npos) << r.diagnostic;
         EXPECT_NE(r.diagnostic.find(" 行目 ("), std::string::npos) << r.diagnostic;

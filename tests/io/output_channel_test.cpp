@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "io/report_file.h"
+#include "support/files.h"
 #include "support/scripted_console.h"
 
 namespace pna {

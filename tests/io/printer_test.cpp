@@ -16,6 +16,8 @@
 #include "io/qt/gui_application.h"
 #include "io/qt/printer_sink.h"
 #include "io/text.h"
+#include "support/files.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {

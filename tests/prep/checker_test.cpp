@@ -11,6 +11,7 @@
 
 #include "prep/quiet_read.h"
 #include "support/four_node_file.h"
+#include "support/golden.h"
 
 namespace pna::prep {
 namespace {
@@ -133,12 +134,11 @@ TEST(Checker, EachProblemIsReportedOnItsLine) {
 
 TEST(Checker, BundledExamplesPass) {
     int seen = 0;
-    for (const auto& e : std::filesystem::directory_iterator(PNA_EXAMPLES)) {
-        if (!std::filesystem::exists(e.path() / "PNA.DAT")) continue;
+    for (const std::string& name : test::example_names()) {
         ++seen;
-        auto ps = check_data(read_quietly_file(e.path() / "PNA.DAT"));
+        auto ps = check_data(read_quietly_file(test::example_data(name)));
         std::erase_if(ps, [](const Problem& p) { return p.warning; });
-        EXPECT_TRUE(ps.empty()) << e.path() << "\n" << listing(ps);
+        EXPECT_TRUE(ps.empty()) << name << "\n" << listing(ps);
     }
     EXPECT_GT(seen, 0);
 }

@@ -21,7 +21,9 @@
 #include "prep/quiet_read.h"
 #include "solver/case_flows.h"
 #include "solver/loop_incidence.h"
+#include "support/files.h"
 #include "support/linear_solve.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna::prep {

@@ -14,32 +14,15 @@
 #include "prep/csv_book.h"
 #include "prep/quiet_read.h"
 #include "prep/xlsx_book.h"
-#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/golden.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna::prep {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<fs::path> data_files() {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(PNA_EXAMPLES))
-        if (fs::exists(e.path() / "PNA.DAT")) files.push_back(e.path() / "PNA.DAT");
-    for (const fs::path& folder :
-         {fs::path(PNA_FIXTURES), fs::path(PNA_EXAMPLES) / ".." / "fuzz" / "regressions"})
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().extension() == ".dat") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 Book book_of(const fs::path& data) {
     return book_from_data(read_quietly_file(data)).book;
@@ -51,7 +34,7 @@ std::pair<int, std::string> run_report(const fs::path& input, const std::string&
     test::TempDir dir;
     fs::copy_file(input, dir / name);
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", name});
-    return {r.status, slurp(dir / "出力結果.txt")};
+    return {r.status, test::read_bytes(dir / "出力結果.txt")};
 }
 
 std::string describe(const std::vector<std::string>& v) {
@@ -65,7 +48,8 @@ std::string describe(const std::vector<std::string>& v) {
 // report, and the book survives xlsx, CSV and a trip through the data file.
 TEST(Workbook, RoundTripsOfEveryDataFileThatRuns) {
     int checked = 0;
-    for (const fs::path& data : data_files()) {
+    for (const test::PinnedData& pinned : test::pinned_data_files()) {
+        const fs::path& data = pinned.data;
         SCOPED_TRACE(data.string());
         auto [status, report] = run_report(data, "PNA.DAT");
         if (status != 0) continue;
@@ -113,7 +97,7 @@ TEST(Workbook, RoundTripsOfEveryDataFileThatRuns) {
 // The 管網 sheet of the minimal example: counts that only size a table are
 // left out, the in and out counts stay, a text column stays text.
 TEST(Workbook, NetworkSheetHoldsOneRowPerRecord) {
-    const Book b = book_of(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    const Book b = book_of(test::example_data("minimal"));
     const Sheet* net = b.find("管網");
     ASSERT_NE(net, nullptr);
     ASSERT_EQ(net->rows.size(), 6u);  // title, headings, four nodes ("E" is not a row)
@@ -185,7 +169,7 @@ TEST(Workbook, MistakesNameSheetRowAndColumn) {
          [](Book& b) { *find_cell(b, "制御", "経過", 0) = Cell::of_text("経過時間"); },
          "制御 シート 8 行「項目」: 不明な項目 \"経過時間\"", true},
     };
-    const Book good = book_of(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    const Book good = book_of(test::example_data("minimal"));
     ASSERT_TRUE(data_from_book(good).problems.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +189,7 @@ TEST(Workbook, MistakesNameSheetRowAndColumn) {
 // Every line of the data text made from a book knows its sheet and row, so a
 // run's diagnostic can name them.
 TEST(Workbook, LinesOfTheMadeDataFileKnowTheirRows) {
-    const DataFromBook d = data_from_book(book_of(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT"));
+    const DataFromBook d = data_from_book(book_of(test::example_data("minimal")));
     std::istringstream s(d.data_text);
     std::string line;
     int n = 0;
@@ -226,12 +210,12 @@ TEST(Workbook, ReadsAWorkbookSavedByAnotherProgram) {
     const Book b = read_xlsx(saved);
     const DataFromBook d = data_from_book(b);
     ASSERT_TRUE(d.problems.empty()) << describe(d.problems);
-    const Book ours = book_of(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    const Book ours = book_of(test::example_data("minimal"));
     for (const std::string name : {"管網", "節点", "管網構成", "制御"})
         EXPECT_EQ(b.find(name)->rows, ours.find(name)->rows) << name;
     auto [status, report] = run_report(saved, "BOOK.xlsx");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(report, run_report(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT", "PNA.DAT").second);
+    EXPECT_EQ(report, run_report(test::example_data("minimal"), "PNA.DAT").second);
 }
 
 TEST(Workbook, CsvKeepsQuotedNumbersAsText) {
@@ -248,16 +232,16 @@ TEST(Workbook, CsvKeepsQuotedNumbersAsText) {
 // through the error exit.
 TEST(Workbook, CommandLine) {
     test::TempDir dir;
-    fs::copy_file(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT", dir / "PNA.DAT");
+    fs::copy_file(test::example_data("minimal"), dir / "PNA.DAT");
     auto r = test::run_cli_in(dir.path(), {"--data-to-xlsx", "PNA.DAT", "-o", "BOOK.xlsx"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = test::run_cli_in(dir.path(), {"--data-from-xlsx", "BOOK.xlsx", "-o", "PNA.DAT"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("--force"), std::string::npos) << r.err;
-    EXPECT_EQ(slurp(dir / "PNA.DAT"), slurp(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT"));
+    EXPECT_EQ(test::read_bytes(dir / "PNA.DAT"), test::read_bytes(test::example_data("minimal")));
     r = test::run_cli_in(dir.path(), {"--data-from-xlsx", "BOOK.xlsx", "-o", "NEW.DAT"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string made = slurp(dir / "NEW.DAT");
+    const std::string made = test::read_bytes(dir / "NEW.DAT");
     EXPECT_NE(made.find("\r\n"), std::string::npos);
     EXPECT_NE(made.find("1,2,3,,150,100,0,100,120,0,0,2\r\n"), std::string::npos);
     r = test::run_cli_in(dir.path(), {"--check", "BOOK.xlsx"});
@@ -267,7 +251,7 @@ TEST(Workbook, CommandLine) {
     EXPECT_TRUE(fs::exists(dir / "csv" / "管網.csv"));
     r = test::run_cli_in(dir.path(), {"--data-from-csv", "csv", "-o", "CSV.DAT"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(slurp(dir / "CSV.DAT"), made);
+    EXPECT_EQ(test::read_bytes(dir / "CSV.DAT"), made);
 
     // A spoiled book: the check names the place, the run ends with status 1.
     Book b = read_xlsx(dir / "BOOK.xlsx");

@@ -2,6 +2,7 @@
 // report of every case, from the last rotation day down to the ordinary period.
 #include <gtest/gtest.h>
 
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {

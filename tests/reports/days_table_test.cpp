@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "supply_page_sink.h"
+#include "support/report_recorder.h"
 
 namespace pna {
 namespace {

@@ -2,20 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 
 #include "design/heads.h"
-#include "design/net_fixture.h"
 #include "design/pressure_devices.h"
 #include "io/text.h"
 #include "reports/hydraulic_tables.h"
 #include "reports/route_listing.h"
+#include "support/golden.h"
+#include "support/report_recorder.h"
+#include "support/table_fill.h"
 
 namespace pna {
 namespace {
 
-using test::RecordedRun;
+using test::ReportRun;
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;
@@ -45,9 +45,9 @@ void build_network(Tables& d, int case_no) {
     std::string r2 = "ロ", r3 = "D3";
     for (int k = 1; k <= 13; ++k) r2 += " D" + std::to_string(k);
     for (int k = 1; k <= 12; ++k) r3 += " E" + std::to_string(k);
-    test::set_loops(d, {{"配水池 イ ロ 配水池", 0}, {r2, 1}, {r3, 1}, {"E6 F1", 1}});
+    test::fill_loop_routes(d, {{"配水池 イ ロ 配水池", 0}, {r2, 1}, {r3, 1}, {"E6 F1", 1}});
     d.loop_dir(1, 3) = 1;
-    test::set_adjust(d, {{"D5", -35}});
+    test::fill_adjust_nodes(d, {{"D5", -35}});
     d.node_count = 30;
     d.node_name(30) = "Z";
     d.node_gh.dim(30);
@@ -122,26 +122,24 @@ void run_case(Run& run) {
 
 // The whole report of two cases, reviewed line by line; "\f" marks a page eject.
 TEST(HydraulicReport, TwoCasesMatchTheReviewedReport) {
-    RecordedRun rr;
+    ReportRun rr(test::kFormFeed);
     for (int c : {2, 1}) {
         build_network(rr.run.tables, c);
         run_case(rr.run);
         EXPECT_EQ(rr.run.tables.report_rows, 0);
         EXPECT_EQ(rr.run.tables.route_page, 0);
     }
-    const std::string got = joined(*rr.report);
-    const std::string path = std::string(PNA_FIXTURES) + "/hydraulic_report_two_cases.txt";
-    if (std::getenv("PNA_UPDATE_FIXTURES")) std::ofstream(path, std::ios::binary) << got;
-    EXPECT_EQ(got, test::read_bytes(path));
+    const std::string got = joined(rr.lines);
+    EXPECT_EQ(test::compare_golden(test::fixture_file("hydraulic_report_two_cases.txt"), got), "");
 }
 
 // Display columns: the fields stand at their columns whatever the width of the
 // names before them on the line.
 TEST(HydraulicReport, ColumnsAreDisplayColumns) {
-    RecordedRun rr;
+    ReportRun rr(test::kFormFeed);
     build_network(rr.run.tables, 1);
     run_case(rr.run);
-    const auto& lines = *rr.report;
+    const auto& lines = rr.lines;
     auto column_of = [](const std::string& line, const std::string& text) {
         return display_width(line.substr(0, line.find(text))) + 1;
     };
@@ -193,12 +191,12 @@ TEST(HydraulicReport, PrintSelectionPicksTheTables) {
         {7, 1, true, true, true},    {3, 0, false, false, false},  // sizing pass: nothing
     };
     for (const Case& c : cases) {
-        RecordedRun rr;
+        ReportRun rr(test::kFormFeed);
         build_network(rr.run.tables, 1);
         rr.run.tables.print_selection = c.selection;
         rr.run.tables.final_pass = c.final_pass;
         run_case(rr.run);
-        const auto& lines = *rr.report;
+        const auto& lines = rr.lines;
         SCOPED_TRACE("selection " + std::to_string(c.selection) + " pass " +
                      std::to_string(c.final_pass));
         EXPECT_EQ(count(lines, "［節 点 デ - タ］") > 0, c.node);
@@ -219,9 +217,9 @@ TEST(HydraulicReport, NodeTablePagesOfThirtyEntries) {
     };
     const Case cases[] = {{29, 1, 1}, {30, 1, 1}, {31, 2, 2}, {60, 2, 2}, {61, 3, 3}};
     for (const Case& c : cases) {
-        RecordedRun rr;
+        ReportRun rr(test::kFormFeed);
         Tables& d = rr.run.tables;
-        test::set_loops(d, {{"S A", 1}});
+        test::fill_loop_routes(d, {{"S A", 1}});
         d.node_count = static_cast<float>(c.nodes);
         d.node_gh.dim(c.nodes);
         for (int k = 3; k <= c.nodes; ++k) d.node_name(k) = "N" + std::to_string(k);  // no rows
@@ -231,7 +229,7 @@ TEST(HydraulicReport, NodeTablePagesOfThirtyEntries) {
         walk_head_losses(rr.run);
         walk_static_levels(rr.run);
         write_hydraulic_tables(rr.run);
-        const auto& lines = *rr.report;
+        const auto& lines = rr.lines;
         SCOPED_TRACE(c.nodes);
         EXPECT_EQ(count(lines, "［節 点 デ - タ］"), c.headings);
         EXPECT_EQ(count(lines, "\f"), c.ejects);
@@ -270,9 +268,9 @@ TEST(RouteListing, LayoutsAndSmallPipes) {
          "   55.000      3.000    17.000    52.000"},
     };
     for (const Case& c : cases) {
-        RecordedRun rr;
+        ReportRun rr(test::kFormFeed);
         Tables& d = rr.run.tables;
-        test::set_loops(d, {{"S A", 1}});
+        test::fill_loop_routes(d, {{"S A", 1}});
         d.project_kind = c.kind;
         d.pipe_type_count = c.types;
         d.final_pass = 1;
@@ -293,7 +291,7 @@ TEST(RouteListing, LayoutsAndSmallPipes) {
         d.sec_gradient(1, 1) = -0.004f;  // printed as a magnitude
         write_route_listing(rr.run);
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " types " + std::to_string(c.types));
-        const auto& lines = *rr.report;
+        const auto& lines = rr.lines;
         auto title = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
             return l.find("管網 = NO1") != std::string::npos;
         });
@@ -304,13 +302,13 @@ TEST(RouteListing, LayoutsAndSmallPipes) {
 }
 
 TEST(RouteListing, LongProjectNamePutsThePageNumberOnTheNextLine) {
-    RecordedRun rr;
+    ReportRun rr(test::kFormFeed);
     Tables& d = rr.run.tables;
-    test::set_loops(d, {{"S A", 1}});
+    test::fill_loop_routes(d, {{"S A", 1}});
     d.project_name = std::string(40, 'X');  // title 88 columns + 40: past column 128
     assign_node_attributes(rr.run);
     write_route_listing(rr.run);
-    const auto& lines = *rr.report;
+    const auto& lines = rr.lines;
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[5].substr(lines[5].size() - 40), d.project_name);
     EXPECT_EQ(lines[6], std::string(127, ' ') + "P1");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {

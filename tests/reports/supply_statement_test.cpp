@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "supply_page_sink.h"
+#include "support/golden.h"
+#include "support/report_recorder.h"
 
 namespace pna {
 namespace {
@@ -101,29 +99,6 @@ void fill_statement(Tables& d, int kinds) {
     d.total_supply = 813.44f;
 }
 
-std::vector<std::string> read_fixture(const std::string& name) {
-    std::ifstream in(std::string(PNA_FIXTURES) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-// Compares line by line; on a difference the whole output is kept beside the
-// test binary for review.
-void expect_lines(const std::vector<std::string>& got, const std::string& fixture) {
-    std::vector<std::string> want = read_fixture(fixture);
-    if (got == want) return;
-    std::ofstream keep(fixture + ".actual", std::ios::binary);
-    for (const auto& l : got) keep << l << "\n";
-    for (size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-        std::string g = i < got.size() ? got[i] : "<none>";
-        std::string w = i < want.size() ? want[i] : "<none>";
-        EXPECT_EQ(g, w) << fixture << " line " << i + 1;
-    }
-}
-
 // Every layout variant by the number of miscellaneous kinds: none, a first
 // block of table 2) with 合計 (8), continuation blocks of table 2) (9, 10)
 // and of table 1) (11). The expected files were checked column by column
@@ -134,7 +109,11 @@ TEST(SupplyStatement, LayoutsByNumberOfMiscKinds) {
         ReportRun r;
         fill_statement(r.run.tables, kinds);
         write_supply_statement(r.run);
-        expect_lines(r.lines, "supply_statement_" + std::to_string(kinds) + "_kinds.txt");
+        EXPECT_EQ(
+            test::compare_golden_lines(
+                test::fixture_file("supply_statement_" + std::to_string(kinds) + "_kinds.txt"),
+                r.lines),
+            "");
         EXPECT_EQ(r.run.tables.statement_rows, 0);
     }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {

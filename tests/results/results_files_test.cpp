@@ -16,7 +16,8 @@
 #include "engine/driver.h"
 #include "model/run.h"
 #include "results/results_outputs.h"
-#include "support/cli_runner.h"
+#include "support/files.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -119,9 +120,8 @@ const Written& water_supply_outputs() {
         auto* out = new Written;
         test::ScriptedConsole console;
         Run run(console);
-        run.tables.data_path = (fs::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT").string();
-        run.out.workdir = out->dir.path();
-        run.clock = [] { return std::string("12:34:56"); };
+        test::prepare_run(run, out->dir.path(),
+                          fs::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT");
         ResultsRequest req;
         req.xlsx = out->dir / "結果.xlsx";
         req.csv_dir = out->dir / "csv";

@@ -13,7 +13,9 @@
 #include "io/report_file.h"
 #include "io/text.h"
 #include "model/run.h"
+#include "support/files.h"
 #include "support/report_parser.h"
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -33,9 +35,7 @@ Kept run_keeping(const fs::path& data) {
     test::TempDir dir;
     test::ScriptedConsole console;
     pna::Run run(console);
-    run.tables.data_path = data.string();
-    run.out.workdir = dir.path();
-    run.clock = [] { return std::string("12:34:56"); };
+    test::prepare_run(run, dir.path(), data);
     run.keep_results = true;
     const RunEnd end = execute_run(run);
     Kept k{end.reason, std::move(run.results), {}, {}};
@@ -399,8 +399,7 @@ TEST(ResultsModel, PlainRunKeepsNoResults) {
     test::TempDir dir;
     test::ScriptedConsole console;
     pna::Run run(console);
-    run.tables.data_path = (fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT").string();
-    run.out.workdir = dir.path();
+    test::prepare_run(run, dir.path(), fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
     execute_run(run);
     EXPECT_TRUE(run.results.cases.empty());
     EXPECT_FALSE(run.results.cost.has_value());

@@ -5,6 +5,7 @@
 
 #include "model/case_arrays.h"
 #include "solver_support.h"
+#include "support/project.h"
 
 namespace pna::test {
 namespace {
@@ -38,13 +39,13 @@ Project farm(int pipe_water_flag) {
     p.type_dmax = {1000};
     p.prices = {{100, 1, 1}};
     p.misc_kinds = {{"M", 1000}};
-    p.records = {rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
-                 rec("A", {"D", "E", "F"}, {100, 100, 100}, 1, 3),
-                 rec("B", {}, {}, 1, 0),
-                 rec("C", {}, {}, 1, 0),
-                 rec("D", {}, {}, 1, 0),
-                 rec("E", {}, {}, 1, 0),
-                 rec("F", {}, {}, 1, 0)};
+    p.records = {net_record("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
+                 net_record("A", {"D", "E", "F"}, {100, 100, 100}, 1, 3),
+                 net_record("B", {}, {}, 1, 0),
+                 net_record("C", {}, {}, 1, 0),
+                 net_record("D", {}, {}, 1, 0),
+                 net_record("E", {}, {}, 1, 0),
+                 net_record("F", {}, {}, 1, 0)};
     p.nodes = {field("S", 0, 0, 0),        field("A", 8640, 1, 0),
                field("B", 8640, 1, 3),      // puddling on day 3, stored as case 4
                field("C", 0, 0, 0, 8.64f),  // no soil: only 8.64 m3/day of miscellaneous supply

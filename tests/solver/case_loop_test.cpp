@@ -6,6 +6,8 @@
 #include "model/case_arrays.h"
 #include "solver/case_flows.h"
 #include "solver_support.h"
+#include "support/project.h"
+#include "support/sample_projects.h"
 
 namespace pna::test {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "model/case_arrays.h"
 #include "solver_support.h"
+#include "support/project.h"
 
 namespace pna::test {
 namespace {
@@ -28,9 +29,9 @@ Project supply_project() {
     p.max_peak_ratio = 1.8f;
     p.peak_table = {{0, 3.0f}, {50, 2.5f}, {100, 2.0f}};
     p.prices = {{100, 1}};
-    p.records = {rec("S", {"A"}, {150}, 0, 1), rec("A", {"B", "C"}, {100, 100}, 1, 2),
-                 rec("B", {"D"}, {100}, 1, 1), rec("C", {"D"}, {100}, 1, 1),
-                 rec("D", {"E"}, {100}, 2, 1), rec("E", {}, {}, 1, 0)};
+    p.records = {net_record("S", {"A"}, {150}, 0, 1), net_record("A", {"B", "C"}, {100, 100}, 1, 2),
+                 net_record("B", {"D"}, {100}, 1, 1), net_record("C", {"D"}, {100}, 1, 1),
+                 net_record("D", {"E"}, {100}, 2, 1), net_record("E", {}, {}, 1, 0)};
     p.loops = {{"S", "A"}, {"A", "B", "D", "C", "A"}, {"A", "B", "D"}};
     p.nodes = {person_node("S", 0),  person_node("A", 10), person_node("B", 10),
                person_node("C", 10), person_node("D", 20), person_node("E", 0)};

@@ -7,6 +7,7 @@
 
 #include "model/case_arrays.h"
 #include "solver_support.h"
+#include "support/project.h"
 
 namespace pna::test {
 namespace {
@@ -32,10 +33,10 @@ Project tree(std::vector<NetRecord> records) {
 
 TEST(Accumulation, OneLeavingThreeArrivingSplitsThirtyThirtyForty) {
     // S feeds A, B, C, which all feed X; X feeds Y.
-    SolverRun s(
-        tree({rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3), rec("A", {"X"}, {100}, 1, 1),
-              rec("B", {"X"}, {100}, 1, 1), rec("C", {"X"}, {100}, 1, 1),
-              rec("X", {"Y"}, {100}, 3, 1), rec("Y", {}, {}, 1, 0)}));
+    SolverRun s(tree({net_record("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
+                      net_record("A", {"X"}, {100}, 1, 1), net_record("B", {"X"}, {100}, 1, 1),
+                      net_record("C", {"X"}, {100}, 1, 1), net_record("X", {"Y"}, {100}, 3, 1),
+                      net_record("Y", {}, {}, 1, 0)}));
     accumulate(s, {0, 0, 0, 0, 10, 20});
     // X passes 10 + 20 = 30: 0.3 * 30 = 9 to A-X and B-X, 30 - 2 * 9 = 12 to C-X.
     EXPECT_EQ(s.d.in_flow(5, 1), 9.0f);
@@ -58,8 +59,8 @@ TEST(Accumulation, SmallOrNegativeTotalsStillCarryEveryFlow) {
     for (const Case& c : {Case{"1.1e-4 in all", 0.00005f, 0.00006f},
                           Case{"a source above the demand", 0.002f, -0.005f}}) {
         SCOPED_TRACE(c.what);
-        SolverRun s(tree(
-            {rec("S", {"A"}, {100}, 0, 1), rec("A", {"B"}, {100}, 1, 1), rec("B", {}, {}, 1, 0)}));
+        SolverRun s(tree({net_record("S", {"A"}, {100}, 0, 1), net_record("A", {"B"}, {100}, 1, 1),
+                          net_record("B", {}, {}, 1, 0)}));
         accumulate(s, {0, c.a, c.b});
         // The tree is numbered from the source, so one sweep carries it all:
         // B-A carries B's demand, S-A the sum (5e-5 + 6e-5 = 1.1e-4; 2e-3 - 5e-3 = -3e-3).
@@ -71,8 +72,9 @@ TEST(Accumulation, SmallOrNegativeTotalsStillCarryEveryFlow) {
 }
 
 TEST(Accumulation, TreeFromTheSourceOutwardsFinishesInOneSweep) {
-    Project p = tree({rec("S", {"A", "B"}, {100, 100}, 0, 2), rec("A", {"C"}, {100}, 1, 1),
-                      rec("B", {}, {}, 1, 0), rec("C", {}, {}, 1, 0)});
+    Project p =
+        tree({net_record("S", {"A", "B"}, {100, 100}, 0, 2), net_record("A", {"C"}, {100}, 1, 1),
+              net_record("B", {}, {}, 1, 0), net_record("C", {}, {}, 1, 0)});
     p.progress_detail = 1;
     p.flow_mode = 1;
     SolverRun s(p);
@@ -92,10 +94,10 @@ TEST(Accumulation, ShortfallOfOnlyThe32BitRoundingIsAccepted) {
     // the 32-bit running sums reach 246.7999573 at the source, 3.05e-5 short of
     // float(total - 1e-5). A second sweep repeats the values: the accumulation
     // is complete, and only its rounding is missing.
-    std::vector<NetRecord> recs{rec("0", {"1"}, {100}, 0, 1)};
+    std::vector<NetRecord> recs{net_record("0", {"1"}, {100}, 0, 1)};
     for (int i = 1; i <= 20; ++i)
-        recs.push_back(i < 20 ? rec(std::to_string(i), {std::to_string(i + 1)}, {100}, 1, 1)
-                              : rec(std::to_string(i), {}, {}, 1, 0));
+        recs.push_back(i < 20 ? net_record(std::to_string(i), {std::to_string(i + 1)}, {100}, 1, 1)
+                              : net_record(std::to_string(i), {}, {}, 1, 0));
     SolverRun s(tree(recs));
     std::vector<float> demand(21, 12.34f);
     demand[0] = 0;
@@ -114,22 +116,23 @@ struct BrokenCase {
 TEST(Accumulation, NetworksThatNeverDeliverTheTotalEndWithTheCause) {
     const BrokenCase cases[] = {
         {"arriving count 0 below the source",
-         tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {"B"}, {100}, 0, 1), rec("B", {}, {}, 1, 0)}),
+         tree({net_record("S", {"A"}, {100}, 0, 1), net_record("A", {"B"}, {100}, 0, 1),
+               net_record("B", {}, {}, 1, 0)}),
          {0, 1, 1},
          "節点 A (2 番目) の管路数 (出 1, 入 0) には流量の配分規則がない"},
         {"two leaving, three arriving",
-         tree({rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3), rec("A", {"D"}, {100}, 1, 1),
-               rec("B", {"D"}, {100}, 1, 1), rec("C", {"D"}, {100}, 1, 1),
-               rec("D", {"E", "F"}, {100, 100}, 3, 2), rec("E", {}, {}, 1, 0),
-               rec("F", {}, {}, 1, 0)}),
+         tree({net_record("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
+               net_record("A", {"D"}, {100}, 1, 1), net_record("B", {"D"}, {100}, 1, 1),
+               net_record("C", {"D"}, {100}, 1, 1), net_record("D", {"E", "F"}, {100, 100}, 3, 2),
+               net_record("E", {}, {}, 1, 0), net_record("F", {}, {}, 1, 0)}),
          {0, 0, 0, 0, 1, 1, 1},
          "節点 D (5 番目) の管路数 (出 2, 入 3)"},
         {"a demand at the source",
-         tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {}, {}, 1, 0)}),
+         tree({net_record("S", {"A"}, {100}, 0, 1), net_record("A", {}, {}, 1, 0)}),
          {1, 1},
          "水源の 節点 S (1 番目) に需要 1 がある"},
         {"a share for a second arriving pipe that does not exist",
-         tree({rec("S", {"A"}, {100}, 0, 1), rec("A", {}, {}, 2, 0)}),
+         tree({net_record("S", {"A"}, {100}, 0, 1), net_record("A", {}, {}, 2, 0)}),
          {0, 1},
          "節点 A (2 番目) に到着する 2 番目の管路 (区間番号 0) はどの節点からも出ていない"},
     };

@@ -9,6 +9,8 @@
 #include "solver/case_flows.h"
 #include "solver_support.h"
 #include "support/linear_solve.h"
+#include "support/project.h"
+#include "support/sample_projects.h"
 
 namespace pna::test {
 namespace {

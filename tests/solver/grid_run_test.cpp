@@ -3,6 +3,9 @@
 
 #include "solver/case_flows.h"
 #include "solver_support.h"
+#include "support/project.h"
+#include "support/runner.h"
+#include "support/sample_projects.h"
 
 namespace pna::test {
 namespace {

@@ -10,6 +10,8 @@
 #include "solver/case_flows.h"
 #include "solver/demands.h"
 #include "solver_support.h"
+#include "support/project.h"
+#include "support/sample_projects.h"
 
 namespace pna::test {
 namespace {
@@ -126,7 +128,7 @@ TEST_P(HeadLossFormula, SmallWaterSupplyPipesTakeWeston) {
         p.soil_names = {"S"};
         p.puddling_depth = p.management_depth = p.ordinary_depth = {0};
     }
-    p.records = {rec("A", {"B"}, {c.diam_mm}, 0, 1), rec("B", {}, {}, 1, 0)};
+    p.records = {net_record("A", {"B"}, {c.diam_mm}, 0, 1), net_record("B", {}, {}, 1, 0)};
     p.loops = {{"A", "B"}};
     p.nodes = {flow_node("A", {0}), flow_node("B", {1})};
     SolverRun s(p);

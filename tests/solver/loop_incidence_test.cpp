@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "solver_support.h"
+#include "support/project.h"
+#include "support/sample_projects.h"
 
 namespace pna::test {
 namespace {
@@ -49,7 +51,8 @@ TEST(LoopIncidence, TieBreaksAndDuplicateNames) {
     // A-B runs B's pipe against the records, and section B-A runs it along.
     Project p;
     p.prices = {{100, 1}};
-    p.records = {rec("A", {"B", "B"}, {100, 150}, 1, 2), rec("B", {"A"}, {200}, 2, 1)};
+    p.records = {net_record("A", {"B", "B"}, {100, 150}, 1, 2),
+                 net_record("B", {"A"}, {200}, 2, 1)};
     p.loops = {{"A", "B"}, {"B", "A"}};
     p.nodes = {flow_node("A", {0}), flow_node("B", {0})};
     {
@@ -62,7 +65,7 @@ TEST(LoopIncidence, TieBreaksAndDuplicateNames) {
     }
     {
         // Without B's pipe, section A-B takes the later of the parallel pipes.
-        p.records[1] = rec("B", {}, {}, 2, 0);
+        p.records[1] = net_record("B", {}, {}, 2, 0);
         p.loops = {{"A", "B"}};
         SolverRun s(p);
         EXPECT_EQ(s.d.loop_sec_no(1, 1), 2);
@@ -75,8 +78,8 @@ TEST(LoopIncidence, TieBreaksAndDuplicateNames) {
         // pipes of X (twice in the list) to Y take numbers 2 and 4, not 1 and 2.
         Project q;
         q.prices = {{100, 1}};
-        q.records = {rec("X", {"Y", "Y"}, {100, 100}, 0, 2), rec("Y", {}, {}, 2, 0),
-                     rec("X", {}, {}, 0, 0)};
+        q.records = {net_record("X", {"Y", "Y"}, {100, 100}, 0, 2), net_record("Y", {}, {}, 2, 0),
+                     net_record("X", {}, {}, 0, 0)};
         q.nodes = {flow_node("X", {0}), flow_node("Y", {0}), flow_node("X", {0})};
         SolverRun s(q);
         EXPECT_EQ(s.d.out_sec_no(1, 1), 2);
@@ -95,12 +98,12 @@ TEST(LoopIncidence, SizingSetsTheFirstPassAndFourArrivalsEndTheRun) {
 
     Project q;
     q.prices = {{100, 1}};
-    q.records = {rec("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
-                 rec("A", {"X"}, {100}, 1, 1),
-                 rec("B", {"X"}, {100}, 1, 1),
-                 rec("C", {"X"}, {100}, 1, 1),
-                 rec("D", {"X"}, {100}, 0, 1),
-                 rec("X", {}, {}, 3, 0)};
+    q.records = {net_record("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
+                 net_record("A", {"X"}, {100}, 1, 1),
+                 net_record("B", {"X"}, {100}, 1, 1),
+                 net_record("C", {"X"}, {100}, 1, 1),
+                 net_record("D", {"X"}, {100}, 0, 1),
+                 net_record("X", {}, {}, 3, 0)};
     for (const auto& r : q.records) q.nodes.push_back(flow_node(r.node, {0}));
     SolverRun s(q, false);
     try {

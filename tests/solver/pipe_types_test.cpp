@@ -8,6 +8,7 @@
 #include "solver/demands.h"
 #include "solver/loop_balancing.h"
 #include "solver_support.h"
+#include "support/project.h"
 
 namespace pna::test {
 namespace {
@@ -37,11 +38,11 @@ Project chain(int kind, const std::vector<TypeCase>& cases) {
     for (size_t i = 0; i <= cases.size(); ++i) {
         const std::string node = i == 0 ? "S" : std::to_string(i);
         if (i < cases.size()) {
-            p.records.push_back(rec(node, {std::to_string(i + 1)}, {cases[i].diam_mm},
-                                    i == 0 ? 0.0f : 1.0f, 1, {100}, {cases[i].type_no}));
+            p.records.push_back(net_record(node, {std::to_string(i + 1)}, {cases[i].diam_mm},
+                                           i == 0 ? 0.0f : 1.0f, 1, {100}, {cases[i].type_no}));
             route.push_back(std::to_string(i + 1));
         } else {
-            p.records.push_back(rec(node, {}, {}, 1, 0));
+            p.records.push_back(net_record(node, {}, {}, 1, 0));
         }
         p.nodes.push_back(flow_node(node, {i == cases.size() ? 1.0f : 0.0f, 0, 0, 0}));
     }

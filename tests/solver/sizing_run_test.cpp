@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "support/runner.h"
 #include "support/scripted_console.h"
 
 namespace pna {

@@ -7,14 +7,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "design/study_fixture.h"
+#include "model/run.h"
 #include "solver/diameter_sizing.h"
 #include "support/scripted_console.h"
+#include "support/table_fill.h"
 
 namespace pna {
 namespace {
 
-using test::LoopSec;
+using test::LoopSection;
 using test::ScriptedConsole;
 
 // Case c of case_count cases with provisional diameter 100 mm and gradient
@@ -78,7 +79,7 @@ TEST(Sizing, DiameterFromTheProvisionalGradient) {
         set_sizing_data(d, 1);
         d.sizing_min_diam = sc.sizing_min_mm / 1000.0f;
         d.min_diam = sc.min_mm / 1000.0f;
-        test::set_loops(d, {{1, 1, 1, "A", "B", sc.record_mm, 100}});
+        test::fill_loop_sections(d, {{1, 1, 1, "A", "B", sc.record_mm, 100}});
         d.loop_head_loss(1, 1) = sc.head_loss;
         size_from_gradients(run);
         EXPECT_NEAR(d.loop_diam(1, 1) * 1000.0, sc.expected_mm, 0.001);
@@ -96,10 +97,10 @@ TEST(Sizing, ProvisionalDiameters) {
     set_sizing_data(d, 2);
     d.case_no = 1;
     d.prov_diam(1) = 80;
-    test::set_loops(d, {{1, 1, 1, "A", "B", 1},
-                        {1, 2, 2, "B", "C", 10},
-                        {1, 3, 3, "C", "D", 150},
-                        {1, 4, 4, "D", "A", 5}});
+    test::fill_loop_sections(d, {{1, 1, 1, "A", "B", 1},
+                                 {1, 2, 2, "B", "C", 10},
+                                 {1, 3, 3, "C", "D", 150},
+                                 {1, 4, 4, "D", "A", 5}});
     d.loop_diam(1, 1) = 0.2f;  // what case 2 sized
     d.loop_diam(1, 4) = 0.125f;
     set_provisional_diameters(run);
@@ -116,7 +117,8 @@ TEST(Sizing, LargestOverTheCasesAndSharedPipesAgree) {
     set_sizing_data(d, 3);
     d.min_diam = 0.02f;
     // Section 1 is shared: loop 1 runs it A->B, loop 2 B->A. Section 2 only in loop 1.
-    test::set_loops(d, {{1, 1, 1, "A", "B", 1}, {1, 2, 2, "B", "C", 1}, {2, 1, 1, "B", "A", 1}});
+    test::fill_loop_sections(
+        d, {{1, 1, 1, "A", "B", 1}, {1, 2, 2, "B", "C", 1}, {2, 1, 1, "B", "A", 1}});
     // Provisional diameters 150, 100, 100 mm in cases 3, 2, 1. At the
     // provisional gradient section 1 sizes to 150 mm in case 3 and 100 mm after:
     // it keeps 150. Section 2 sizes 150, 100, then in case 1 at 32 times the
@@ -168,7 +170,8 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
         d.case_name(1) = "平常時";
         d.prov_diam(1) = ec.prov_mm;
         d.prov_gradient(1) = ec.prov_gradient;
-        test::set_loops(d, {{1, 1, 1, "A", "B", 150, 0}, {1, 2, ec.sec, "A", "B", 1, ec.length}});
+        test::fill_loop_sections(
+            d, {{1, 1, 1, "A", "B", 150, 0}, {1, 2, ec.sec, "A", "B", 1, ec.length}});
         try {
             set_provisional_diameters(run);
             FAIL() << "no error";
@@ -182,12 +185,12 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
     pna::Run run(console);
     set_sizing_data(run.tables, 1);
     run.tables.prov_gradient(1) = 0;
-    test::set_loops(run.tables, {{1, 1, 1, "A", "B", 150, 0}});
+    test::fill_loop_sections(run.tables, {{1, 1, 1, "A", "B", 150, 0}});
     EXPECT_NO_THROW(set_provisional_diameters(run));
     EXPECT_NO_THROW(size_from_gradients(run));
     // A sized diameter of 0 (no head loss, no lower limit) is reported at the
     // section instead of failing later in the balancing.
-    test::set_loops(run.tables, {{1, 1, 1, "A", "B", 1, 100}});
+    test::fill_loop_sections(run.tables, {{1, 1, 1, "A", "B", 1, 100}});
     run.tables.prov_gradient(1) = 5;
     EXPECT_THROW(size_from_gradients(run), std::runtime_error);
 }

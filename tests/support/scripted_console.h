@@ -1,14 +1,12 @@
 // Test support: a console that answers questions from a script and records
-// every progress line and dialog; a temporary working folder; a whole-run helper.
+// every progress line and dialog.
 #pragma once
 
 #include <deque>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "io/console.h"
-#include "model/run.h"
 
 namespace pna::test {
 
@@ -52,47 +50,5 @@ class ScriptedConsole : public Console {
 };
 
 using pna::QuietConsole;
-
-// A fresh temporary folder, removed at the end of the test.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-struct RunResult {
-    RunEnd::Reason reason;
-    std::string diagnostic;
-    std::vector<std::string> lines;  // progress transcript with dialog marks
-    std::vector<Dialog> dialogs;
-    bool report_exists = false;
-    std::vector<std::string> report;  // report lines, decoded from CP932
-    std::string report_bytes;         // the report file as written
-};
-
-// Writes the data file text (UTF-8) into a temporary folder, runs the whole
-// calculation there with the scripted answers and a fixed clock, and collects
-// what came out.
-RunResult run_data(const std::string& data_text, std::deque<Answer> answers = {});
-RunResult run_file(const std::filesystem::path& data_file, std::deque<Answer> answers = {});
-// The same, reading and echoing the whole file without calculating.
-RunResult read_data(const std::string& data_text, std::deque<Answer> answers = {});
-RunResult read_file(const std::filesystem::path& data_file, std::deque<Answer> answers = {});
-
-// Reads a whole file as bytes.
-std::string read_bytes(const std::filesystem::path& p);
-
-// What a shell command writes to standard output; its exit status in `status`
-// when asked (-1 when it could not be started).
-std::string command_output(const std::string& shell_command, int* status = nullptr);
-// Splits a CP932 CR LF report into UTF-8 lines.
-std::vector<std::string> report_lines(const std::string& bytes);
 
 }  // namespace pna::test

@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "support/grid_network.h"
+#include "support/files.h"
 #include "support/linear_solve.h"
+#include "support/runner.h"
+#include "support/sample_projects.h"
 #include "support/scripted_console.h"
 
 namespace pna::test {

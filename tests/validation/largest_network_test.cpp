@@ -1,13 +1,13 @@
 // The largest network the data file can describe runs end to end on the
 // command line.
-#include "validation/largest_network.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 
+#include "support/files.h"
+#include "support/sample_projects.h"
 #include "support/scripted_console.h"
 
 namespace pna::test {

@@ -1,9 +1,8 @@
-#include "support/grid_network.h"
+#include "support/project.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 #include "input/reading_order.h"
 #include "model/run.h"
@@ -386,81 +385,26 @@ void load_project(Run& run, const Project& p) {
     }
 }
 
-Project grid_project(int rows, int cols, const GridOptions& o) {
-    if (rows < 1 || cols < 1) throw std::invalid_argument("grid_project: empty grid");
-    const int mesh = o.mesh_rows > 0 ? std::min(o.mesh_rows, rows) : rows;
-    Project p;
-    p.closure_tol = o.closure_tol;
-    p.progress_detail = o.progress_detail;
-    p.prices = {{150, 10000}, {200, 14000}};
-    auto name = [&](int r, int c) { return std::to_string(r * cols + c + 1); };
-    // Pipes run right along the meshed rows and down every column.
-    std::vector<std::vector<int>> ins(static_cast<size_t>(rows),
-                                      std::vector<int>(static_cast<size_t>(cols)));
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            NetRecord rec;
-            rec.node = name(r, c);
-            int j = 0;
-            auto add = [&](int rr, int cc, float diam) {
-                rec.succ[static_cast<size_t>(j)] = name(rr, cc);
-                rec.diam[static_cast<size_t>(j)] = diam;
-                rec.length[static_cast<size_t>(j)] =
-                    static_cast<float>(80 + 10 * ((r * 7 + c * 3 + j) % 5));
-                ++ins[static_cast<size_t>(rr)][static_cast<size_t>(cc)];
-                ++j;
-            };
-            if (r < mesh && c + 1 < cols) add(r, c + 1, r == 0 ? 200.0f : 150.0f);
-            if (r + 1 < rows) add(r + 1, c, c == 0 ? 200.0f : 150.0f);
-            rec.out_count = static_cast<float>(j);
-            p.records.push_back(rec);
-        }
+NetRecord net_record(std::string node, std::vector<std::string> succ, std::vector<float> diam,
+                     float ins, float outs, std::vector<float> length, std::vector<float> type) {
+    NetRecord r;
+    r.node = std::move(node);
+    for (size_t j = 0; j < succ.size(); ++j) {
+        r.succ[j] = succ[j];
+        r.diam[j] = j < diam.size() ? diam[j] : 0;
+        r.length[j] = j < length.size() ? length[j] : 100;
+        r.type[j] = j < type.size() ? type[j] : 0;
     }
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            p.records[static_cast<size_t>(r * cols + c)].in_count =
-                static_cast<float>(ins[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-    // Cells: down, right, up, left from the corner nearest the source.
-    for (int r = 0; r + 1 < mesh; ++r)
-        for (int c = 0; c + 1 < cols; ++c)
-            p.loops.push_back(
-                {name(r, c), name(r + 1, c), name(r + 1, c + 1), name(r, c + 1), name(r, c)});
-    // Node demands: given flows (L/s) or persons.
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            NodeData n;
-            n.name = name(r, c);
-            n.gh = static_cast<float>(10 + (r + c) % 4);
-            const bool source = r == 0 && c == 0;
-            const float flow =
-                source ? 0.0f : 0.5f + 0.25f * static_cast<float>((r * 5 + c * 3) % 4);
-            n.case_flow = {flow};
-            if (!source) n.present = static_cast<float>(100 + 20 * ((r * 3 + c * 5) % 7));
-            p.nodes.push_back(n);
-        }
-    }
-    if (o.computed_demands) {
-        p.flow_mode = 0;
-        p.unit_supply = 300;
-        p.max_peak_ratio = 1.8f;
-        p.peak_table = {{0, 3.0f}, {1000, 2.5f}, {5000, 2.0f}};
-    }
-    return p;
+    r.in_count = ins;
+    r.out_count = outs;
+    return r;
 }
 
-Project with_cases(Project p, int cases) {
-    p.case_count = cases;
-    for (size_t i = 0; i < p.nodes.size(); ++i) {
-        NodeData& n = p.nodes[i];
-        const float base = n.case_flow.empty() ? 0.0f : n.case_flow.front();
-        n.case_flow.clear();
-        for (int c = 0; c < cases; ++c)
-            n.case_flow.push_back(
-                base == 0 ? 0.0f
-                          : base + 0.25f * static_cast<float>((i + static_cast<size_t>(c)) % 3) +
-                                0.25f * static_cast<float>(c % 4));
-    }
-    return p;
+NodeData flow_node(std::string name, std::vector<float> case_flow) {
+    NodeData n;
+    n.name = std::move(name);
+    n.case_flow = std::move(case_flow);
+    return n;
 }
 
 }  // namespace pna::test

@@ -1,6 +1,6 @@
 // Test and benchmark support: a project described as plain structs, written out
 // as a complete data file text or loaded straight into the program-wide tables
-// the way the readers leave them; and generated grid networks.
+// the way the readers leave them.
 #pragma once
 
 #include <array>
@@ -89,23 +89,14 @@ std::string data_file_text(const Project& p);
 // node data and miscellaneous supply.
 void load_project(Run& run, const Project& p);
 
-struct GridOptions {
-    int mesh_rows = 0;  // node rows joined into loops (0 = all); rows below hang as chains
-    bool computed_demands = false;  // flow_mode 0 with populations instead of given flows
-    float closure_tol = 0.001f;
-    int progress_detail = 0;
-};
+// A network record: the node, its successors with the diameter (mm) of each
+// pipe, its pipe counts in and out; lengths (m, 100 when not given) and type
+// numbers (0 when not given) per pipe.
+NetRecord net_record(std::string node, std::vector<std::string> succ, std::vector<float> diam,
+                     float ins, float outs, std::vector<float> length = {},
+                     std::vector<float> type = {});
 
-// An R x C grid: node (r, c) is named by its number r * C + c + 1, node 1 is
-// the source at a corner; every pipe runs away from the source (right or down)
-// so the records, in row order, run from the source outwards and every node's
-// pipe counts have an accumulation rule. Every cell of the meshed rows is a
-// closed loop, all cells in the same sense, each starting at its corner nearest
-// the source, so shared pipes run in opposite directions in their two cells.
-Project grid_project(int rows, int cols, const GridOptions& options = {});
-
-// The project with `cases` cases of given node flows, each case its own mix of
-// the first case's flows (the source keeps none).
-Project with_cases(Project p, int cases);
+// The node data of a node with given flows (L/s per case).
+NodeData flow_node(std::string name, std::vector<float> case_flow);
 
 }  // namespace pna::test

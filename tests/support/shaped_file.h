@@ -1,14 +1,10 @@
 // Test support for the readers: a small data file of either kind, built from
-// the control items that decide which sections it holds, and a run of the
-// driver on it that keeps the program-wide tables for inspection.
+// the control items that decide which sections it holds, section by section.
 #pragma once
 
-#include <deque>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
-
-#include "support/scripted_console.h"
 
 namespace pna::test {
 
@@ -36,24 +32,11 @@ struct Section {
 // sections that the shape calls for. The network is the open route 1-2-3 (pipes
 // 150 mm x 100 m and 100 mm x 80 m); every section carries values that the
 // tests recognise (see the .cpp).
-std::vector<Section> build_sections(const FileShape& s);
+std::vector<Section> shaped_file_sections(const FileShape& s);
 
 // The whole text with CR LF line ends; `cut` sections are written in full and
 // the next one (when cut < size) with its header and only `keep_lines` values.
 std::string join_sections(const std::vector<Section>& sections, size_t cut = SIZE_MAX,
                           size_t keep_lines = 0);
-
-// A driver run whose tables remain readable afterwards.
-struct KeptRun {
-    std::unique_ptr<ScriptedConsole> console;
-    std::unique_ptr<Run> run;
-    RunEnd end{RunEnd::Reason::Error, {}};
-};
-// Reads the whole file (no calculation) and keeps the run for inspection.
-KeptRun run_keeping(const std::string& data_text, std::deque<Answer> answers = {});
-
-// The transcript from the line after `first` (exclusive index) up to the
-// closing step's four empty lines (exclusive).
-std::vector<std::string> lines_before_closing(const std::vector<std::string>& lines, size_t first);
 
 }  // namespace pna::test

@@ -1,8 +1,4 @@
-#include "input/data_builder.h"
-
-#include <fstream>
-
-#include "engine/driver.h"
+#include "support/shaped_file.h"
 
 namespace pna::test {
 
@@ -18,7 +14,7 @@ std::string values(int n, const std::string& first, const std::string& rest) {
 }
 }  // namespace
 
-std::vector<Section> build_sections(const FileShape& s) {
+std::vector<Section> shaped_file_sections(const FileShape& s) {
     const bool agri = s.kind == 2;
     const int cases = agri ? s.cases + 1 : s.cases;
     const bool form_b = !(s.kind == 1 && s.types == 0);
@@ -119,31 +115,6 @@ std::string join_sections(const std::vector<Section>& sections, size_t cut, size
             text += sections[i].body[k] + "\r\n";
     }
     return text;
-}
-
-KeptRun run_keeping(const std::string& data_text, std::deque<Answer> answers) {
-    TempDir dir;
-    std::ofstream(dir / "PNA.DAT", std::ios::binary) << data_text;
-    KeptRun k;
-    k.console = std::make_unique<ScriptedConsole>(std::move(answers));
-    k.run = std::make_unique<Run>(*k.console);
-    k.run->tables.data_path = (dir / "PNA.DAT").string();
-    k.run->out.workdir = dir.path();
-    k.run->clock = [] { return std::string("12:34:56"); };
-    k.run->calculate = false;  // the readers only
-    k.end = execute_run(*k.run);
-    return k;
-}
-
-std::vector<std::string> lines_before_closing(const std::vector<std::string>& lines, size_t first) {
-    size_t end = lines.size();
-    for (size_t i = first; i < lines.size(); ++i)
-        if (lines[i].rfind("         計算開始時間   =  ", 0) == 0) {
-            end = i - 4;
-            break;
-        }
-    return std::vector<std::string>(lines.begin() + static_cast<long>(first),
-                                    lines.begin() + static_cast<long>(end));
 }
 
 }  // namespace pna::test
