@@ -34,6 +34,11 @@ class Writer {
         for (size_t i = 0; i < fields.size(); ++i) out_ += (i ? "," : "") + fields[i];
         out_ += "\r\n";
     }
+    // A section of one line of values.
+    void values_section(const std::string& title, const std::vector<float>& v) {
+        section(title);
+        values(v);
+    }
     void values(const std::vector<float>& v) {
         std::vector<std::string> f;
         for (float x : v) f.push_back(num(x));
@@ -75,12 +80,9 @@ std::string data_file_text(const Project& p) {
         if (p.flow_mode != 1) {
             w.section("soils");
             w.line(p.soil_names);
-            w.section("puddling");
-            w.values(p.puddling_depth);
-            w.section("management");
-            w.values(p.management_depth);
-            w.section("ordinary");
-            w.values(p.ordinary_depth);
+            w.values_section("puddling", p.puddling_depth);
+            w.values_section("management", p.management_depth);
+            w.values_section("ordinary", p.ordinary_depth);
         }
         if (!p.secondary.empty()) {
             w.section("secondary sources");
@@ -99,25 +101,18 @@ std::string data_file_text(const Project& p) {
         w.section("pipe types");
         w.line(p.type_names);
         if (p.project_kind != 1) {
-            w.section("C");
-            w.values(p.type_c);
+            w.values_section("C", p.type_c);
         }
-        w.section("dmin");
-        w.values(p.type_dmin);
-        w.section("dmax");
-        w.values(p.type_dmax);
+        w.values_section("dmin", p.type_dmin);
+        w.values_section("dmax", p.type_dmax);
     }
     w.section("unit prices");
     for (const auto& row : p.prices) w.values(row);
     if (p.diameter_mode == 0) {
-        w.section("band min");
-        w.values(p.band_min);
-        w.section("band max");
-        w.values(p.band_max);
-        w.section("provisional diameters");
-        w.values(p.prov_diam);
-        w.section("provisional gradients");
-        w.values(p.prov_gradient);
+        w.values_section("band min", p.band_min);
+        w.values_section("band max", p.band_max);
+        w.values_section("provisional diameters", p.prov_diam);
+        w.values_section("provisional gradients", p.prov_gradient);
     }
     w.section("network");
     for (const auto& r : p.records) {

@@ -123,24 +123,14 @@ KeptRun run_keeping(const std::string& data_text, std::deque<Answer> answers, bo
     return keep_run(dir.path(), dir.write("PNA.DAT", data_text), std::move(answers), calculate);
 }
 
-RunResult run_data(const std::string& data_text, std::deque<Answer> answers) {
+RunResult run_data(const std::string& data_text, std::deque<Answer> answers, bool calculate) {
     TempDir dir;
-    return collect(dir, dir.write("PNA.DAT", data_text), std::move(answers), true);
+    return collect(dir, dir.write("PNA.DAT", data_text), std::move(answers), calculate);
 }
 
-RunResult run_file(const fs::path& data_file, std::deque<Answer> answers) {
+RunResult run_file(const fs::path& data_file, std::deque<Answer> answers, bool calculate) {
     TempDir dir;
-    return collect(dir, data_file, std::move(answers), true);
-}
-
-RunResult read_data(const std::string& data_text, std::deque<Answer> answers) {
-    TempDir dir;
-    return collect(dir, dir.write("PNA.DAT", data_text), std::move(answers), false);
-}
-
-RunResult read_file(const fs::path& data_file, std::deque<Answer> answers) {
-    TempDir dir;
-    return collect(dir, data_file, std::move(answers), false);
+    return collect(dir, data_file, std::move(answers), calculate);
 }
 
 std::vector<std::string> lines_before_closing(const std::vector<std::string>& lines, size_t first) {

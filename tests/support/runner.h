@@ -65,11 +65,18 @@ struct RunResult {
 // Writes the data file text (UTF-8) into a temporary folder, runs the whole
 // calculation there with the scripted answers and a fixed clock, and collects
 // what came out.
-RunResult run_data(const std::string& data_text, std::deque<Answer> answers = {});
-RunResult run_file(const std::filesystem::path& data_file, std::deque<Answer> answers = {});
+RunResult run_data(const std::string& data_text, std::deque<Answer> answers = {},
+                   bool calculate = true);
+RunResult run_file(const std::filesystem::path& data_file, std::deque<Answer> answers = {},
+                   bool calculate = true);
 // The same, reading and echoing the whole file without calculating.
-RunResult read_data(const std::string& data_text, std::deque<Answer> answers = {});
-RunResult read_file(const std::filesystem::path& data_file, std::deque<Answer> answers = {});
+inline RunResult read_data(const std::string& data_text, std::deque<Answer> answers = {}) {
+    return run_data(data_text, std::move(answers), false);
+}
+inline RunResult read_file(const std::filesystem::path& data_file,
+                           std::deque<Answer> answers = {}) {
+    return run_file(data_file, std::move(answers), false);
+}
 
 // The transcript from the line after `first` (exclusive index) up to the
 // closing step's four empty lines (exclusive).
