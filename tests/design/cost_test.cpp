@@ -10,6 +10,7 @@
 #include "io/report_file.h"
 #include "model/run.h"
 #include "support/files.h"
+#include "support/report_recorder.h"
 #include "support/scripted_console.h"
 #include "support/table_fill.h"
 
@@ -17,7 +18,6 @@ namespace pna {
 namespace {
 
 using test::ScriptedConsole;
-using test::TempDir;
 
 std::string sp(int n) {
     return std::string(static_cast<size_t>(n), ' ');
@@ -31,27 +31,16 @@ std::string sp(int n) {
 //   5     VP 100 mm, 50 m, in loops 1 and 2 -> counted once
 //   6     VP 123.4 mm (not a nominal size)  -> not priced
 //   7     type XX (not in the list), 100 mm, 20 m -> not priced with types
-struct CostRun {
-    ScriptedConsole console;
-    pna::Run run{console};
-    TempDir dir;
-
+struct CostRun : test::ReportFileRun {
     CostRun(bool typed, int final_pass) {
         Tables& d = run.tables;
         d.final_pass = final_pass;
         d.case_no = 1;
         d.project_name = "東地区";
         d.pipe_type_count = typed ? 2 : 0;
-        d.size_count = 3;
         d.pipe_type_name.dim(d.pipe_type_count);
-        d.size_diam.dim(3);
-        d.unit_price.dim(3, d.pipe_type_count);
-        const float diam[] = {75, 100, 150};
-        const float price[][3] = {{4000, 8000, 0}, {5000, 10000, 6000}, {7000, 15000, 9000}};
-        for (int k = 1; k <= 3; ++k) {
-            d.size_diam(k) = diam[k - 1];
-            for (int t = 0; t <= d.pipe_type_count; ++t) d.unit_price(k, t) = price[k - 1][t];
-        }
+        test::fill_size_table(
+            d, {{75, 4000, 8000, 0}, {100, 5000, 10000, 6000}, {150, 7000, 15000, 9000}});
         if (typed) {
             d.pipe_type_name(1) = "DCIP";
             d.pipe_type_name(2) = "VP";
@@ -64,15 +53,9 @@ struct CostRun {
                                      {2, 2, 4, "D", "E", 75, 40, "VP"},
                                      {2, 3, 6, "F", "G", 123.4f, 10, "VP"},
                                      {2, 4, 7, "H", "I", 100, 20, "XX"}});
-        run.out.output_dest = 1;
-        run.out.workdir = dir.path();
-        run.out.report_open();
         compute_construction_cost(run);
         print_construction_cost(run);
         run.out.report_close();
-    }
-    std::vector<std::string> report() const {
-        return test::report_lines(test::read_bytes(dir / kReportFileName));
     }
 };
 
@@ -94,11 +77,8 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
         ScriptedConsole console;
         pna::Run run(console);
         Tables& d = run.tables;
-        d.size_count = 1;
-        d.size_diam.dim(1);
-        d.size_diam(1) = 127;  // 0.127f * 1000 = 127.00001 as a 32-bit float
-        d.unit_price.dim(1, 0);
-        d.unit_price(1, 0) = 1000;
+        // 0.127f * 1000 = 127.00001 as a 32-bit float
+        test::fill_size_table(d, {{127, 1000}});
         test::fill_loop_sections(d, {{1, 1, 1, "A", "B", 127, 10}});
         compute_construction_cost(run);
         EXPECT_FLOAT_EQ(d.cost_length_untyped(1, 0), 10);
@@ -219,24 +199,14 @@ TEST(ConstructionCost, StatementsWithoutTypes) {
 // sum (a 32-bit total of 1,313,662,371 would hold 1,313,662,336: floats are 128
 // apart there).
 TEST(ConstructionCost, BillionsOfYenAddUpToTheTotal) {
-    ScriptedConsole console;
-    pna::Run run(console);
-    TempDir dir;
+    test::ReportFileRun f;
+    pna::Run& run = f.run;
     Tables& d = run.tables;
     d.final_pass = 1;
     d.case_no = 1;
     d.project_name = "東地区";
-    d.size_count = 2;
-    d.size_diam.dim(2);
-    d.unit_price.dim(2, 0);
-    d.size_diam(1) = 350;
-    d.size_diam(2) = 400;
-    d.unit_price(1, 0) = 56003;
-    d.unit_price(2, 0) = 62001;
+    test::fill_size_table(d, {{350, 56003}, {400, 62001}});
     test::fill_loop_sections(d, {{1, 1, 1, "A", "B", 350, 23457}, {1, 2, 2, "B", "A", 400, 19999}});
-    run.out.output_dest = 1;
-    run.out.workdir = dir.path();
-    run.out.report_open();
     compute_construction_cost(run);
     print_construction_cost(run);
     run.out.report_close();
@@ -244,7 +214,7 @@ TEST(ConstructionCost, BillionsOfYenAddUpToTheTotal) {
     // 19,999 x 62,001 = 1,239,938,000 + 19,999 = 1,239,957,999
     // total                                     = 2,553,620,370
     EXPECT_EQ(d.cost_total, 2553620370.0);
-    const auto r = test::report_lines(test::read_bytes(dir / kReportFileName));
+    const auto r = f.report();
     ASSERT_EQ(r.size(), 19u);
     EXPECT_EQ(r[8], "              工事費（概算金額）　\\  2,553,620,370");
     // "##,###,##0" is ten columns: the amounts of thirteen push nothing but the

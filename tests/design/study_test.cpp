@@ -9,6 +9,7 @@
 #include "io/report_file.h"
 #include "model/run.h"
 #include "support/files.h"
+#include "support/report_recorder.h"
 #include "support/scripted_console.h"
 #include "support/table_fill.h"
 
@@ -16,7 +17,6 @@ namespace pna {
 namespace {
 
 using test::ScriptedConsole;
-using test::TempDir;
 
 TEST(StudyTables, NodesDiameterAndHeadOfEverySection) {
     ScriptedConsole console;
@@ -67,11 +67,7 @@ TEST(StudyTables, NodesDiameterAndHeadOfEverySection) {
 // A run in the sizing pass with n sections: record r is node "Nr" with the
 // one successor "Mr", section r, on its own open route; diameter 50 + r mm,
 // effective head 10 + 0.5 r m.
-struct StudyRun {
-    ScriptedConsole console;
-    pna::Run run{console};
-    TempDir dir;
-
+struct StudyRun : test::ReportFileRun {
     StudyRun(int n, int case_no) {
         Tables& d = run.tables;
         d.sizing_flag = 1;
@@ -95,16 +91,9 @@ struct StudyRun {
             d.grade_end(s, 1) = 100.0f + 10.0f + 0.5f * static_cast<float>(s);
             d.gh_end(s, 1) = 100.0f;
         }
-        run.clock = [] { return std::string("12:34:56"); };
-        run.out.output_dest = 1;
-        run.out.workdir = dir.path();
-        run.out.report_open();
         build_study_tables(run);
         print_diameter_study(run);
         run.out.report_close();
-    }
-    std::vector<std::string> report() const {
-        return test::report_lines(test::read_bytes(dir / kReportFileName));
     }
 };
 

@@ -31,17 +31,8 @@ void set_sizing_data(Tables& d, int case_count) {
         d.prov_diam(c) = 100;
         d.prov_gradient(c) = 5;
     }
-    const float sizes[][3] = {
-        {50, 40, 75}, {75, 75, 100}, {100, 100, 150}, {150, 150, 200}, {250, 210, 300}};
-    d.size_count = 5;
-    d.size_diam.dim(5);
-    d.size_band_min.dim(5);
-    d.size_band_max.dim(5);
-    for (int t = 1; t <= 5; ++t) {
-        d.size_diam(t) = sizes[t - 1][0];
-        d.size_band_min(t) = sizes[t - 1][1];
-        d.size_band_max(t) = sizes[t - 1][2];
-    }
+    test::fill_size_table(d, {{50}, {75}, {100}, {150}, {250}});
+    test::fill_size_bands(d, {{40, 75}, {75, 100}, {100, 150}, {150, 200}, {210, 300}});
 }
 
 // 32 ^ 0.205 = 2 ^ 1.025 = 2 * e^(0.025 * 0.693147) = 2 * 1.017480 = 2.034960.

@@ -8,27 +8,19 @@
 
 #include "model/run.h"
 #include "solver/loop_incidence.h"
-#include "support/files.h"
+#include "support/report_recorder.h"
 #include "support/sample_projects.h"
-#include "support/scripted_console.h"
 
 namespace pna::test {
 
 // A run whose tables hold the project as the readers leave it, with the loop
-// incidence established.
-struct SolverRun {
+// incidence established. The stages of a case may write to the report (the
+// diameter study of the sizing pass, the cost): it goes to a report file.
+struct SolverRun : ReportFileRun {
     explicit SolverRun(const Project& p, bool incidence = true) {
         load_project(run, p);
         if (incidence) build_loop_incidence(run);
-        // The stages of a case may write to the report (the diameter study of
-        // the sizing pass, the cost): give them a report file.
-        run.out.output_dest = 1;
-        run.out.workdir = dir.path();
-        run.out.report_open();
     }
-    TempDir dir;
-    ScriptedConsole console;
-    Run run{console};
     Tables& d = run.tables;
     // Progress lines written so far.
     const std::vector<std::string>& lines() const { return console.lines; }

@@ -6,6 +6,7 @@
 
 #include "input/reading_order.h"
 #include "model/run.h"
+#include "support/table_fill.h"
 
 namespace pna::test {
 
@@ -253,17 +254,12 @@ void load_project(Run& run, const Project& p) {
             d.type_dmax(t) = p.type_dmax[i];
         }
     }
-    for (int s = 1; s <= d.size_count; ++s) {
-        const auto& row = p.prices[static_cast<size_t>(s - 1)];
-        d.size_diam(s) = row.at(0);
-        for (int t = 0; t <= T && static_cast<size_t>(t + 1) < row.size(); ++t)
-            d.unit_price(s, t) = row[static_cast<size_t>(t + 1)];
-        if (p.diameter_mode == 0) {
-            d.size_band_min(s) = p.band_min.at(static_cast<size_t>(s - 1));
-            d.size_band_max(s) = p.band_max.at(static_cast<size_t>(s - 1));
-        }
-    }
+    fill_size_table(d, p.prices);
     if (p.diameter_mode == 0) {
+        std::vector<std::pair<float, float>> bands;
+        for (size_t s = 0; s < p.prices.size(); ++s)
+            bands.emplace_back(p.band_min.at(s), p.band_max.at(s));
+        fill_size_bands(d, bands);
         for (int c = 1; c <= cases; ++c) {
             d.prov_diam(c) = p.prov_diam.at(static_cast<size_t>(c - 1));
             d.prov_gradient(c) = p.prov_gradient.at(static_cast<size_t>(c - 1));

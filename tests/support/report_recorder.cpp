@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "io/report_file.h"
+
 namespace pna::test {
 
 ReportRun::ReportRun(std::string page_mark) {
@@ -10,6 +12,17 @@ ReportRun::ReportRun(std::string page_mark) {
         return std::make_unique<PageSink>(lines, page_mark);
     };
     run.out.report_open();
+}
+
+ReportFileRun::ReportFileRun() {
+    run.out.output_dest = 1;
+    run.out.workdir = dir.path();
+    run.clock = [] { return std::string("12:34:56"); };
+    run.out.report_open();
+}
+
+std::vector<std::string> ReportFileRun::report() const {
+    return report_lines(read_bytes(dir / kReportFileName));
 }
 
 }  // namespace pna::test

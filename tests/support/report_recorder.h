@@ -1,12 +1,13 @@
 // Test support: a printer stand-in that keeps every report line and marks each
-// page eject, so that page layouts can be checked line by line, and a run whose
-// report goes to it.
+// page eject, so that page layouts can be checked line by line, and runs whose
+// report goes to it or to the report file of a fresh folder.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "model/run.h"
+#include "support/files.h"
 #include "support/scripted_console.h"
 
 namespace pna::test {
@@ -38,6 +39,20 @@ struct ReportRun {
     ScriptedConsole console;
     Run run{console};
     std::vector<std::string> lines;  // the report so far
+};
+
+// A run on a scripted console whose report goes to the report file of a fresh
+// folder, already open, with a fixed clock.
+struct ReportFileRun {
+    ReportFileRun();
+    ReportFileRun(const ReportFileRun&) = delete;
+    ReportFileRun& operator=(const ReportFileRun&) = delete;
+
+    TempDir dir;
+    ScriptedConsole console;
+    Run run{console};
+    // The lines of the report file as written so far, decoded.
+    std::vector<std::string> report() const;
 };
 
 }  // namespace pna::test

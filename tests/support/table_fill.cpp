@@ -16,6 +16,28 @@ std::vector<std::string> split_names(const std::string& s) {
 }
 }  // namespace
 
+void fill_size_table(Tables& d, const std::vector<std::vector<float>>& rows) {
+    d.size_count = static_cast<int>(rows.size());
+    d.size_diam.dim(d.size_count);
+    d.unit_price.dim(d.size_count, d.pipe_type_count);
+    for (int s = 1; s <= d.size_count; ++s) {
+        const auto& row = rows[static_cast<size_t>(s - 1)];
+        d.size_diam(s) = row.at(0);
+        for (int t = 0; t <= d.pipe_type_count && static_cast<size_t>(t + 1) < row.size(); ++t)
+            d.unit_price(s, t) = row[static_cast<size_t>(t + 1)];
+    }
+}
+
+void fill_size_bands(Tables& d, const std::vector<std::pair<float, float>>& bands) {
+    const int n = static_cast<int>(bands.size());
+    d.size_band_min.dim(n);
+    d.size_band_max.dim(n);
+    for (int s = 1; s <= n; ++s) {
+        d.size_band_min(s) = bands[static_cast<size_t>(s - 1)].first;
+        d.size_band_max(s) = bands[static_cast<size_t>(s - 1)].second;
+    }
+}
+
 void dim_loop_tables(Tables& d, int loops, int width) {
     d.loop_count = loops;
     d.max_loop_secs = static_cast<float>(width);

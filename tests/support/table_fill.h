@@ -11,6 +11,14 @@
 
 namespace pna::test {
 
+// The nominal sizes, a row each: the diameter (mm), then the unit price of
+// each pipe type 0..pipe_type_count (as the data file's price table writes
+// them; prices not given stay 0).
+void fill_size_table(Tables& d, const std::vector<std::vector<float>>& rows);
+
+// The diameter band (min, max in mm) of each nominal size, for sizing.
+void fill_size_bands(Tables& d, const std::vector<std::pair<float, float>>& bands);
+
 // Dimensions the loop list tables for `loops` entries of up to `width`
 // positions, every loop x position table of a case included (zeroed).
 void dim_loop_tables(Tables& d, int loops, int width);
