@@ -137,29 +137,8 @@ std::vector<BadInput> catalogue() {
                  {"prov_diam", " 行目 (仮口径)"}});
     {
         // Four pipes arrive at X, three slots exist.
-        Project p;
-        p.prices = {{100, 1}};
-        auto rec = [](std::string node, std::vector<std::string> succ, float ins) {
-            NetRecord r;
-            r.node = std::move(node);
-            for (size_t j = 0; j < succ.size(); ++j) {
-                r.succ[j] = succ[j];
-                r.diam[j] = 100;
-                r.length[j] = 100;
-            }
-            r.in_count = ins;
-            r.out_count = static_cast<float>(succ.size());
-            return r;
-        };
-        p.records = {rec("S", {"A", "B", "C"}, 0), rec("A", {"X"}, 1), rec("B", {"X"}, 1),
-                     rec("C", {"X"}, 1),           rec("D", {"X"}, 0), rec("X", {}, 4)};
+        Project p = four_arrivals_project(4, 1);
         p.loops = {{"S", "A", "X", "B", "S"}};
-        for (const auto& r : p.records) {
-            NodeData n;
-            n.name = r.node;
-            n.case_flow = {1};
-            p.nodes.push_back(n);
-        }
         v.push_back({"four pipes arriving at a node",
                      data_file_text(p),
                      {"節点 X に到着する管路が 4 本あります"}});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -45,7 +46,7 @@ TEST(CliOptions, Version) {
 
 TEST(CliOptions, DoubleDashEndsTheOptionsAndReportGoesWhereAsked) {
     test::TempDir dir;
-    std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", dir / "-a.DAT");
+    std::filesystem::copy_file(test::example_data("minimal"), dir / "-a.DAT");
     std::filesystem::create_directory(dir / "reports");
     const test::CliOutcome r =
         test::run_cli_in(dir.path(), {"--yes", "--report", "reports/案件A.txt", "--", "-a.DAT"});
@@ -63,7 +64,7 @@ TEST(CliOptions, DoubleDashEndsTheOptionsAndReportGoesWhereAsked) {
 
 TEST(CliOptions, AStoppedRunSaysSoInItsLastLine) {
     test::TempDir dir;
-    std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", dir / "PNA.DAT");
+    std::filesystem::copy_file(test::example_data("minimal"), dir / "PNA.DAT");
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"PNA.DAT"});  // no input: いいえ
     EXPECT_EQ(r.status, 2) << r.how;
     EXPECT_EQ(last_line(r.out), "「いいえ」で計算を中止しました。報告書は書かれていません");
@@ -83,7 +84,7 @@ TEST(CliOptions, AStoppedRunSaysSoInItsLastLine) {
 // not made, and the user is told so.
 TEST(CliOptions, PrinterPdfWithTheReportInTheFileSaysNothingWasPrinted) {
     test::TempDir dir;
-    std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", dir / "PNA.DAT");
+    std::filesystem::copy_file(test::example_data("minimal"), dir / "PNA.DAT");
     const test::CliOutcome r =
         test::run_cli_in(dir.path(), {"--yes", "--printer-pdf", "out.pdf", "PNA.DAT"});
     EXPECT_EQ(r.status, 0) << r.how;

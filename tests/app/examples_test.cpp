@@ -48,6 +48,15 @@ TEST_P(Example, RunsToANormalEndAndWritesTheReportFile) {
         << "examples/" << GetParam() << " wrote no report file";
 }
 
+// The window and the tests run the calculation inside their own process: the
+// report it writes there is the one pinned for the command-line program.
+TEST_P(Example, RunInsideTheProcessWritesThePinnedReport) {
+    const test::RunResult r = test::run_file(test::example_data(GetParam()));
+    EXPECT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
+    EXPECT_TRUE(r.report_bytes == test::read_bytes(test::pinned_example(GetParam()) / "report.txt"))
+        << "examples/" << GetParam() << ": the report differs from its pinned reference";
+}
+
 INSTANTIATE_TEST_SUITE_P(Bundled, Example, ::testing::ValuesIn(test::example_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param;

@@ -10,6 +10,7 @@
 #include "engine/driver.h"
 #include "io/report_file.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -158,7 +159,7 @@ TEST(Run, AReportThatCannotBeClosedEndsThroughTheErrorExit) {
 
 TEST(Cli, AReportFileOnAFullDiskEndsWithTheErrorStatus) {
     test::TempDir dir;
-    std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", dir / "PNA.DAT");
+    std::filesystem::copy_file(test::example_data("minimal"), dir / "PNA.DAT");
     std::filesystem::create_symlink("/dev/full", dir / kReportFileName);
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
     EXPECT_EQ(r.status, 1) << r.how;
@@ -188,7 +189,7 @@ TEST(Cli, TheProgramLinksNoOptionalLibrary) {
 }
 
 TEST(Cli, ExitStatus) {
-    std::string minimal = std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT";
+    std::string minimal = test::example_data("minimal");
     EXPECT_EQ(cli("--yes '" + minimal + "'"), 0);
     EXPECT_EQ(cli("'" + minimal + "'", "\\n\\nyes\\n\\n\\n\\n\\n\\n\\n\\n"), 0);
     EXPECT_EQ(cli("'" + minimal + "'", "n\\n"), 2);

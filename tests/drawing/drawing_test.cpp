@@ -19,6 +19,7 @@
 #include "engine/driver.h"
 #include "model/run.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -58,11 +59,11 @@ std::string fixed3(double v) {
 
 TEST(Drawing, APagePerCaseAndOpenRouteWithEveryNodeAndNoCrossingPipes) {
     const fs::path inputs[] = {
-        fs::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT",
-        fs::path(PNA_EXAMPLES) / "agricultural" / "PNA.DAT",
-        fs::path(PNA_EXAMPLES) / "sizing" / "PNA.DAT",
-        fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT",
-        fs::path(PNA_FIXTURES) / "route_with_valve.dat",
+        test::example_data("water-supply"),
+        test::example_data("agricultural"),
+        test::example_data("sizing"),
+        test::example_data("minimal"),
+        test::fixture_file("route_with_valve.dat"),
     };
     for (const fs::path& input : inputs) {
         SCOPED_TRACE(input.string());
@@ -110,7 +111,7 @@ TEST(Drawing, APagePerCaseAndOpenRouteWithEveryNodeAndNoCrossingPipes) {
 }
 
 TEST(Drawing, TheProfileOfARouteDropsToTheValveSetting) {
-    const fs::path input = fs::path(PNA_FIXTURES) / "route_with_valve.dat";
+    const fs::path input = test::fixture_file("route_with_valve.dat");
     const Results results = kept_results(input);
     const CaseResults* c = results.find_case(2);
     ASSERT_NE(c, nullptr);
@@ -158,7 +159,7 @@ TEST(Drawing, TheProfileOfARouteDropsToTheValveSetting) {
 }
 
 TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
-    const fs::path input = fs::path(PNA_FIXTURES) / "route_with_valve.dat";
+    const fs::path input = test::fixture_file("route_with_valve.dat");
     test::TempDir dir;
     fs::copy_file(input, dir / "PNA.DAT");
     ASSERT_EQ(test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.SVG"}).status, 0);

@@ -28,6 +28,7 @@
 #include "app/gui/translation.h"
 #include "io/text.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -233,7 +234,7 @@ std::vector<QRect> row_texts(MainWindow& w) {
 // Copies an example into a fresh folder as PNA.DAT.
 std::filesystem::path example_in(const test::TempDir& dir, const char* name = "minimal") {
     std::filesystem::path data = dir / "PNA.DAT";
-    std::filesystem::copy_file(std::string(PNA_EXAMPLES) + "/" + name + "/PNA.DAT", data);
+    std::filesystem::copy_file(test::example_data(name), data);
     return data;
 }
 
@@ -483,7 +484,7 @@ TEST(Window, TheDataFileOfTheCommandLine) {
 // Copies an example with its report sent to the printer (the last item of
 // control record 1, the line after the first "*", set to 0).
 std::filesystem::path printed_example_in(const test::TempDir& dir) {
-    std::ifstream in(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", std::ios::binary);
+    std::ifstream in(test::example_data("minimal"), std::ios::binary);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     auto star = std::find_if(lines.begin(), lines.end(),

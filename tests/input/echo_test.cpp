@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/shaped_file.h"
 
@@ -40,7 +41,7 @@ void expect_lines(const std::vector<std::string>& actual,
 TEST(Echo, ExampleProjectsWithTheCheckAt1) {
     for (const char* name : {"water-supply", "agricultural"}) {
         SCOPED_TRACE(name);
-        auto r = test::read_file(std::string(PNA_EXAMPLES) + "/" + name + "/PNA.DAT");
+        auto r = test::read_file(test::example_data(name));
         auto actual = reader_transcript(r.lines);
         expect_lines(actual, read_lines(std::string(PNA_FIXTURES) + "/" + name + "-echo.txt"));
     }

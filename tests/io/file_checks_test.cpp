@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -28,7 +29,7 @@ void write(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-const fs::path kMinimal = fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT";
+const fs::path kMinimal = test::example_data("minimal");
 
 struct FileCase {
     const char* name;
@@ -201,7 +202,7 @@ TEST(FileSafety, AClosedTerminalDoesNotStopTheReport) {
     ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << WTERMSIG(ws);
     EXPECT_EQ(WEXITSTATUS(ws), 0);
     EXPECT_EQ(test::read_bytes(dir / "出力結果.txt"),
-              test::read_bytes(fs::path(PNA_GOLDEN) / "example-minimal" / "report.txt"));
+              test::read_bytes(test::pinned_example("minimal") / "report.txt"));
 }
 
 TEST(FileSafety, ControlCharactersAreShownEscaped) {

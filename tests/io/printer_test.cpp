@@ -17,6 +17,7 @@
 #include "io/qt/printer_sink.h"
 #include "io/text.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -274,7 +275,7 @@ TEST(Printer, AFileThatCannotBeWrittenFailsWhenTheReportOpens) {
 // go to "出力結果.pdf" in the working folder, --printer-pdf sends them anywhere.
 TEST(Printer, CommandLineWithoutPrinterWritesThePdfInTheWorkingFolder) {
     TempDir dir;
-    std::ifstream in(std::string(PNA_EXAMPLES) + "/minimal/PNA.DAT", std::ios::binary);
+    std::ifstream in(test::example_data("minimal"), std::ios::binary);
     std::stringstream data;
     data << in.rdbuf();
     std::string text = data.str();
@@ -309,7 +310,7 @@ TEST(Printer, EveryPrintedPageOfTheExamplesHasText) {
     for (const char* name : {"agricultural", "minimal", "sizing", "water-supply"}) {
         SCOPED_TRACE(name);
         TempDir dir;
-        std::ifstream in(std::string(PNA_EXAMPLES) + "/" + name + "/PNA.DAT", std::ios::binary);
+        std::ifstream in(test::example_data(name), std::ios::binary);
         std::vector<std::string> lines;
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         // Control record 1 is the line after the first "*": its last item 0

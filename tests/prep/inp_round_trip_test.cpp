@@ -22,6 +22,7 @@
 #include "solver/case_flows.h"
 #include "solver/loop_incidence.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/linear_solve.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
@@ -30,7 +31,7 @@ namespace pna::prep {
 namespace {
 
 std::string fixture(const std::string& name) {
-    std::ifstream f(std::filesystem::path(PNA_FIXTURES) / "prep" / name, std::ios::binary);
+    std::ifstream f(test::fixture_file("prep") / name, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();

@@ -18,6 +18,7 @@
 #include "prep/exporter.h"
 #include "prep/importer.h"
 #include "prep/quiet_read.h"
+#include "support/golden.h"
 
 namespace pna::prep {
 namespace {
@@ -311,8 +312,7 @@ std::multiset<std::tuple<std::string, std::string, float, float>> pipes_of(const
 }
 
 TEST(ExportInp, ExampleParsesBackToTheSamePipesAndDemands) {
-    const QuietRead r =
-        read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    const QuietRead r = read_quietly_file(test::example_data("minimal"));
     ASSERT_TRUE(r.complete);
     const Exported ex = export_inp(r);
     EXPECT_TRUE(ex.not_exported.empty());
@@ -331,8 +331,7 @@ TEST(ExportInp, ExampleParsesBackToTheSamePipesAndDemands) {
 }
 
 TEST(ExportInp, ComputedDemandsDevicesAndTypes) {
-    const QuietRead ws =
-        read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT");
+    const QuietRead ws = read_quietly_file(test::example_data("water-supply"));
     ASSERT_TRUE(ws.complete);
     const Exported ex = export_inp(ws);
     const InpNetwork net = parse_inp(ex.inp_text);
@@ -354,8 +353,7 @@ TEST(ExportInp, ComputedDemandsDevicesAndTypes) {
     EXPECT_TRUE(pump_listed);
 
     // Agricultural C by pipe type: PVC of 175 mm and more takes 150, DCIP 130.
-    const QuietRead ag =
-        read_quietly_file(std::filesystem::path(PNA_EXAMPLES) / "agricultural" / "PNA.DAT");
+    const QuietRead ag = read_quietly_file(test::example_data("agricultural"));
     ASSERT_TRUE(ag.complete);
     const InpNetwork an = parse_inp(export_inp(ag).inp_text);
     std::map<std::pair<std::string, std::string>, double> c;
@@ -373,7 +371,7 @@ namespace pna::prep {
 namespace {
 
 std::string prep_fixture(const std::string& name) {
-    std::ifstream f(std::filesystem::path(PNA_FIXTURES) / "prep" / name, std::ios::binary);
+    std::ifstream f(test::fixture_file("prep") / name, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();

@@ -206,7 +206,7 @@ TEST(Workbook, LinesOfTheMadeDataFileKnowTheirRows) {
 // workbook, opened and saved again as xlsx by an office suite) is read, and
 // runs to the example's report.
 TEST(Workbook, ReadsAWorkbookSavedByAnotherProgram) {
-    const fs::path saved = fs::path(PNA_FIXTURES) / "workbook" / "minimal-saved-by-office.xlsx";
+    const fs::path saved = test::fixture_file("workbook") / "minimal-saved-by-office.xlsx";
     const Book b = read_xlsx(saved);
     const DataFromBook d = data_from_book(b);
     ASSERT_TRUE(d.problems.empty()) << describe(d.problems);

@@ -2,6 +2,7 @@
 // report of every case, from the last rotation day down to the ordinary period.
 #include <gtest/gtest.h>
 
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -9,7 +10,7 @@ namespace pna {
 namespace {
 
 TEST(DaysTableRun, EveryCaseOfTheAgriculturalExampleHasItsTable) {
-    auto r = test::run_file(std::string(PNA_EXAMPLES) + "/agricultural/PNA.DAT");
+    auto r = test::run_file(test::example_data("agricultural"));
     ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     const std::string title = "********* 日 数 別 給 水 量 一 覧 表 ********** 事業名 : ";
     std::vector<std::string> cases;  // the case name under every table heading

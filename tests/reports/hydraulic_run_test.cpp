@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -19,7 +20,7 @@ std::vector<std::string> lines_with(const std::vector<std::string>& lines,
 }
 
 TEST(HydraulicRun, ReducingValveOnARouteThroughEveryTable) {
-    auto r = test::run_file(std::string(PNA_FIXTURES) + "/route_with_valve.dat");
+    auto r = test::run_file(test::fixture_file("route_with_valve.dat"));
     ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     const auto& rep = r.report;
     for (const auto& l : rep) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -25,8 +26,7 @@ size_t lines_with(const std::vector<std::string>& lines, const std::string& text
 // and 西町; mains of 2,000 to 4,000 m of 350 and 400 mm at 56,000 and 62,000
 // yen/m.
 TEST(WideFigures, StatementsPrintEveryFigureWholeAndAddUp) {
-    auto r =
-        test::run_file(std::filesystem::path(PNA_FIXTURES) / "wide_figures_japanese_names.dat");
+    auto r = test::run_file(test::fixture_file("wide_figures_japanese_names.dat"));
     ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     const auto& rep = r.report;
     // 25,000 + 3,300 = 28,300 people, in both cases.

@@ -17,6 +17,7 @@
 #include "model/run.h"
 #include "results/results_outputs.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -120,8 +121,7 @@ const Written& water_supply_outputs() {
         auto* out = new Written;
         test::ScriptedConsole console;
         Run run(console);
-        test::prepare_run(run, out->dir.path(),
-                          fs::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT");
+        test::prepare_run(run, out->dir.path(), test::example_data("water-supply"));
         ResultsRequest req;
         req.xlsx = out->dir / "結果.xlsx";
         req.csv_dir = out->dir / "csv";
@@ -243,7 +243,7 @@ TEST(ResultsFiles, CsvCellsQuoteTextsAndKeepDecimals) {
 // the report is written as without the option.
 TEST(ResultsFiles, UnwritableWorkbookEndsThroughTheErrorExit) {
     test::TempDir dir;
-    fs::copy_file(fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT", dir / "PNA.DAT");
+    fs::copy_file(test::example_data("minimal"), dir / "PNA.DAT");
     const test::CliOutcome r = test::run_cli_in(
         dir.path(), {"--yes", "--results-xlsx", "no/such/folder/結果.xlsx", "PNA.DAT"});
     EXPECT_EQ(r.status, 1) << r.out;
@@ -254,7 +254,7 @@ TEST(ResultsFiles, UnwritableWorkbookEndsThroughTheErrorExit) {
 TEST(ResultsFiles, CommandLineWritesBothAndLeavesTheReportAlone) {
     test::TempDir plain, with;
     for (const auto* d : {&plain, &with})
-        fs::copy_file(fs::path(PNA_EXAMPLES) / "sizing" / "PNA.DAT", *d / "PNA.DAT");
+        fs::copy_file(test::example_data("sizing"), *d / "PNA.DAT");
     ASSERT_EQ(test::run_cli_in(plain.path(), {"--yes", "PNA.DAT"}).status, 0);
     const test::CliOutcome r =
         test::run_cli_in(with.path(), {"--yes", "--results-xlsx=r.xlsx", "--results-csv", "out",

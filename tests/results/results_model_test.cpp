@@ -14,6 +14,7 @@
 #include "io/text.h"
 #include "model/run.h"
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/report_parser.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
@@ -293,7 +294,7 @@ struct ExampleTables {
 class ResultsMatchReport : public ::testing::TestWithParam<ExampleTables> {};
 
 TEST_P(ResultsMatchReport, EveryKeptValueIsThePrintedValue) {
-    const Kept k = run_keeping(fs::path(PNA_EXAMPLES) / GetParam().example / "PNA.DAT");
+    const Kept k = run_keeping(test::example_data(GetParam().example));
     ASSERT_EQ(k.reason, RunEnd::Reason::Normal);
     ASSERT_FALSE(k.results.cases.empty());
     std::set<std::string> compared;
@@ -364,7 +365,7 @@ std::vector<double> numbers_of(const std::string& line) {
 //       7,820    950    8,770                              900       160
 //                              3,069.500     1,440       54.00    240.00     4,803.500
 TEST(ResultsModel, DesignSupplyIsThePrintedStatement) {
-    const Kept k = run_keeping(fs::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT");
+    const Kept k = run_keeping(test::example_data("water-supply"));
     ASSERT_EQ(k.reason, RunEnd::Reason::Normal);
     std::vector<const SupplyDesign*> kept;
     for (const CaseResults& c : k.results.cases)
@@ -399,7 +400,7 @@ TEST(ResultsModel, PlainRunKeepsNoResults) {
     test::TempDir dir;
     test::ScriptedConsole console;
     pna::Run run(console);
-    test::prepare_run(run, dir.path(), fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT");
+    test::prepare_run(run, dir.path(), test::example_data("minimal"));
     execute_run(run);
     EXPECT_TRUE(run.results.cases.empty());
     EXPECT_FALSE(run.results.cost.has_value());

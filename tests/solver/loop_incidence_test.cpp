@@ -96,15 +96,7 @@ TEST(LoopIncidence, SizingSetsTheFirstPassAndFourArrivalsEndTheRun) {
     p.prov_gradient = {5};
     EXPECT_EQ(SolverRun(p).d.final_pass, 0);
 
-    Project q;
-    q.prices = {{100, 1}};
-    q.records = {net_record("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
-                 net_record("A", {"X"}, {100}, 1, 1),
-                 net_record("B", {"X"}, {100}, 1, 1),
-                 net_record("C", {"X"}, {100}, 1, 1),
-                 net_record("D", {"X"}, {100}, 0, 1),
-                 net_record("X", {}, {}, 3, 0)};
-    for (const auto& r : q.records) q.nodes.push_back(flow_node(r.node, {0}));
+    const Project q = four_arrivals_project(3, 0);
     SolverRun s(q, false);
     try {
         build_loop_incidence(s.run);

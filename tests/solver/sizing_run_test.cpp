@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -99,7 +100,7 @@ TEST(SizingRun, SizingDataThatCannotBeComputedEndTheRun) {
 }
 
 TEST(SizingRun, ExampleProject) {
-    auto r = run_file(std::string(PNA_EXAMPLES) + "/sizing/PNA.DAT");
+    auto r = run_file(test::example_data("sizing"));
     ASSERT_EQ(r.reason, RunEnd::Reason::Normal) << r.diagnostic;
     auto count = [](const std::vector<std::string>& lines, const std::string& text) {
         return std::count(lines.begin(), lines.end(), text);

@@ -98,6 +98,19 @@ Project two_loop_project() {
     return p;
 }
 
+Project four_arrivals_project(float x_in_count, float flow) {
+    Project p;
+    p.prices = {{100, 1}};
+    p.records = {net_record("S", {"A", "B", "C"}, {100, 100, 100}, 0, 3),
+                 net_record("A", {"X"}, {100}, 1, 1),
+                 net_record("B", {"X"}, {100}, 1, 1),
+                 net_record("C", {"X"}, {100}, 1, 1),
+                 net_record("D", {"X"}, {100}, 0, 1),
+                 net_record("X", {}, {}, x_in_count, 0)};
+    for (const auto& r : p.records) p.nodes.push_back(flow_node(r.node, {flow}));
+    return p;
+}
+
 namespace {
 constexpr int kRows = 40, kCols = 10, kMesh = 12, kCases = 20;
 }

@@ -34,6 +34,11 @@ Project with_cases(Project p, int cases);
 //   E --150-- F
 Project two_loop_project();
 
+// Four pipes of 100 mm arriving at the node X: from A, B and C, the three
+// successors of S, and from D; X's record counts `x_in_count` pipes in, every
+// node takes `flow` L/s, and there are no loops.
+Project four_arrivals_project(float x_in_count, float flow);
+
 // A water-supply project at the limits of the data file: a 40 x 10 grid whose
 // upper 12 rows are meshed (99 closed loops, 498 pipes in all, a loop list of
 // close to 1000 fields), the rows below hanging from them as chains, each chain

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/golden.h"
 #include "support/linear_solve.h"
 #include "support/runner.h"
 #include "support/sample_projects.h"
@@ -671,7 +672,7 @@ TEST(IndependentCheck, ExamplesAgreeWithTheExactSolutionInEveryCase) {
     } examples[] = {{"minimal", 1}, {"water-supply", 3}, {"agricultural", 4}};
     for (const Example& ex : examples) {
         SCOPED_TRACE(ex.name);
-        std::string text = read_bytes(std::filesystem::path(PNA_EXAMPLES) / ex.name / "PNA.DAT");
+        std::string text = read_bytes(test::example_data(ex.name));
         // Write the closure errors of the passes (item 8 of control record
         // 1); the minimal example also asks for every table (item 9).
         const std::string head = std::string(ex.name) == "minimal"        ? "1,0,2,1,1,0,0,"
