@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/run.h"
 #include "support/files.h"
@@ -26,16 +27,21 @@ std::string grid_text(int cases) {
     return test::data_file_text(test::with_cases(test::grid_project(13, 14), cases));
 }
 
+// Runs the program once in `dir`; a run that fails stops the benchmark with
+// how it ended.
+bool run_once(benchmark::State& state, const test::TempDir& dir,
+              const std::vector<std::string>& args) {
+    const test::CliOutcome r = test::run_cli_in(dir.path(), args);
+    if (r.status != 0) state.SkipWithError(("the run ended with " + r.how).c_str());
+    return r.status == 0;
+}
+
 void BM_CommandLineRun(benchmark::State& state) {
     const int cases = static_cast<int>(state.range(0));
     test::TempDir dir;
     dir.write("PNA.DAT", grid_text(cases));
     for (auto _ : state) {
-        const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
-        if (r.status != 0) {
-            state.SkipWithError(("the run ended with " + r.how).c_str());
-            break;
-        }
+        if (!run_once(state, dir, {"--yes", "PNA.DAT"})) break;
     }
     std::error_code ec;
     state.counters["report_bytes"] =
@@ -65,12 +71,7 @@ void BM_CommandLineDrawing(benchmark::State& state) {
             std::filesystem::remove(dir / "PNA.DAT.xy");
             state.ResumeTiming();
         }
-        const test::CliOutcome r =
-            test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.pdf", "PNA.DAT"});
-        if (r.status != 0) {
-            state.SkipWithError(("the run ended with " + r.how).c_str());
-            break;
-        }
+        if (!run_once(state, dir, {"--yes", "--drawing", "d.pdf", "PNA.DAT"})) break;
     }
     std::error_code ec;
     state.counters["pdf_bytes"] =

@@ -31,10 +31,7 @@ namespace pna::prep {
 namespace {
 
 std::string fixture(const std::string& name) {
-    std::ifstream f(test::fixture_file("prep") / name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return test::read_bytes(test::fixture_file("prep") / name);
 }
 
 // ---- An independent solution ------------------------------------------------

@@ -7,10 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -18,6 +16,7 @@
 #include "prep/exporter.h"
 #include "prep/importer.h"
 #include "prep/quiet_read.h"
+#include "support/files.h"
 #include "support/golden.h"
 
 namespace pna::prep {
@@ -371,10 +370,7 @@ namespace pna::prep {
 namespace {
 
 std::string prep_fixture(const std::string& name) {
-    std::ifstream f(test::fixture_file("prep") / name, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return test::read_bytes(test::fixture_file("prep") / name);
 }
 
 // A design network whose diameters are all placeholders (0.0001) becomes a
