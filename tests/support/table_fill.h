@@ -20,7 +20,7 @@ void fill_size_table(Tables& d, const std::vector<std::vector<float>>& rows);
 void fill_size_bands(Tables& d, const std::vector<std::pair<float, float>>& bands);
 
 // Dimensions the loop list tables for `loops` entries of up to `width`
-// positions, every loop x position table of a case included (zeroed).
+// positions (zeroed).
 void dim_loop_tables(Tables& d, int loops, int width);
 
 // One entry of the loop list given by its route: node names separated by
@@ -31,7 +31,8 @@ struct LoopRoute {
 };
 
 // Fills the loop list from routes, numbering the sections 1, 2, ... in list
-// order; the node list is the distinct names in order of appearance.
+// order, and starts a case; the node list is the distinct names in order of
+// appearance.
 void fill_loop_routes(Tables& d, const std::vector<LoopRoute>& loops);
 
 // One loop section given in full: loop, position, section number (0 = no
@@ -48,8 +49,8 @@ struct LoopSection {
     std::string type = {};
 };
 
-// Fills the loop list from sections; section_count becomes the largest
-// section number.
+// Fills the loop list from sections, starts a case and builds the network
+// index; section_count becomes the largest section number.
 void fill_loop_sections(Tables& d, const std::vector<LoopSection>& secs);
 
 // A network record: its node and one successor per slot, with the section
@@ -59,7 +60,8 @@ struct RecordSlots {
     std::vector<std::pair<std::string, int>> succ;
 };
 
-// Fills the network records and the section number of every record slot.
+// Fills the network records and the section number of every record slot, and
+// builds the network index again.
 void fill_records(Tables& d, const std::vector<RecordSlots>& recs);
 
 // Adjustment nodes (name, setting in m), and the flags the case loop sets on
