@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/case_loop.h"
-#include "model/case_arrays.h"
 #include "model/run.h"
 #include "solver/demands.h"
 #include "solver/loop_balancing.h"
@@ -41,32 +40,32 @@ struct Loaded {
 };
 
 void label(benchmark::State& state, const Loaded& l) {
-    state.SetLabel(std::to_string(static_cast<int>(l.run.tables.node_count)) + " nodes, " +
-                   std::to_string(l.run.tables.loop_count) + " loops, " +
-                   std::to_string(static_cast<int>(l.run.tables.section_count)) + " pipes");
+    state.SetLabel(std::to_string(static_cast<int>(l.run.tables.network.node_count)) + " nodes, " +
+                   std::to_string(l.run.tables.loops.loop_count) + " loops, " +
+                   std::to_string(static_cast<int>(l.run.tables.network.section_count)) + " pipes");
 }
 
 // One balancing from the starting flows; the time per pass is the counter.
 void BM_BalancingPass(benchmark::State& state) {
     Loaded l(kGrids[state.range(0)]);
     Tables& d = l.run.tables;
-    create_case_arrays(d);
+    d.begin_case();
     water_supply_demands(l.run);
     set_up_loop_flows(l.run);
     assign_pipe_types(l.run);
     std::vector<double> start;
-    for (int i = 0; i <= d.loop_count; ++i)
-        for (int k = 0; k <= ix(d.max_loop_secs); ++k) start.push_back(d.loop_flow(i, k));
+    for (int i = 0; i <= d.loops.loop_count; ++i)
+        for (int k = 0; k <= d.loops.max_secs(); ++k) start.push_back(d.case_state.loop_flow(i, k));
     double passes = 0;
     for (auto _ : state) {
         size_t p = 0;
-        for (int i = 0; i <= d.loop_count; ++i)
-            for (int k = 0; k <= ix(d.max_loop_secs); ++k) d.loop_flow(i, k) = start[p++];
-        d.correction_count = 0;
+        for (int i = 0; i <= d.loops.loop_count; ++i)
+            for (int k = 0; k <= d.loops.max_secs(); ++k) d.case_state.loop_flow(i, k) = start[p++];
+        d.case_state.correction_count = 0;
         balance_loops(l.run);
-        passes += d.correction_count;
+        passes += d.case_state.correction_count;
     }
-    state.counters["passes"] = d.correction_count;
+    state.counters["passes"] = d.case_state.correction_count;
     state.counters["time_per_pass"] =
         benchmark::Counter(passes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     label(state, l);

@@ -55,11 +55,11 @@ void list_unpriced(Run& run, const std::vector<Unpriced>& unpriced) {
     out.put_blank_progress();
     out.put_progress("   ** 単価表に無い管路 (概算工事費に含まれません) **");
     for (const Unpriced& u : unpriced) {
-        const std::string& type = d.loop_type_name(u.loop, u.pos);
+        const std::string& type = d.loops.loop_type_name(u.loop, u.pos);
         out.put_progress("      区間" + fmt_right("####0"_mask, static_cast<int32_t>(u.section)) +
-                         "  " + pad_right(5, d.loop_from(u.loop, u.pos)) + " - " +
-                         pad_right(5, d.loop_to(u.loop, u.pos)) + "  口径" +
-                         fmt_right("####0.0"_mask, as_mm(d.loop_diam(u.loop, u.pos))) +
+                         "  " + pad_right(5, d.loops.loop_from(u.loop, u.pos)) + " - " +
+                         pad_right(5, d.loops.loop_to(u.loop, u.pos)) + "  口径" +
+                         fmt_right("####0.0"_mask, as_mm(d.loops.loop_diam(u.loop, u.pos))) +
                          " mm  管種 " + (type.empty() ? std::string("なし") : type));
     }
     out.put_blank_progress();
@@ -74,17 +74,17 @@ struct Row {
 
 std::vector<Row> statement_rows(const Tables& d) {
     std::vector<Row> rows;
-    if (d.pipe_type_count > 0) {
-        for (int t = 0; t <= d.pipe_type_count; ++t)
-            for (int k = 1; k <= d.size_count; ++k)
-                if (d.cost_length(t, k) > 0)
-                    rows.push_back({d.pipe_type_name(t), d.size_diam(k), d.cost_length(t, k),
-                                    d.cost_price(t, k)});
+    if (d.control.pipe_type_count > 0) {
+        for (int t = 0; t <= d.control.pipe_type_count; ++t)
+            for (int k = 1; k <= d.control.size_count; ++k)
+                if (d.cost.cost_length(t, k) > 0)
+                    rows.push_back({d.catalogue.pipe_type_name(t), d.catalogue.size_diam(k),
+                                    d.cost.cost_length(t, k), d.cost.cost_price(t, k)});
     } else {
-        for (int k = 1; k <= d.size_count; ++k)
-            if (d.cost_length_untyped(k, 0) > 0)
-                rows.push_back({std::string(), d.size_diam(k), d.cost_length_untyped(k, 0),
-                                d.unit_price(k, 0)});
+        for (int k = 1; k <= d.control.size_count; ++k)
+            if (d.cost.cost_length_untyped(k, 0) > 0)
+                rows.push_back({std::string(), d.catalogue.size_diam(k),
+                                d.cost.cost_length_untyped(k, 0), d.catalogue.unit_price(k, 0)});
     }
     return rows;
 }
@@ -96,17 +96,17 @@ double amount_of(const Row& row) {
 void statement_to_report(Run& run) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    const bool typed = d.pipe_type_count > 0;
+    const bool typed = d.control.pipe_type_count > 0;
     const std::string rule = blanks(28) + std::string(52, '*');
     for (int i = 0; i < 5; ++i) out.report_blank();
     out.report_line(
         "                                      ********* 概　算　工　事　費 **********    事業名  "
         ":  " +
-        d.project_name);
+        d.control.project_name);
     out.report_blank();
     out.report_blank();
     out.report_line("              工事費（概算金額）　\\ " +
-                    fmt_right("##,###,###,##0"_mask, d.cost_total));
+                    fmt_right("##,###,###,##0"_mask, d.cost.cost_total));
     out.report_blank();
     out.report_line("              ( 工 事 明 細 )  ");
     out.report_blank();
@@ -132,15 +132,15 @@ void statement_to_report(Run& run) {
 void statement_to_progress(Run& run) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    const bool typed = d.pipe_type_count > 0;
+    const bool typed = d.control.pipe_type_count > 0;
     const std::string rule = blanks(17) + std::string(53, '*');
     out.put_progress(
         "                         ********* 概　算　工　事　費 **********    事業名  :  " +
-        d.project_name);
+        d.control.project_name);
     out.put_blank_progress();
     out.put_blank_progress();
     out.put_progress("            工事費（概算金額）　\\ " +
-                     fmt_right("##,###,###,##0"_mask, d.cost_total));
+                     fmt_right("##,###,###,##0"_mask, d.cost.cost_total));
     out.put_blank_progress();
     out.put_progress("             ( 工 事 明 細　)");
     out.put_blank_progress();
@@ -169,20 +169,20 @@ void statement_to_progress(Run& run) {
 // loop section that carries it, and the total price.
 void compute_construction_cost(Run& run) {
     Tables& d = run.tables;
-    const int types = d.pipe_type_count;
-    const int sizes = d.size_count;
-    d.cost_length.dim(types, sizes);
-    d.cost_price.dim(types, sizes);
-    d.cost_length_untyped.dim(sizes, types);
-    d.cost_total = 0;
+    const int types = d.control.pipe_type_count;
+    const int sizes = d.control.size_count;
+    d.cost.cost_length.dim(types, sizes);
+    d.cost.cost_price.dim(types, sizes);
+    d.cost.cost_length_untyped.dim(sizes, types);
+    d.cost.cost_total = 0;
 
     // The loop sections of each section number, in loop and position order.
-    const int n = ix(d.section_count);
+    const int n = d.network.sections();
     std::vector<std::vector<std::pair<int, int>>> carriers(static_cast<size_t>(n > 0 ? n : 0) + 1);
-    for (int i = 1; i <= d.loop_count; ++i) {
-        const int secs = ix(d.loop_sec_count(i));
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        const int secs = d.loops.secs(i);
         for (int j = 1; j <= secs; ++j) {
-            const int s = ix(d.loop_sec_no(i, j));
+            const int s = d.loops.section_no(i, j);
             if (s >= 1 && s <= n) carriers[static_cast<size_t>(s)].emplace_back(i, j);
         }
     }
@@ -191,9 +191,11 @@ void compute_construction_cost(Run& run) {
     // row matches within a ten-thousandth of its diameter, far closer than any
     // two nominal sizes lie.
     auto size_of = [&](int i, int j) {
-        const float mm = as_mm(d.loop_diam(i, j));
+        const float mm = as_mm(d.loops.loop_diam(i, j));
         for (int k = 1; k <= sizes; ++k)
-            if (std::fabs(mm - d.size_diam(k)) <= 1e-4f * std::fabs(d.size_diam(k))) return k;
+            if (std::fabs(mm - d.catalogue.size_diam(k)) <=
+                1e-4f * std::fabs(d.catalogue.size_diam(k)))
+                return k;
         return 0;
     };
 
@@ -207,11 +209,11 @@ void compute_construction_cost(Run& run) {
             if (types > 0) {
                 int type = -1;
                 for (int t = 0; t <= types && type < 0; ++t)
-                    if (d.pipe_type_name(t) == d.loop_type_name(i, j)) type = t;
+                    if (d.catalogue.pipe_type_name(t) == d.loops.loop_type_name(i, j)) type = t;
                 if (type < 0) continue;
-                add_to(d.cost_length(type, k), whole_metres(d.loop_length(i, j)));
+                add_to(d.cost.cost_length(type, k), whole_metres(d.loops.loop_length(i, j)));
             } else {
-                add_to(d.cost_length_untyped(k, 0), whole_metres(d.loop_length(i, j)));
+                add_to(d.cost.cost_length_untyped(k, 0), whole_metres(d.loops.loop_length(i, j)));
             }
             counted = true;
             break;
@@ -223,11 +225,12 @@ void compute_construction_cost(Run& run) {
     for (int k = 1; k <= sizes; ++k) {
         if (types > 0) {
             for (int t = 0; t <= types; ++t) {
-                d.cost_price(t, k) = d.unit_price(k, t);
-                d.cost_total += amount_of(d.cost_price(t, k), d.cost_length(t, k));
+                d.cost.cost_price(t, k) = d.catalogue.unit_price(k, t);
+                d.cost.cost_total += amount_of(d.cost.cost_price(t, k), d.cost.cost_length(t, k));
             }
         } else {
-            d.cost_total += amount_of(d.unit_price(k, 0), d.cost_length_untyped(k, 0));
+            d.cost.cost_total +=
+                amount_of(d.catalogue.unit_price(k, 0), d.cost.cost_length_untyped(k, 0));
         }
     }
     list_unpriced(run, unpriced);
@@ -246,7 +249,7 @@ void print_construction_cost(Run& run) {
 void record_construction_cost(Run& run) {
     const Tables& d = run.tables;
     CostResult cost;
-    cost.total = as_printed(d.cost_total, 0);
+    cost.total = as_printed(d.cost.cost_total, 0);
     for (const Row& row : statement_rows(d))
         cost.rows.push_back({row.type, as_printed(row.diam, 0), as_printed(row.length, 0),
                              as_printed(row.price, 0), as_printed(amount_of(row), 0)});

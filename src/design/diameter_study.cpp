@@ -20,10 +20,10 @@ namespace {
 // order.
 std::vector<std::vector<std::pair<int, int>>> entries_by_section(const Tables& d, int n) {
     std::vector<std::vector<std::pair<int, int>>> by(static_cast<size_t>(n > 0 ? n : 0) + 1);
-    for (int i = 1; i <= d.loop_count; ++i) {
-        const int secs = ix(d.loop_sec_count(i));
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        const int secs = d.loops.secs(i);
         for (int j = 1; j <= secs; ++j) {
-            const int s = ix(d.loop_sec_no(i, j));
+            const int s = d.loops.section_no(i, j);
             if (s >= 1 && s <= n) by[static_cast<size_t>(s)].emplace_back(i, j);
         }
     }
@@ -31,7 +31,7 @@ std::vector<std::vector<std::pair<int, int>>> entries_by_section(const Tables& d
 }
 
 int section_total(const Tables& d) {
-    return ix(d.section_count);
+    return d.network.sections();
 }
 
 // Index of the last page (from 0) when a page lists per_page sections.
@@ -40,38 +40,38 @@ int last_page(int n, int per_page) {
 }
 
 std::string progress_group(const Tables& d, int s) {
-    return std::string("　") + pad_right(5, d.study_from(s)) + " " + pad_right(5, d.study_to(s)) +
-           fmt_right("###0"_mask, d.study_diameter(s)) + " " +
-           fmt_right("###0.0"_mask, d.study_head(s));
+    return std::string("　") + pad_right(5, d.study.study_from(s)) + " " +
+           pad_right(5, d.study.study_to(s)) + fmt_right("###0"_mask, d.study.study_diameter(s)) +
+           " " + fmt_right("###0.0"_mask, d.study.study_head(s));
 }
 
 // A report group without the blanks in front of it.
 std::string report_group(const Tables& d, int s) {
-    return pad_right(5, d.study_from(s)) + blanks(2) + pad_right(5, d.study_to(s)) + blanks(1) +
-           fmt_right("####0"_mask, d.study_diameter(s)) + blanks(2) +
-           fmt_right("###0.#0"_mask, d.study_head(s));
+    return pad_right(5, d.study.study_from(s)) + blanks(2) + pad_right(5, d.study.study_to(s)) +
+           blanks(1) + fmt_right("####0"_mask, d.study.study_diameter(s)) + blanks(2) +
+           fmt_right("###0.#0"_mask, d.study.study_head(s));
 }
 
 const std::string& case_title(const Tables& d) {
-    return d.case_name(d.case_no);
+    return d.control.case_name(d.case_no);
 }
 
 void study_to_progress(Run& run) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
     const int n = section_total(d);
-    d.study_last_page = last_page(n, 90);
+    d.report.study_last_page = last_page(n, 90);
     out.put_blank_progress();
-    for (int p = 0; p <= d.study_last_page; ++p) {
+    for (int p = 0; p <= d.report.study_last_page; ++p) {
         for (int r = 1; r <= 30; ++r) {
-            if (d.page_rows == 0) {
+            if (d.report.page_rows == 0) {
                 out.put_progress(" ");
                 out.put_progress("       --------------" + case_title(d) + "---------------");
                 out.put_blank_progress();
                 out.put_progress(
                     "   節   点   口径   水頭   節   点  　口径   水頭   節   点   口径   水頭");
             }
-            d.page_rows += 1;
+            d.report.page_rows += 1;
             out.clear_line_buf();
             const int s = r + 90 * p;
             if (s > n) {
@@ -84,8 +84,8 @@ void study_to_progress(Run& run) {
             if (s + 30 <= n) out.line_buf += progress_group(d, s + 30);
             if (s + 60 <= n) out.line_buf += progress_group(d, s + 60);
             out.put_progress(out.line_buf);
-            if (d.page_rows == 30) {
-                d.page_rows = 0;
+            if (d.report.page_rows == 30) {
+                d.report.page_rows = 0;
                 out.put_blank_progress();
                 out.put_blank_progress();
                 out.confirm_continue();
@@ -99,16 +99,16 @@ void study_to_report(Run& run) {
     OutputChannel& out = run.out;
     const int n = section_total(d);
     const std::string rule = blanks(6) + std::string(125, '*');
-    d.study_last_page = last_page(n, 136);
-    d.page_rows = 0;
-    for (int p = 0; p <= d.study_last_page; ++p) {
+    d.report.study_last_page = last_page(n, 136);
+    d.report.page_rows = 0;
+    for (int p = 0; p <= d.report.study_last_page; ++p) {
         for (int r = 1; r <= 34; ++r) {
-            if (d.page_rows == 0) {
+            if (d.report.page_rows == 0) {
                 for (int i = 0; i < 5; ++i) out.report_blank();
                 out.report_line(
                     "                                      ********** 口　径　検　討　用 "
                     "********** 事業名 : " +
-                    d.project_name);
+                    d.control.project_name);
                 out.report_line(blanks(90) + case_title(d));
                 out.report_line(rule);
                 out.report_line(
@@ -116,7 +116,7 @@ void study_to_report(Run& run) {
                     "点      口径     水頭     節    点      口径     水頭");
                 out.report_line(rule);
             }
-            d.page_rows += 1;
+            d.report.page_rows += 1;
             out.clear_line_buf();
             const int s = r + 136 * p;
             if (s <= n) {
@@ -126,7 +126,7 @@ void study_to_report(Run& run) {
             }
             out.report_line(out.line_buf);
         }
-        d.page_rows = 0;
+        d.report.page_rows = 0;
         out.report_blank();
         out.report_new_page();
     }
@@ -139,38 +139,39 @@ void study_to_report(Run& run) {
 // order. A section that lies on no loop keeps empty names and 0.
 void build_study_tables(Run& run) {
     Tables& d = run.tables;
-    d.study_from.dim(500);
-    d.study_to.dim(500);
-    d.study_diameter.dim(500);
-    d.study_head.dim(500);
-    d.page_rows = 0;
-    d.days_row_count = 0;
+    d.study.study_from.dim(500);
+    d.study.study_to.dim(500);
+    d.study.study_diameter.dim(500);
+    d.study.study_head.dim(500);
+    d.report.page_rows = 0;
+    d.report.days_row_count = 0;
     const int n = section_total(d);
     const auto entries = entries_by_section(d, n);
-    const int records = ix(d.node_count);
+    const int records = d.network.nodes();
     for (int s = 1; s <= n; ++s) {
         // Touch the tables first so that a section number beyond their bound
         // ends the run even when no loop carries it.
-        d.study_from(s);
+        d.study.study_from(s);
         const auto& on_loops = entries[static_cast<size_t>(s)];
         if (on_loops.empty()) continue;
         bool found = false;
         for (int r = 1; r <= records && !found; ++r) {
             for (int m = 1; m <= 3 && !found; ++m) {
-                if (d.out_sec_no(r, m) != static_cast<float>(s)) continue;
+                if (d.loops.out_sec_no(r, m) != static_cast<float>(s)) continue;
                 const auto [i, j] = on_loops.front();
-                d.study_from(s) = d.link_node(r);
-                d.study_to(s) = d.link_succ(r, m);
-                d.study_diameter(s) =
-                    static_cast<float>(static_cast<double>(d.loop_diam(i, j)) * 1000.0);
+                d.study.study_from(s) = d.network.link_node(r);
+                d.study.study_to(s) = d.network.link_succ(r, m);
+                d.study.study_diameter(s) =
+                    static_cast<float>(static_cast<double>(d.loops.loop_diam(i, j)) * 1000.0);
                 found = true;
             }
         }
         for (const auto& [i, j] : on_loops) {
-            if (d.loop_to(i, j) == d.study_to(s))
-                d.study_head(s) = d.grade_end(i, j) - d.gh_end(i, j);
-            if (d.loop_from(i, j) == d.study_to(s))
-                d.study_head(s) = d.grade_start(i, j) - d.gh_start(i, j);
+            if (d.loops.loop_to(i, j) == d.study.study_to(s))
+                d.study.study_head(s) = d.case_state.grade_end(i, j) - d.case_state.gh_end(i, j);
+            if (d.loops.loop_from(i, j) == d.study.study_to(s))
+                d.study.study_head(s) =
+                    d.case_state.grade_start(i, j) - d.case_state.gh_start(i, j);
         }
     }
 }
@@ -180,7 +181,7 @@ void build_study_tables(Run& run) {
 // starts.
 void print_diameter_study(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 0 || d.sizing_flag != 1) return;
+    if (d.final_pass != 0 || d.control.sizing_flag != 1) return;
     study_to_progress(run);
     study_to_report(run);
     if (d.case_no < 2) {
@@ -196,12 +197,13 @@ void print_diameter_study(Run& run) {
 // The study of the case as the report lists it: every section in order.
 void record_diameter_study(Run& run) {
     const Tables& d = run.tables;
-    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    CaseResults& c = run.results.case_results(d.case_no, d.control.case_name(d.case_no));
     c.study.clear();
     const int n = section_total(d);
     for (int s = 1; s <= n; ++s)
-        c.study.push_back({s, d.study_from(s), d.study_to(s), as_printed(d.study_diameter(s), 0),
-                           as_printed(d.study_head(s), 2)});
+        c.study.push_back({s, d.study.study_from(s), d.study.study_to(s),
+                           as_printed(d.study.study_diameter(s), 0),
+                           as_printed(d.study.study_head(s), 2)});
 }
 
 }  // namespace pna

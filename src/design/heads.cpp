@@ -19,14 +19,13 @@ namespace {
 
 using walk::JoinIndex;
 using walk::mm;
-using walk::sec_count;
 
 // Node indexes by name in the node list (the first of equal names).
 class NodeIndex {
   public:
     explicit NodeIndex(const Tables& d) {
-        int n = ix(d.node_count);
-        for (int k = 1; k <= n; ++k) first_.try_emplace(d.node_name(k), k);
+        int n = d.network.nodes();
+        for (int k = 1; k <= n; ++k) first_.try_emplace(d.loops.node_name(k), k);
     }
     // 0 when the name is not in the list.
     int find(const std::string& name) const {
@@ -44,18 +43,21 @@ class NodeIndex {
 // heights of its two end nodes; a name missing from the node list reads 0.
 void assign_node_attributes(Run& run) {
     Tables& d = run.tables;
-    int L = d.loop_count;
-    int S = ix(d.max_loop_secs);
+    int L = d.loops.loop_count;
+    int S = d.loops.max_secs();
     for (Table2<float>* t :
-         {&d.gh_start, &d.gh_end, &d.cum_loss_start, &d.cum_loss_end, &d.grade_start, &d.grade_end,
-          &d.static_start, &d.static_end, &d.adjust_change})
-        t->dim(L, S);
+         {&d.case_state.gh_start, &d.case_state.gh_end, &d.case_state.cum_loss_start,
+          &d.case_state.cum_loss_end, &d.case_state.grade_start, &d.case_state.grade_end,
+          &d.case_state.static_start, &d.case_state.static_end, &d.case_state.adjust_change})
+        t->clear();
     const NodeIndex nodes(d);
     for (int i = 1; i <= L; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
-            if (int k = nodes.find(d.loop_from(i, j))) d.gh_start(i, j) = d.node_gh(k);
-            if (int k = nodes.find(d.loop_to(i, j))) d.gh_end(i, j) = d.node_gh(k);
+            if (int k = nodes.find(d.loops.loop_from(i, j)))
+                d.case_state.gh_start(i, j) = d.network.node_gh(k);
+            if (int k = nodes.find(d.loops.loop_to(i, j)))
+                d.case_state.gh_end(i, j) = d.network.node_gh(k);
         }
     }
 }
@@ -66,23 +68,23 @@ void assign_node_attributes(Run& run) {
 // added unrounded). The grade is LWL less the cumulative loss.
 void walk_head_losses(Run& run) {
     Tables& d = run.tables;
-    const float lwl = d.low_water_level;
+    const float lwl = d.control.low_water_level;
     const JoinIndex joins(d);
-    for (int i = 1; i <= d.loop_count; ++i) {
-        int n = sec_count(d, i);
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
             int m, l;
-            if (j == 1 && joins.find(i, d.loop_from(i, 1), m, l)) {
-                d.cum_loss_start(i, 1) = d.cum_loss_end(m, l);
-                d.cum_loss_end(i, 1) =
-                    static_cast<float>(d.cum_loss_start(i, 1) + d.loop_head_loss(i, 1));
+            if (j == 1 && joins.find(i, d.loops.loop_from(i, 1), m, l)) {
+                d.case_state.cum_loss_start(i, 1) = d.case_state.cum_loss_end(m, l);
+                d.case_state.cum_loss_end(i, 1) = static_cast<float>(
+                    d.case_state.cum_loss_start(i, 1) + d.case_state.loop_head_loss(i, 1));
             } else {
-                d.cum_loss_start(i, j) = d.cum_loss_end(i, j - 1);
-                d.cum_loss_end(i, j) =
-                    static_cast<float>(d.cum_loss_start(i, j) + mm(d.loop_head_loss(i, j)));
+                d.case_state.cum_loss_start(i, j) = d.case_state.cum_loss_end(i, j - 1);
+                d.case_state.cum_loss_end(i, j) = static_cast<float>(
+                    d.case_state.cum_loss_start(i, j) + mm(d.case_state.loop_head_loss(i, j)));
             }
-            d.grade_start(i, j) = lwl - d.cum_loss_start(i, j);
-            d.grade_end(i, j) = lwl - d.cum_loss_end(i, j);
+            d.case_state.grade_start(i, j) = lwl - d.case_state.cum_loss_start(i, j);
+            d.case_state.grade_end(i, j) = lwl - d.case_state.cum_loss_end(i, j);
         }
     }
 }
@@ -96,15 +98,16 @@ void walk_head_losses(Run& run) {
 // loop's first node or the previous device, are those below the valve.
 void walk_static_levels(Run& run) {
     Tables& d = run.tables;
-    const float hwl = d.high_water_level;
-    const bool devices = d.adjust_count != 0;
+    const float hwl = d.control.high_water_level;
+    const bool devices = d.control.adjust_count != 0;
     const JoinIndex joins(d);
-    for (int i = 1; i <= d.loop_count; ++i) {
-        int n = sec_count(d, i);
-        for (int j = 1; j <= n; ++j) d.static_start(i, j) = d.static_end(i, j) = hwl;
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        int n = d.loops.secs(i);
+        for (int j = 1; j <= n; ++j)
+            d.case_state.static_start(i, j) = d.case_state.static_end(i, j) = hwl;
     }
-    for (int m = 1; m <= d.loop_count; ++m) {
-        int n = sec_count(d, m);
+    for (int m = 1; m <= d.loops.loop_count; ++m) {
+        int n = d.loops.secs(m);
         int last_device = 0;
         for (int l = 1; l <= n; ++l) {
             // The level arriving at the section's start node: the level at the
@@ -112,32 +115,36 @@ void walk_static_levels(Run& run) {
             // section's; a loop that starts from no earlier loop starts at the
             // source (HWL), as the grade walk starts such a loop at the source.
             int b, k;
-            const float arriving = joins.find(m, d.loop_from(m, l), b, k) ? d.static_end(b, k)
-                                   : l > 1                                ? d.static_end(m, l - 1)
-                                                                          : hwl;
-            const bool flagged = devices && d.loop_valve_flag(m, l) == 1;
-            const float setting = !flagged                ? 0
-                                  : d.loop_dir(m, l) == 0 ? d.adjust_at_end(m, l)
-                                                          : d.adjust_at_start(m, l);
-            d.static_start(m, l) = arriving;
-            d.static_end(m, l) = arriving;
+            const float arriving = joins.find(m, d.loops.loop_from(m, l), b, k)
+                                       ? d.case_state.static_end(b, k)
+                                   : l > 1 ? d.case_state.static_end(m, l - 1)
+                                           : hwl;
+            const bool flagged = devices && d.case_state.loop_valve_flag(m, l) == 1;
+            const float setting = !flagged ? 0
+                                  : d.loops.loop_dir(m, l) == 0
+                                      ? d.case_state.adjust_at_end(m, l)
+                                      : d.case_state.adjust_at_start(m, l);
+            d.case_state.static_start(m, l) = arriving;
+            d.case_state.static_end(m, l) = arriving;
             if (setting > 0) {
                 last_device = l;  // booster pump: the level passes through
             } else if (setting < 0) {
                 const float below = std::min(arriving, -setting);
-                if (d.loop_dir(m, l) == 0) {
-                    d.static_end(m, l) = below;
+                if (d.loops.loop_dir(m, l) == 0) {
+                    d.case_state.static_end(m, l) = below;
                 } else {
-                    d.static_start(m, l) = below;
+                    d.case_state.static_start(m, l) = below;
                     for (int q = l - 1; q > last_device; --q) {
-                        d.static_end(m, q) = std::min(d.static_end(m, q), below);
+                        d.case_state.static_end(m, q) =
+                            std::min(d.case_state.static_end(m, q), below);
                         if (q > last_device + 1)
-                            d.static_start(m, q) = std::min(d.static_start(m, q), below);
+                            d.case_state.static_start(m, q) =
+                                std::min(d.case_state.static_start(m, q), below);
                     }
                 }
                 last_device = l;
             }
-            if (m == 1 && l == 1) d.static_start(1, 1) = hwl;
+            if (m == 1 && l == 1) d.case_state.static_start(1, 1) = hwl;
         }
     }
 }
@@ -147,35 +154,34 @@ void walk_static_levels(Run& run) {
 // other pipe by Hazen-Williams from its flow, diameter and C.
 void compute_velocities(Run& run) {
     Tables& d = run.tables;
-    int L = d.loop_count;
-    int S = ix(d.max_loop_secs);
-    if (!d.sec_velocity.exists()) d.sec_velocity.dim(L, S);
-    if (!d.sec_gradient.exists()) d.sec_gradient.dim(L, S);
+    int L = d.loops.loop_count;
+    int S = d.loops.max_secs();
     for (int i = 1; i <= L; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
-            const double D = d.loop_diam(i, j);
-            const double Q = std::fabs(d.loop_flow(i, j));
-            const double C = d.loop_c(i, j);
+            const double D = d.loops.loop_diam(i, j);
+            const double Q = std::fabs(d.case_state.loop_flow(i, j));
+            const double C = d.case_state.loop_c(i, j);
             double v, g;
-            if (d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f) {
+            if (d.control.project_kind == 1 && d.loops.loop_diam(i, j) <= 0.055f) {
                 v = Q / (0.7853975 * D * D);
-                g = std::fabs(d.loop_head_loss(i, j)) / d.loop_length(i, j);
-                d.sec_gradient(i, j) = static_cast<float>(g);
-                d.sec_velocity(i, j) = static_cast<float>(v);
+                g = std::fabs(d.case_state.loop_head_loss(i, j)) / d.loops.loop_length(i, j);
+                d.case_state.sec_gradient(i, j) = static_cast<float>(g);
+                d.case_state.sec_velocity(i, j) = static_cast<float>(v);
             } else {
                 g = 10.666 * std::pow(C, -1.85) * std::pow(D, -4.87) * std::pow(Q, 1.85);
-                d.sec_gradient(i, j) = static_cast<float>(g);
+                d.case_state.sec_gradient(i, j) = static_cast<float>(g);
                 v = 0.35464 * C * std::pow(D, 0.63) *
-                    std::pow(std::fabs(d.sec_gradient(i, j)), 0.54);
-                d.sec_velocity(i, j) = static_cast<float>(v);
+                    std::pow(std::fabs(d.case_state.sec_gradient(i, j)), 0.54);
+                d.case_state.sec_velocity(i, j) = static_cast<float>(v);
             }
-            if (!std::isfinite(d.sec_velocity(i, j)) || !std::isfinite(d.sec_gradient(i, j)))
+            if (!std::isfinite(d.case_state.sec_velocity(i, j)) ||
+                !std::isfinite(d.case_state.sec_gradient(i, j)))
                 throw std::runtime_error(
                     "管網 " + std::to_string(i) + " の区間 " + std::to_string(j) + " (" +
-                    d.loop_from(i, j) + " - " + d.loop_to(i, j) +
+                    d.loops.loop_from(i, j) + " - " + d.loops.loop_to(i, j) +
                     ") の流速・動水勾配が計算できません (口径 " + plain_text(D) + " m, 延長 " +
-                    plain_text(d.loop_length(i, j)) + " m, 係数 " + plain_text(C) + ")");
+                    plain_text(d.loops.loop_length(i, j)) + " m, 係数 " + plain_text(C) + ")");
         }
     }
 }

@@ -18,7 +18,6 @@ namespace {
 
 using walk::JoinIndex;
 using walk::mm;
-using walk::sec_count;
 
 // A flagged section runs into its device forward (device at its end node) when
 // the loop runs it in data direction, reversed (device at its start node)
@@ -29,13 +28,13 @@ struct Device {
 
 Device device_of(const Tables& d, int i, int j) {
     Device v;
-    if (d.loop_valve_flag(i, j) != 1) return v;
-    if (d.loop_dir(i, j) == 0) {
-        v.forward_pump = d.adjust_at_end(i, j) > 0;
-        v.forward_valve = d.adjust_at_end(i, j) < 0;
-    } else if (d.loop_dir(i, j) == 1) {
-        v.reversed_pump = d.adjust_at_start(i, j) > 0;
-        v.reversed_valve = d.adjust_at_start(i, j) < 0;
+    if (d.case_state.loop_valve_flag(i, j) != 1) return v;
+    if (d.loops.loop_dir(i, j) == 0) {
+        v.forward_pump = d.case_state.adjust_at_end(i, j) > 0;
+        v.forward_valve = d.case_state.adjust_at_end(i, j) < 0;
+    } else if (d.loops.loop_dir(i, j) == 1) {
+        v.reversed_pump = d.case_state.adjust_at_start(i, j) > 0;
+        v.reversed_valve = d.case_state.adjust_at_start(i, j) < 0;
     }
     return v;
 }
@@ -46,11 +45,11 @@ namespace {
 
 // Whether a network record runs a pipe from node a to node b.
 bool record_runs(const Tables& d, const std::string& a, const std::string& b) {
-    const int n = ix(d.node_count);
+    const int n = d.network.nodes();
     for (int r = 1; r <= n; ++r) {
-        if (d.link_node(r) != a) continue;
+        if (d.network.link_node(r) != a) continue;
         for (int s = 1; s <= 3; ++s)
-            if (d.link_succ(r, s) == b) return true;
+            if (d.network.link_succ(r, s) == b) return true;
     }
     return false;
 }
@@ -59,19 +58,19 @@ bool record_runs(const Tables& d, const std::string& a, const std::string& b) {
 
 std::vector<std::pair<int, std::string>> closed_loop_device_warnings(const Tables& d) {
     std::vector<std::pair<int, std::string>> lines;
-    for (int k = 1; k <= d.adjust_count; ++k) {
-        const std::string& node = d.adjust_node(k);
+    for (int k = 1; k <= d.control.adjust_count; ++k) {
+        const std::string& node = d.devices.adjust_node(k);
         bool listed = false;
-        for (int i = 1; i <= d.loop_count && !listed; ++i) {
-            if (d.open_route(i) != 0) continue;
-            const int n = sec_count(d, i);
+        for (int i = 1; i <= d.loops.loop_count && !listed; ++i) {
+            if (d.loops.open_route(i) != 0) continue;
+            const int n = d.loops.secs(i);
             for (int j = 1; j <= n && !listed; ++j) {
-                const std::string& from = d.loop_from(i, j);
-                const std::string& to = d.loop_to(i, j);
+                const std::string& from = d.loops.loop_from(i, j);
+                const std::string& to = d.loops.loop_to(i, j);
                 if ((to == node && record_runs(d, from, to)) ||
                     (from == node && record_runs(d, to, from))) {
                     lines.push_back(
-                        {k, "加減圧節点 " + node + " は閉合管網 " + plain_text(d.loop_id(i)) +
+                        {k, "加減圧節点 " + node + " は閉合管網 " + plain_text(d.loops.loop_id(i)) +
                                 " にあります。その増減圧は流量修正の後に動水位へ掛けるもので、"
                                 "閉合管網の流量には入りません"});
                     listed = true;
@@ -88,19 +87,19 @@ std::vector<std::pair<int, std::string>> closed_loop_device_warnings(const Table
 // adjustment table); then every flagged section gets the setting of its node.
 void set_adjust_settings(Run& run) {
     Tables& d = run.tables;
-    const int L = d.loop_count;
-    const int S = ix(d.max_loop_secs);
-    d.adjust_at_start.dim(L, S);
-    d.adjust_at_end.dim(L, S);
-    if (d.adjust_count == 0) return;
+    const int L = d.loops.loop_count;
+    const int S = d.loops.max_secs();
+    d.case_state.adjust_at_start.clear();
+    d.case_state.adjust_at_end.clear();
+    if (d.control.adjust_count == 0) return;
 
     for (int i = 1; i <= L; ++i) {
-        if (d.open_route(i) != 1) continue;
-        int n = sec_count(d, i);
+        if (d.loops.open_route(i) != 1) continue;
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j)
-            for (int k = 1; k <= d.adjust_count; ++k)
-                if (d.adjust_node(k) == d.loop_to(i, j)) {
-                    d.adjust_at_end(i, j) = d.adjust_head(k);
+            for (int k = 1; k <= d.control.adjust_count; ++k)
+                if (d.devices.adjust_node(k) == d.loops.loop_to(i, j)) {
+                    d.case_state.adjust_at_end(i, j) = d.devices.adjust_head(k);
                     break;
                 }
     }
@@ -108,37 +107,41 @@ void set_adjust_settings(Run& run) {
     bool found = false;
     float closed_setting = 0;
     for (int i = 1; i <= L && !found; ++i) {
-        if (d.open_route(i) != 0) continue;
-        int n = sec_count(d, i);
+        if (d.loops.open_route(i) != 0) continue;
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n && !found; ++j)
-            for (int k = 1; k <= d.adjust_count; ++k)
-                if (d.adjust_node(k) == d.loop_to(i, j)) {
-                    closed_setting = d.adjust_head(k);
+            for (int k = 1; k <= d.control.adjust_count; ++k)
+                if (d.devices.adjust_node(k) == d.loops.loop_to(i, j)) {
+                    closed_setting = d.devices.adjust_head(k);
                     found = true;
                     break;
                 }
     }
     if (found) {
         for (int i = 1; i <= L; ++i) {
-            if (d.open_route(i) != 0) continue;
-            int n = sec_count(d, i);
+            if (d.loops.open_route(i) != 0) continue;
+            int n = d.loops.secs(i);
             for (int j = 1; j <= n; ++j)
-                for (int k = 1; k <= d.adjust_count; ++k)
-                    if ((d.adjust_node(k) == d.loop_to(i, j) && d.loop_dir(i, j) == 0) ||
-                        (d.adjust_node(k) == d.loop_from(i, j) && d.loop_dir(i, j) == 1))
-                        d.adjust_head(k) = closed_setting;
+                for (int k = 1; k <= d.control.adjust_count; ++k)
+                    if ((d.devices.adjust_node(k) == d.loops.loop_to(i, j) &&
+                         d.loops.loop_dir(i, j) == 0) ||
+                        (d.devices.adjust_node(k) == d.loops.loop_from(i, j) &&
+                         d.loops.loop_dir(i, j) == 1))
+                        d.devices.adjust_head(k) = closed_setting;
         }
     }
 
-    for (int k = 1; k <= d.adjust_count; ++k)
+    for (int k = 1; k <= d.control.adjust_count; ++k)
         for (int i = 1; i <= L; ++i) {
-            int n = sec_count(d, i);
+            int n = d.loops.secs(i);
             for (int j = 1; j <= n; ++j) {
-                if (d.loop_valve_flag(i, j) != 1) continue;
-                if (d.loop_dir(i, j) == 0 && d.loop_to(i, j) == d.adjust_node(k))
-                    d.adjust_at_end(i, j) = d.adjust_head(k);
-                if (d.loop_dir(i, j) == 1 && d.loop_from(i, j) == d.adjust_node(k))
-                    d.adjust_at_start(i, j) = d.adjust_head(k);
+                if (d.case_state.loop_valve_flag(i, j) != 1) continue;
+                if (d.loops.loop_dir(i, j) == 0 &&
+                    d.loops.loop_to(i, j) == d.devices.adjust_node(k))
+                    d.case_state.adjust_at_end(i, j) = d.devices.adjust_head(k);
+                if (d.loops.loop_dir(i, j) == 1 &&
+                    d.loops.loop_from(i, j) == d.devices.adjust_node(k))
+                    d.case_state.adjust_at_start(i, j) = d.devices.adjust_head(k);
             }
         }
 }
@@ -170,20 +173,21 @@ class ActiveDevices {
 void walk_losses(Tables& d, int i, int j, double h, float arriving, bool joined, bool active,
                  bool valves_count) {
     const Device dev = active ? device_of(d, i, j) : Device{};
-    const float change = d.adjust_change(i, j);
+    const float change = d.case_state.adjust_change(i, j);
     if (valves_count && dev.forward_valve) {
-        d.cum_loss_start(i, j) = arriving;
-        d.cum_loss_end(i, j) = d.cum_loss_start(i, j) + change;
+        d.case_state.cum_loss_start(i, j) = arriving;
+        d.case_state.cum_loss_end(i, j) = d.case_state.cum_loss_start(i, j) + change;
     } else if (valves_count && dev.reversed_valve) {
-        d.cum_loss_start(i, j) = arriving - change;
+        d.case_state.cum_loss_start(i, j) = arriving - change;
     } else if (dev.forward_pump) {
-        d.cum_loss_start(i, j) = 0;
-        d.cum_loss_end(i, j) = static_cast<float>(h);
+        d.case_state.cum_loss_start(i, j) = 0;
+        d.case_state.cum_loss_end(i, j) = static_cast<float>(h);
     } else if (dev.reversed_pump) {
-        d.cum_loss_start(i, j) = 0;
+        d.case_state.cum_loss_start(i, j) = 0;
     } else {
-        d.cum_loss_start(i, j) = arriving;
-        d.cum_loss_end(i, j) = static_cast<float>(d.cum_loss_start(i, j) + (joined ? h : mm(h)));
+        d.case_state.cum_loss_start(i, j) = arriving;
+        d.case_state.cum_loss_end(i, j) =
+            static_cast<float>(d.case_state.cum_loss_start(i, j) + (joined ? h : mm(h)));
     }
 }
 
@@ -192,8 +196,8 @@ void walk_losses(Tables& d, int i, int j, double h, float arriving, bool joined,
 // that ends at the loop's first node (`joined`), or 0 at the source.
 float arriving_loss(const Tables& d, const JoinIndex& joins, int i, int j, bool& joined) {
     int m, l;
-    joined = j == 1 && joins.find(i, d.loop_from(i, 1), m, l);
-    return joined ? d.cum_loss_end(m, l) : d.cum_loss_end(i, j - 1);
+    joined = j == 1 && joins.find(i, d.loops.loop_from(i, 1), m, l);
+    return joined ? d.case_state.cum_loss_end(m, l) : d.case_state.cum_loss_end(i, j - 1);
 }
 
 }  // namespace
@@ -211,61 +215,64 @@ float arriving_loss(const Tables& d, const JoinIndex& joins, int i, int j, bool&
 // then taken again from the corrected grades and the losses walked once more.
 void walk_adjusted_grades(Run& run) {
     Tables& d = run.tables;
-    if (d.adjust_count == 0) return;
-    const int L = d.loop_count;
-    const float lwl = d.low_water_level;
-    ActiveDevices active(L, ix(d.max_loop_secs));
+    if (d.control.adjust_count == 0) return;
+    const int L = d.loops.loop_count;
+    const float lwl = d.control.low_water_level;
+    ActiveDevices active(L, d.loops.max_secs());
     const JoinIndex joins(d);
 
     // Device walk: grades and losses along every loop with the devices applied.
     for (int i = 1; i <= L; ++i) {
-        const bool closed = d.open_route(i) == 0;
-        int n = sec_count(d, i);
+        const bool closed = d.loops.open_route(i) == 0;
+        int n = d.loops.secs(i);
         int last_active = 0;  // position of the last acting device of this loop
         for (int j = 1; j <= n; ++j) {
-            const double h = d.loop_head_loss(i, j);
+            const double h = d.case_state.loop_head_loss(i, j);
             int m, l;
-            const bool joined = j == 1 && joins.find(i, d.loop_from(i, 1), m, l);
+            const bool joined = j == 1 && joins.find(i, d.loops.loop_from(i, 1), m, l);
             // The grade arriving at the start node; a later loop that starts at
             // no earlier loop's node starts at the source, as in the first walk.
-            const float arriving = joined ? d.grade_end(m, l) : j > 1 ? d.grade_end(i, j - 1) : lwl;
+            const float arriving = joined  ? d.case_state.grade_end(m, l)
+                                   : j > 1 ? d.case_state.grade_end(i, j - 1)
+                                           : lwl;
             const Device dev = device_of(d, i, j);
             const bool forward = dev.forward_pump || dev.forward_valve;
             const bool reversed = dev.reversed_pump || dev.reversed_valve;
             float change = 0;
             float inlet = 0;
             if (forward || reversed) {
-                const float setting =
-                    std::fabs(forward ? d.adjust_at_end(i, j) : d.adjust_at_start(i, j));
+                const float setting = std::fabs(forward ? d.case_state.adjust_at_end(i, j)
+                                                        : d.case_state.adjust_at_start(i, j));
                 inlet = forward ? static_cast<float>(arriving - h) : arriving;
                 const bool pump = dev.forward_pump || dev.reversed_pump;
                 change = pump ? std::max(0.0f, setting - inlet) : std::max(0.0f, inlet - setting);
             }
-            d.adjust_change(i, j) = change;
+            d.case_state.adjust_change(i, j) = change;
             if (change > 0) {
                 active.set(i, j);
                 const bool pump = dev.forward_pump || dev.reversed_pump;
                 if (forward) {
-                    d.grade_start(i, j) = arriving;
-                    d.grade_end(i, j) = pump ? inlet + change : inlet - change;
+                    d.case_state.grade_start(i, j) = arriving;
+                    d.case_state.grade_end(i, j) = pump ? inlet + change : inlet - change;
                 } else {
                     // The device node holds its setting; walking on against the
                     // record direction crosses the device back to its inlet side.
                     const float shift = pump ? change : -change;
-                    d.grade_start(i, j) = arriving + shift;
-                    d.grade_end(i, j) =
-                        pump ? d.grade_start(i, j) - change : d.grade_start(i, j) + change;
+                    d.case_state.grade_start(i, j) = arriving + shift;
+                    d.case_state.grade_end(i, j) = pump ? d.case_state.grade_start(i, j) - change
+                                                        : d.case_state.grade_start(i, j) + change;
                     for (int k = j - 1; k > last_active; --k) {
-                        d.grade_end(i, k) += shift;
-                        if (k > last_active + 1) d.grade_start(i, k) += shift;
+                        d.case_state.grade_end(i, k) += shift;
+                        if (k > last_active + 1) d.case_state.grade_start(i, k) += shift;
                     }
                 }
                 last_active = j;
             } else if (!(i == 1 && j == 1)) {
-                d.grade_start(i, j) = arriving;
-                d.grade_end(i, j) = static_cast<float>(d.grade_start(i, j) - h);
+                d.case_state.grade_start(i, j) = arriving;
+                d.case_state.grade_end(i, j) =
+                    static_cast<float>(d.case_state.grade_start(i, j) - h);
             }
-            if (i == 1 && j == 1) d.grade_start(1, 1) = lwl;
+            if (i == 1 && j == 1) d.case_state.grade_start(1, 1) = lwl;
 
             bool loss_joined;
             const float loss = arriving_loss(d, joins, i, j, loss_joined);
@@ -276,22 +283,24 @@ void walk_adjusted_grades(Run& run) {
     // The changes as the corrected grades show them, to the millimetre; an idle
     // device shows no change.
     for (int i = 1; i <= L; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
-            d.adjust_change(i, j) = 0;
-            if (d.loop_valve_flag(i, j) == 1 && active(i, j))
-                d.adjust_change(i, j) = static_cast<float>(
-                    mm(std::fabs(static_cast<float>(d.grade_start(i, j) - d.grade_end(i, j)))));
+            d.case_state.adjust_change(i, j) = 0;
+            if (d.case_state.loop_valve_flag(i, j) == 1 && active(i, j))
+                d.case_state.adjust_change(i, j) =
+                    static_cast<float>(mm(std::fabs(static_cast<float>(
+                        d.case_state.grade_start(i, j) - d.case_state.grade_end(i, j)))));
         }
     }
 
     // Second loss walk with these changes, on routes and closed loops alike.
     for (int i = 1; i <= L; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
             bool joined;
             const float loss = arriving_loss(d, joins, i, j, joined);
-            walk_losses(d, i, j, d.loop_head_loss(i, j), loss, joined, active(i, j), true);
+            walk_losses(d, i, j, d.case_state.loop_head_loss(i, j), loss, joined, active(i, j),
+                        true);
         }
     }
 }
@@ -301,30 +310,30 @@ void walk_adjusted_grades(Run& run) {
 // negative for a reducing valve.
 void print_adjust_table(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 0 || d.adjust_count == 0) return;
+    if (d.final_pass != 0 || d.control.adjust_count == 0) return;
     OutputChannel& out = run.out;
     constexpr NumberMask mask{"#####0.##0"};
     out.put_blank_progress();
     out.put_progress(" 節点                        一次圧    二次圧    増減圧    ");
     out.put_progress("                               (m)       (m)       (m)     ");
-    for (int i = 1; i <= d.loop_count; ++i) {
-        int n = sec_count(d, i);
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
             const Device dev = device_of(d, i, j);
-            const float gs = d.grade_start(i, j), ge = d.grade_end(i, j),
-                        ch = d.adjust_change(i, j);
+            const float gs = d.case_state.grade_start(i, j), ge = d.case_state.grade_end(i, j),
+                        ch = d.case_state.adjust_change(i, j);
             std::string row;
             if (dev.forward_pump)
-                row = "  " + pad_right(4, d.loop_to(i, j)) + "  ブ-スタ-ポンプ   " +
+                row = "  " + pad_right(4, d.loops.loop_to(i, j)) + "  ブ-スタ-ポンプ   " +
                       fmt_right(mask, gs) + fmt_right(mask, ge) + fmt_right(mask, ch);
             else if (dev.reversed_pump)
-                row = "  " + pad_right(4, d.loop_from(i, j)) + "  ブ-スタ-ポンプ   " +
+                row = "  " + pad_right(4, d.loops.loop_from(i, j)) + "  ブ-スタ-ポンプ   " +
                       fmt_right(mask, ge) + fmt_right(mask, gs) + fmt_right(mask, ch);
             else if (dev.reversed_valve)
-                row = "  " + pad_right(4, d.loop_from(i, j)) + "  減　圧　弁 　　  " +
+                row = "  " + pad_right(4, d.loops.loop_from(i, j)) + "  減　圧　弁 　　  " +
                       fmt_right(mask, ge) + fmt_right(mask, gs) + fmt_right(mask, -ch);
             else if (dev.forward_valve)
-                row = "  " + pad_right(4, d.loop_to(i, j)) + "  減　圧　弁　　　 " +
+                row = "  " + pad_right(4, d.loops.loop_to(i, j)) + "  減　圧　弁　　　 " +
                       fmt_right(mask, gs) + fmt_right(mask, ge) + fmt_right(mask, -ch);
             else
                 continue;
@@ -340,17 +349,19 @@ void print_adjust_table(Run& run) {
 // reducing valve negative.
 void label_adjust_devices(Run& run) {
     Tables& d = run.tables;
-    d.adjust_label.dim(d.loop_count, ix(d.max_loop_secs));
-    if (d.adjust_count == 0) return;
-    for (int i = 1; i <= d.loop_count; ++i) {
-        int n = sec_count(d, i);
+    d.case_state.adjust_label.clear();
+    if (d.control.adjust_count == 0) return;
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
-            const float s = d.adjust_at_start(i, j), e = d.adjust_at_end(i, j);
-            if (s < 0 || e < 0) d.adjust_change(i, j) = -d.adjust_change(i, j);
-            if (d.loop_valve_flag(i, j) == 1 && (s > 0 || e > 0))
-                d.adjust_label(i, j) = "  ブ-スタ-ポンプ = ";
-            if (d.loop_valve_flag(i, j) == 1 && (s < 0 || e < 0))
-                d.adjust_label(i, j) = "  減圧弁 = ";
+            const float s = d.case_state.adjust_at_start(i, j),
+                        e = d.case_state.adjust_at_end(i, j);
+            if (s < 0 || e < 0)
+                d.case_state.adjust_change(i, j) = -d.case_state.adjust_change(i, j);
+            if (d.case_state.loop_valve_flag(i, j) == 1 && (s > 0 || e > 0))
+                d.case_state.adjust_label(i, j) = "  ブ-スタ-ポンプ = ";
+            if (d.case_state.loop_valve_flag(i, j) == 1 && (s < 0 || e < 0))
+                d.case_state.adjust_label(i, j) = "  減圧弁 = ";
         }
     }
 }

@@ -4,7 +4,6 @@
 #include "design/diameter_study.h"
 #include "design/heads.h"
 #include "design/pressure_devices.h"
-#include "model/case_arrays.h"
 #include "model/run.h"
 #include "reports/days_table.h"
 #include "reports/hydraulic_tables.h"
@@ -17,7 +16,7 @@ namespace pna {
 namespace {
 
 void keep_statement_results(Run& run) {
-    if (run.tables.project_kind == 2)
+    if (run.tables.control.project_kind == 2)
         record_days_table(run);
     else
         record_supply_statement(run);
@@ -25,8 +24,8 @@ void keep_statement_results(Run& run) {
 
 // The values of the hydraulic report, kept whatever the print selection prints.
 void keep_report_results(Run& run) {
-    run.results.project_kind = run.tables.project_kind;
-    run.results.project_name = run.tables.project_name;
+    run.results.project_kind = run.tables.control.project_kind;
+    run.results.project_name = run.tables.control.project_name;
     record_hydraulic_tables(run);
     record_route_listing(run);
 }
@@ -36,19 +35,20 @@ void run_case(Run& run) {
     solve_case_flows(run);
     // Heads and pressure control.
     assign_node_attributes(run);
-    if (d.adjust_count != 0) set_adjust_settings(run);
+    if (d.control.adjust_count != 0) set_adjust_settings(run);
     walk_head_losses(run);
-    if (d.adjust_count != 0) walk_adjusted_grades(run);
+    if (d.control.adjust_count != 0) walk_adjusted_grades(run);
     walk_static_levels(run);
-    if (d.final_pass == 0 && d.adjust_count != 0) print_adjust_table(run);
+    if (d.final_pass == 0 && d.control.adjust_count != 0) print_adjust_table(run);
     label_adjust_devices(run);
     build_study_tables(run);
-    if (d.final_pass == 0 && d.sizing_flag == 1) print_diameter_study(run);
-    if (run.keep_results && d.final_pass == 0 && d.sizing_flag == 1) record_diameter_study(run);
+    if (d.final_pass == 0 && d.control.sizing_flag == 1) print_diameter_study(run);
+    if (run.keep_results && d.final_pass == 0 && d.control.sizing_flag == 1)
+        record_diameter_study(run);
     compute_velocities(run);
     // Supply statements.
-    if (d.final_pass == 1 && d.statement_flag != 0 && d.flow_mode != 1) {
-        if (d.project_kind == 2) {
+    if (d.final_pass == 1 && d.control.statement_flag != 0 && d.control.flow_mode != 1) {
+        if (d.control.project_kind == 2) {
             write_days_table(run);
         } else {
             write_supply_statement(run);
@@ -59,11 +59,11 @@ void run_case(Run& run) {
     // Hydraulic report in the final pass, then the cost at case 1.
     bool cost = true;
     if (d.final_pass == 1) {
-        if (d.print_selection == 5) {
+        if (d.control.print_selection == 5) {
             cost = false;
         } else {
             write_hydraulic_tables(run);
-            if (d.print_selection != 1) write_route_listing(run);
+            if (d.control.print_selection != 1) write_route_listing(run);
         }
     }
     if (cost && d.case_no == 1) {
@@ -71,29 +71,17 @@ void run_case(Run& run) {
         print_construction_cost(run);
         if (run.keep_results) record_construction_cost(run);
     }
-    d.cost_total = 0;
-    discard_case_arrays(d);
-    reset_case_totals(run);
+    d.cost.cost_total = 0;
+    d.end_case();
     run.out.report_flush();
 }
 
 }  // namespace
 
-void reset_case_totals(Run& run) {
-    Tables& d = run.tables;
-    d.correction_count = 0;
-    d.case_note.clear();
-    d.total_present = 0;
-    d.total_future = 0;
-    d.total_population = 0;
-    d.statement_hydrant = 0;
-    d.statement_misc = 0;
-}
-
 void run_cases(Run& run) {
     Tables& d = run.tables;
     for (;;) {
-        d.case_no = d.case_count;
+        d.case_no = d.control.case_count;
         for (; d.case_no >= 1; --d.case_no) {
             run_case(run);
             // After case 1 of the sizing pass the final pass begins.

@@ -71,7 +71,7 @@ void run_steps(Run& run) {
         run,
         {.after_control_record_1 =
              [&] {
-                 out.output_dest = d.output_dest;
+                 out.output_dest = d.control.output_dest;
                  // The report never replaces the data it was made from.
                  if (out.output_dest == 1 && same_file(out.report_file(), d.data_path))
                      throw FileError("データファイル " + d.data_path + " は報告書ファイル " +

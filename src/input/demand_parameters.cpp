@@ -10,8 +10,9 @@ namespace pna {
 namespace {
 // The two diameter limits of control record 1 from millimetres to metres.
 void limits_to_metres(Tables& d) {
-    d.min_diam = static_cast<float>(static_cast<double>(d.min_diam) / 1000);
-    d.sizing_min_diam = static_cast<float>(static_cast<double>(d.sizing_min_diam) / 1000);
+    d.control.min_diam = static_cast<float>(static_cast<double>(d.control.min_diam) / 1000);
+    d.control.sizing_min_diam =
+        static_cast<float>(static_cast<double>(d.control.sizing_min_diam) / 1000);
 }
 }  // namespace
 
@@ -21,35 +22,35 @@ void read_water_supply_parameters(Run& run) {
     DataFile& in = run.in;
     OutputChannel& out = run.out;
     limits_to_metres(d);
-    if (d.flow_mode == 1) return;
+    if (d.control.flow_mode == 1) return;
 
     in.section = "給水量パラメータ";
     skip_section(run);
-    d.unit_supply = in.read_int();
-    d.max_peak_ratio = in.read_real();
-    d.peak_table_rows = in.read_int();
-    if (d.check_flag != 0) {
+    d.params.unit_supply = in.read_int();
+    d.params.max_peak_ratio = in.read_real();
+    d.params.peak_table_rows = in.read_int();
+    if (d.control.check_flag != 0) {
         out.put_progress("    給    最    時");
         out.put_progress("    水    大    比");
-        out.put_progress(fmt_right("#####0", d.unit_supply) +
-                         fmt_right("##0.#0", d.max_peak_ratio) +
-                         fmt_right("#####0", d.peak_table_rows));
+        out.put_progress(fmt_right("#####0", d.params.unit_supply) +
+                         fmt_right("##0.#0", d.params.max_peak_ratio) +
+                         fmt_right("#####0", d.params.peak_table_rows));
         out.put_blank_progress();
     }
 
-    d.peak_table_pop.dim(d.peak_table_rows);
-    d.peak_table_ratio.dim(d.peak_table_rows);
+    d.params.peak_table_pop.dim(d.params.peak_table_rows);
+    d.params.peak_table_ratio.dim(d.params.peak_table_rows);
     in.section = "時間係数表";
     skip_section(run);
-    for (int r = 1; r <= d.peak_table_rows; ++r) {
-        d.peak_table_pop(r) = in.read_real();
-        d.peak_table_ratio(r) = in.read_real();
+    for (int r = 1; r <= d.params.peak_table_rows; ++r) {
+        d.params.peak_table_pop(r) = in.read_real();
+        d.params.peak_table_ratio(r) = in.read_real();
     }
-    if (d.check_flag != 0) {
+    if (d.control.check_flag != 0) {
         out.put_progress("    人口    時間比 ");
-        for (int r = 1; r <= d.peak_table_rows; ++r)
-            out.put_progress(" " + fmt_right("####0.0", d.peak_table_pop(r)) + "   " +
-                             fmt_right("####0.0", d.peak_table_ratio(r)));
+        for (int r = 1; r <= d.params.peak_table_rows; ++r)
+            out.put_progress(" " + fmt_right("####0.0", d.params.peak_table_pop(r)) + "   " +
+                             fmt_right("####0.0", d.params.peak_table_ratio(r)));
         out.put_progress(" ");
     }
 }
@@ -59,87 +60,91 @@ void read_agricultural_parameters(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    d.case_count += 1;  // case 1 is the ordinary period, the rotation days follow
+    d.control.case_count += 1;  // case 1 is the ordinary period, the rotation days follow
     limits_to_metres(d);
 
     in.section = "農水パラメータ";
     skip_section(run);
-    d.sprinkling_factor = in.read_real();
-    d.pipe_water_flag = in.read_int();
-    d.secondary_count = in.read_int();
-    d.soil_count = in.read_int();
-    if (d.check_flag != 0) {
+    d.params.sprinkling_factor = in.read_real();
+    d.params.pipe_water_flag = in.read_int();
+    d.params.secondary_count = in.read_int();
+    d.params.soil_count = in.read_int();
+    if (d.control.check_flag != 0) {
         out.put_progress("      散   管   副   土  ");
         out.put_progress("      水   水   水   壌  ");
         out.put_blank_progress();
-        out.put_progress(
-            fmt_right("####0.#0", d.sprinkling_factor) + fmt_right("####0", d.pipe_water_flag) +
-            "　" + fmt_right("##0", d.secondary_count) + "　" + fmt_right("##0", d.soil_count));
+        out.put_progress(fmt_right("####0.#0", d.params.sprinkling_factor) +
+                         fmt_right("####0", d.params.pipe_water_flag) + "　" +
+                         fmt_right("##0", d.params.secondary_count) + "　" +
+                         fmt_right("##0", d.params.soil_count));
         out.put_blank_progress();
         out.put_blank_progress();
     }
 
     // The demand stage uses the secondary sources whatever the flow mode, so
     // their tables exist whenever the file has sources.
-    if (d.flow_mode != 1 || d.secondary_count > 0) {
-        d.secondary_node.dim(d.secondary_count);
-        d.secondary_flow.dim(d.secondary_count, d.case_count);
+    if (d.control.flow_mode != 1 || d.params.secondary_count > 0) {
+        d.params.secondary_node.dim(d.params.secondary_count);
+        d.params.secondary_flow.dim(d.params.secondary_count, d.control.case_count);
     }
-    if (d.flow_mode != 1) {
-        d.soil_name.dim(d.soil_count);
-        d.puddling_depth.dim(d.soil_count);
-        d.management_depth.dim(d.soil_count);
-        d.ordinary_depth.dim(d.soil_count);
+    if (d.control.flow_mode != 1) {
+        d.params.soil_name.dim(d.params.soil_count);
+        d.params.puddling_depth.dim(d.params.soil_count);
+        d.params.management_depth.dim(d.params.soil_count);
+        d.params.ordinary_depth.dim(d.params.soil_count);
         in.section = "土壌名";
         skip_section(run);
-        for (int t = 1; t <= d.soil_count; ++t) d.soil_name(t) = in.read_text();
+        for (int t = 1; t <= d.params.soil_count; ++t) d.params.soil_name(t) = in.read_text();
         in.section = "代かき減水深";
         skip_section(run);
-        for (int t = 1; t <= d.soil_count; ++t) d.puddling_depth(t) = in.read_real();
+        for (int t = 1; t <= d.params.soil_count; ++t) d.params.puddling_depth(t) = in.read_real();
         in.section = "管理減水深";
         skip_section(run);
-        for (int t = 1; t <= d.soil_count; ++t) d.management_depth(t) = in.read_real();
+        for (int t = 1; t <= d.params.soil_count; ++t)
+            d.params.management_depth(t) = in.read_real();
         in.section = "普通期減水深";
         skip_section(run);
-        for (int t = 1; t <= d.soil_count; ++t) d.ordinary_depth(t) = in.read_real();
-        if (d.check_flag != 0) {
+        for (int t = 1; t <= d.params.soil_count; ++t) d.params.ordinary_depth(t) = in.read_real();
+        if (d.control.check_flag != 0) {
             out.line_buf = "   土壌名　　　       ";
-            for (int t = 1; t <= d.soil_count; ++t) out.line_buf += pad_right(7, d.soil_name(t));
+            for (int t = 1; t <= d.params.soil_count; ++t)
+                out.line_buf += pad_right(7, d.params.soil_name(t));
             out.put_progress(out.line_buf);
             out.line_buf = "   代かき減水深  ";
-            for (int t = 1; t <= d.soil_count; ++t)
-                out.line_buf += fmt_right("######0", d.puddling_depth(t));
+            for (int t = 1; t <= d.params.soil_count; ++t)
+                out.line_buf += fmt_right("######0", d.params.puddling_depth(t));
             out.put_progress(out.line_buf);
             out.line_buf = "   管理　減水深  ";
-            for (int t = 1; t <= d.soil_count; ++t)
-                out.line_buf += fmt_right("######0", d.management_depth(t));
+            for (int t = 1; t <= d.params.soil_count; ++t)
+                out.line_buf += fmt_right("######0", d.params.management_depth(t));
             out.put_progress(out.line_buf);
             out.line_buf = "   普通期減水深  ";
-            for (int t = 1; t <= d.soil_count; ++t)
-                out.line_buf += fmt_right("######0", d.ordinary_depth(t));
+            for (int t = 1; t <= d.params.soil_count; ++t)
+                out.line_buf += fmt_right("######0", d.params.ordinary_depth(t));
             out.put_progress(out.line_buf);
             out.clear_line_buf();
         }
     }
 
-    if (d.secondary_count == 0) return;
+    if (d.params.secondary_count == 0) return;
     in.section = "副水源";
     skip_section(run);
-    for (int s = 1; s <= d.secondary_count; ++s) {
-        d.secondary_node(s) = in.read_text();
-        for (int c = 1; c <= d.case_count; ++c) d.secondary_flow(s, c) = in.read_real();
+    for (int s = 1; s <= d.params.secondary_count; ++s) {
+        d.params.secondary_node(s) = in.read_text();
+        for (int c = 1; c <= d.control.case_count; ++c)
+            d.params.secondary_flow(s, c) = in.read_real();
     }
-    if (d.check_flag == 0) return;
+    if (d.control.check_flag == 0) return;
     out.put_blank_progress();
     out.put_progress("    節点            副水源水量");
     std::string heading = "            普通期";
-    for (int k = 1; k <= d.case_count - 1; ++k) heading += fmt_right("#####0", k) + "日";
+    for (int k = 1; k <= d.control.case_count - 1; ++k) heading += fmt_right("#####0", k) + "日";
     out.put_progress(heading);
     out.put_blank_progress();
-    for (int s = 1; s <= d.secondary_count; ++s) {
-        std::string line = "    " + pad_right(6, d.secondary_node(s));
-        for (int c = 1; c <= d.case_count; ++c)
-            line += fmt_right("####0.#0", d.secondary_flow(s, c));
+    for (int s = 1; s <= d.params.secondary_count; ++s) {
+        std::string line = "    " + pad_right(6, d.params.secondary_node(s));
+        for (int c = 1; c <= d.control.case_count; ++c)
+            line += fmt_right("####0.#0", d.params.secondary_flow(s, c));
         out.put_progress(line);
     }
 }

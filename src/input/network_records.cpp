@@ -13,66 +13,67 @@ void read_network_records(Run& run) {
     OutputChannel& out = run.out;
     in.section = "管網データ";
     // Form A (water supply without pipe types) has no pipe type columns.
-    const bool with_types = !(d.project_kind == 1 && d.pipe_type_count == 0);
+    const bool with_types = !(d.control.project_kind == 1 && d.control.pipe_type_count == 0);
     skip_section(run);
 
     int i = 1;
     bool ended = false;
     for (; i <= 400; ++i) {
-        d.link_node(i) = in.read_text();
+        d.network.link_node(i) = in.read_text();
         for (int j = 1; j <= 3; ++j) {
-            d.link_succ(i, j) = in.read_text();
+            d.network.link_succ(i, j) = in.read_text();
             // "E" ends the list, so a node of that name could never have a record.
-            if (d.link_succ(i, j) == "E" && d.link_node(i) != "E")
-                throw DataError("節点 " + d.link_node(i) +
+            if (d.network.link_succ(i, j) == "E" && d.network.link_node(i) != "E")
+                throw DataError("節点 " + d.network.link_node(i) +
                                 " の後続点が E です。E は管網データの"
                                 "終わりの印なので、節点名には使えません");
         }
         for (int j = 1; j <= 3; ++j) {
-            d.link_diam(i, j) = in.read_real();
-            if (d.link_diam(i, j) < 0)
-                throw DataError("節点 " + d.link_node(i) + " の後続点 " + std::to_string(j) +
-                                " への管路の口径が負の値です: " + plain_text(d.link_diam(i, j)));
+            d.network.link_diam(i, j) = in.read_real();
+            if (d.network.link_diam(i, j) < 0)
+                throw DataError(
+                    "節点 " + d.network.link_node(i) + " の後続点 " + std::to_string(j) +
+                    " への管路の口径が負の値です: " + plain_text(d.network.link_diam(i, j)));
         }
-        for (int j = 1; j <= 3; ++j) d.link_length(i, j) = in.read_real();
+        for (int j = 1; j <= 3; ++j) d.network.link_length(i, j) = in.read_real();
         if (with_types)
-            for (int j = 1; j <= 3; ++j) d.link_type(i, j) = in.read_real();
-        d.link_in_count(i) = in.read_real();
-        d.link_out_count(i) = in.read_real();
+            for (int j = 1; j <= 3; ++j) d.network.link_type(i, j) = in.read_real();
+        d.network.link_in_count(i) = in.read_real();
+        d.network.link_out_count(i) = in.read_real();
 
-        if (d.check_flag != 0) {
-            if (d.echo_rows == 0) {
+        if (d.control.check_flag != 0) {
+            if (d.report.echo_rows == 0) {
                 out.put_progress(
                     with_types
                         ? "   節点   --後続点---      ---口径----    ---距離----    ---管種----   "
                           "入  出 "
                         : "   節点   --後続点---      ---口径----    ---距離----     入  出 ");
             }
-            d.echo_rows += 1;
-            std::string line = "   " + pad_right(5, d.link_node(i)) + "  ";
-            for (int j = 1; j <= 3; ++j) line += pad_right(5, d.link_succ(i, j));
-            for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.link_diam(i, j));
+            d.report.echo_rows += 1;
+            std::string line = "   " + pad_right(5, d.network.link_node(i)) + "  ";
+            for (int j = 1; j <= 3; ++j) line += pad_right(5, d.network.link_succ(i, j));
+            for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.network.link_diam(i, j));
             line += "   ";
-            for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.link_length(i, j));
+            for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.network.link_length(i, j));
             line += "   ";
             if (with_types)
-                for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.link_type(i, j));
-            line += fmt_right("###0", d.link_in_count(i));
-            line += fmt_right("###0", d.link_out_count(i));
+                for (int j = 1; j <= 3; ++j) line += fmt_right("###0", d.network.link_type(i, j));
+            line += fmt_right("###0", d.network.link_in_count(i));
+            line += fmt_right("###0", d.network.link_out_count(i));
             out.put_progress(line);
-            if (d.echo_rows == 32) {
+            if (d.report.echo_rows == 32) {
                 out.put_blank_progress();
                 out.put_blank_progress();
                 out.confirm_continue();
-                d.echo_rows = 0;
+                d.report.echo_rows = 0;
             }
         }
-        if (d.link_node(i) == "E") {
+        if (d.network.link_node(i) == "E") {
             ended = true;
             break;
         }
     }
-    if (d.check_flag == 1) {
+    if (d.control.check_flag == 1) {
         out.put_blank_progress();
         out.confirm_continue();
     }
@@ -87,15 +88,15 @@ void read_network_records(Run& run) {
                 next + "\" が続いています");
     }
     // Without an "E" record the list holds the 400 records read.
-    d.node_count = static_cast<float>(ended ? i - 1 : 400);
-    d.echo_rows = 0;
+    d.network.node_count = static_cast<float>(ended ? i - 1 : 400);
+    d.report.echo_rows = 0;
 
     int sections = 0;
-    const int n = ix(d.node_count);
+    const int n = d.network.nodes();
     for (int r = 1; r <= n; ++r)
         for (int j = 1; j <= 3; ++j)
-            if (d.link_diam(r, j) > 0) ++sections;
-    d.section_count = static_cast<float>(sections);
+            if (d.network.link_diam(r, j) > 0) ++sections;
+    d.network.section_count = static_cast<float>(sections);
 }
 
 }  // namespace pna

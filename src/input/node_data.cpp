@@ -18,17 +18,17 @@ namespace {
 // would attach the data to the wrong nodes: say so, naming both names.
 void read_node_name(Run& run, int i) {
     std::string name = run.in.read_text();
-    const std::string& record = run.tables.link_node(i);
+    const std::string& record = run.tables.network.link_node(i);
     if (name != record)
         run.out.put_progress("   警告   " + std::to_string(i) + " 番目の節点名 " + name +
                              " が管網データの節点名 " + record + " と異なります");
-    run.tables.node_name(i) = std::move(name);
+    run.tables.loops.node_name(i) = std::move(name);
 }
 
 // Ends a 32-row echo page: the row counter back to 0, two empty lines, a question.
 void end_echo_page(Run& run) {
-    if (run.tables.echo_rows == 32) {
-        run.tables.echo_rows = 0;
+    if (run.tables.report.echo_rows == 32) {
+        run.tables.report.echo_rows = 0;
         run.out.put_blank_progress();
         run.out.put_blank_progress();
         run.out.confirm_continue();
@@ -39,24 +39,25 @@ void end_echo_page(Run& run) {
 void read_node_flows(Run& run, const std::string& heading) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    const int nodes = ix(d.node_count);
+    const int nodes = d.network.nodes();
     run.in.section = "節点流量";
     skip_section(run);
     for (int i = 1; i <= nodes; ++i) {
         read_node_name(run, i);
-        d.node_gh(i) = run.in.read_real();
-        for (int c = 1; c <= d.case_count; ++c) d.node_case_flow(i, c) = run.in.read_real();
-        if (d.check_flag != 1) continue;
-        if (d.echo_rows == 0) out.put_progress(heading);
-        d.echo_rows += 1;
-        std::string line =
-            "     " + pad_right(5, d.node_name(i)) + fmt_right("####0.#0", d.node_gh(i));
-        for (int c = 1; c <= d.case_count; ++c)
-            line += fmt_right("###0.#0", d.node_case_flow(i, c));
+        d.network.node_gh(i) = run.in.read_real();
+        for (int c = 1; c <= d.control.case_count; ++c)
+            d.network.node_case_flow(i, c) = run.in.read_real();
+        if (d.control.check_flag != 1) continue;
+        if (d.report.echo_rows == 0) out.put_progress(heading);
+        d.report.echo_rows += 1;
+        std::string line = "     " + pad_right(5, d.loops.node_name(i)) +
+                           fmt_right("####0.#0", d.network.node_gh(i));
+        for (int c = 1; c <= d.control.case_count; ++c)
+            line += fmt_right("###0.#0", d.network.node_case_flow(i, c));
         out.put_progress(line);
         end_echo_page(run);
     }
-    if (d.check_flag == 1) {
+    if (d.control.check_flag == 1) {
         out.put_blank_progress();
         out.put_blank_progress();
     }
@@ -70,103 +71,107 @@ void read_node_data(Run& run) {
     DataFile& in = run.in;
     OutputChannel& out = run.out;
     in.section = "管網構成";
-    const int nodes = ix(d.node_count);
+    const int nodes = d.network.nodes();
 
-    if (d.check_flag != 0) {
-        for (int l = 1; l <= d.loop_count; ++l) {
-            if (d.echo_rows == 0) {
+    if (d.control.check_flag != 0) {
+        for (int l = 1; l <= d.loops.loop_count; ++l) {
+            if (d.report.echo_rows == 0) {
                 out.put_progress("     管網構成");
                 out.put_blank_progress();
             }
-            d.echo_rows += 1;
-            const int secs = ix(d.loop_sec_count(l));
+            d.report.echo_rows += 1;
+            const int secs = d.loops.secs(l);
             if (secs > 0) {
                 out.line_buf = "       ";
-                for (int k = 1; k <= secs; ++k) out.line_buf += pad_right(5, d.loop_from(l, k));
-                out.line_buf += pad_right(5, d.loop_to(l, secs));
+                for (int k = 1; k <= secs; ++k)
+                    out.line_buf += pad_right(5, d.loops.loop_from(l, k));
+                out.line_buf += pad_right(5, d.loops.loop_to(l, secs));
                 out.put_progress(out.line_buf);
                 out.clear_line_buf();
             }
-            if (l != d.loop_count && d.echo_rows == 32) {
-                d.echo_rows = 0;
+            if (l != d.loops.loop_count && d.report.echo_rows == 32) {
+                d.report.echo_rows = 0;
                 out.put_blank_progress();
                 out.confirm_continue();
             }
         }
-        d.echo_rows = 0;
+        d.report.echo_rows = 0;
         out.put_blank_progress();
         out.put_blank_progress();
         out.confirm_continue();
     }
 
-    if (d.project_kind != 2) {
-        if (d.flow_mode != 1) {
+    if (d.control.project_kind != 2) {
+        if (d.control.flow_mode != 1) {
             in.section = "節点データ";
             skip_section(run);
             for (int i = 1; i <= nodes; ++i) {
                 read_node_name(run, i);
-                d.node_present(i) = in.read_real();
-                d.node_future(i) = in.read_real();
-                d.node_hydrant(i) = in.read_real();
-                d.node_gh(i) = in.read_real();
-                d.node_days(i) = in.read_real();
-                if (d.check_flag != 1) continue;
-                if (d.echo_rows == 0)
+                d.network.node_present(i) = in.read_real();
+                d.network.node_future(i) = in.read_real();
+                d.network.node_hydrant(i) = in.read_real();
+                d.network.node_gh(i) = in.read_real();
+                d.network.node_days(i) = in.read_real();
+                if (d.control.check_flag != 1) continue;
+                if (d.report.echo_rows == 0)
                     out.put_progress("  節点        現在    未来   消火栓　  ＧＨ  日数 ");
-                d.echo_rows += 1;
-                out.put_progress("     " + pad_right(5, d.node_name(i)) +
-                                 fmt_right("#####0.0", d.node_present(i)) +
-                                 fmt_right("#####0.0", d.node_future(i)) +
-                                 fmt_right("#####0.0", d.node_hydrant(i)) +
-                                 fmt_right("#####0.0", d.node_gh(i)) + "     " +
-                                 plain_text(d.node_days(i)));
+                d.report.echo_rows += 1;
+                out.put_progress("     " + pad_right(5, d.loops.node_name(i)) +
+                                 fmt_right("#####0.0", d.network.node_present(i)) +
+                                 fmt_right("#####0.0", d.network.node_future(i)) +
+                                 fmt_right("#####0.0", d.network.node_hydrant(i)) +
+                                 fmt_right("#####0.0", d.network.node_gh(i)) + "     " +
+                                 plain_text(d.network.node_days(i)));
                 end_echo_page(run);
             }
-            if (d.check_flag == 1) out.put_blank_progress();
+            if (d.control.check_flag == 1) out.put_blank_progress();
         }
-        if (d.flow_mode != 0) {
+        if (d.control.flow_mode != 0) {
             std::string heading = "    節点      ＧＨ  平常時";
-            for (int k = 1; k <= d.case_count - 1; ++k) heading += "    火" + fmt_right("0", k);
+            for (int k = 1; k <= d.control.case_count - 1; ++k)
+                heading += "    火" + fmt_right("0", k);
             read_node_flows(run, heading);
         }
     } else {
-        if (d.flow_mode != 1) {
+        if (d.control.flow_mode != 1) {
             in.section = "節点データ";
             skip_section(run);
             for (int i = 1; i <= nodes; ++i) {
                 read_node_name(run, i);
-                d.node_present(i) = in.read_real();
-                d.node_gh(i) = in.read_real();
-                d.node_days(i) = in.read_real();
-                d.node_soil(i) = in.read_real();
+                d.network.node_present(i) = in.read_real();
+                d.network.node_gh(i) = in.read_real();
+                d.network.node_days(i) = in.read_real();
+                d.network.node_soil(i) = in.read_real();
                 // A node with an area and no soil takes soil 1.
-                if (d.node_present(i) > 0 && d.node_soil(i) == 0) d.node_soil(i) = 1;
-                if (d.check_flag == 1) {
-                    if (d.echo_rows == 0)
+                if (d.network.node_present(i) > 0 && d.network.node_soil(i) == 0)
+                    d.network.node_soil(i) = 1;
+                if (d.control.check_flag == 1) {
+                    if (d.report.echo_rows == 0)
                         out.put_progress("   節点        面積    ＧＨ    日数     土壌");
-                    d.echo_rows += 1;
-                    out.put_progress("     " + pad_right(5, d.node_name(i)) +
-                                     fmt_right("#######0", d.node_present(i)) +
-                                     fmt_right("####0.#0", d.node_gh(i)) +
-                                     fmt_right("#######0", d.node_days(i)) +
-                                     fmt_right("#######0", d.node_soil(i)));
+                    d.report.echo_rows += 1;
+                    out.put_progress("     " + pad_right(5, d.loops.node_name(i)) +
+                                     fmt_right("#######0", d.network.node_present(i)) +
+                                     fmt_right("####0.#0", d.network.node_gh(i)) +
+                                     fmt_right("#######0", d.network.node_days(i)) +
+                                     fmt_right("#######0", d.network.node_soil(i)));
                 }
                 // The puddling day is kept as the number of its case (case 1
                 // is the ordinary period).
-                if (d.node_days(i) > 0) d.node_days(i) += 1;
-                if (d.check_flag == 1) end_echo_page(run);
+                if (d.network.node_days(i) > 0) d.network.node_days(i) += 1;
+                if (d.control.check_flag == 1) end_echo_page(run);
             }
-            if (d.check_flag == 1) out.put_blank_progress();
+            if (d.control.check_flag == 1) out.put_blank_progress();
         }
-        if (d.flow_mode != 0) {
+        if (d.control.flow_mode != 0) {
             std::string heading = "    節点     ＧＨ  普通期";
-            for (int k = 1; k <= d.case_count - 1; ++k) heading += fmt_right("####0", k) + "日";
+            for (int k = 1; k <= d.control.case_count - 1; ++k)
+                heading += fmt_right("####0", k) + "日";
             read_node_flows(run, heading);
         }
     }
 
-    d.echo_rows = 0;
-    if (d.check_flag == 1) out.confirm_continue();
+    d.report.echo_rows = 0;
+    if (d.control.check_flag == 1) out.confirm_continue();
 }
 
 // read_misc_supply_and_adjust_nodes: miscellaneous supply, pressure-adjustment nodes, size summary.
@@ -174,20 +179,20 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    const int nodes = ix(d.node_count);
-    const int kinds = d.misc_kind_count;
+    const int nodes = d.network.nodes();
+    const int kinds = d.control.misc_kind_count;
 
-    if (d.flow_mode != 1 && kinds > 0) {
+    if (d.control.flow_mode != 1 && kinds > 0) {
         in.section = "雑給水種別";
         skip_section(run);
         for (int k = 1; k <= kinds; ++k) {
-            d.misc_name(k) = in.read_text();
-            d.misc_unit(k) = in.read_real();
+            d.network.misc_name(k) = in.read_text();
+            d.network.misc_unit(k) = in.read_real();
         }
-        if (d.check_flag != 0) {
+        if (d.control.check_flag != 0) {
             for (int k = 1; k <= kinds; ++k)
-                out.put_progress("  " + pad_trim(10, d.misc_name(k)) + "  " +
-                                 fmt_right("##0,##0", d.misc_unit(k)));
+                out.put_progress("  " + pad_trim(10, d.network.misc_name(k)) + "  " +
+                                 fmt_right("##0,##0", d.network.misc_unit(k)));
             out.put_progress(" ");
             out.confirm_continue();
         }
@@ -195,21 +200,22 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
         in.section = "節点別雑給水";
         skip_section(run);
         for (int i = 1; i <= nodes; ++i) {
-            if (d.check_flag == 1 && d.page_rows == 0) {
+            if (d.control.check_flag == 1 && d.report.page_rows == 0) {
                 std::string heading = "    節点  ";
                 for (int k = 1; k <= kinds; ++k) heading += fmt_right("####0", k);
                 out.put_progress(heading);
                 out.put_blank_progress();
             }
-            d.page_rows += 1;
+            d.report.page_rows += 1;
             read_node_name(run, i);
-            for (int k = 1; k <= kinds; ++k) d.misc_qty(i, k) = in.read_real();
-            if (d.check_flag == 1) {
-                std::string line = "     " + pad_right(5, d.node_name(i));
-                for (int k = 1; k <= kinds; ++k) line += fmt_right("####0", d.misc_qty(i, k));
+            for (int k = 1; k <= kinds; ++k) d.network.misc_qty(i, k) = in.read_real();
+            if (d.control.check_flag == 1) {
+                std::string line = "     " + pad_right(5, d.loops.node_name(i));
+                for (int k = 1; k <= kinds; ++k)
+                    line += fmt_right("####0", d.network.misc_qty(i, k));
                 out.put_progress(line);
-                if (d.page_rows == 20) {
-                    d.page_rows = 0;
+                if (d.report.page_rows == 20) {
+                    d.report.page_rows = 0;
                     out.put_blank_progress();
                     out.put_blank_progress();
                     out.confirm_continue();
@@ -217,42 +223,45 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
             }
         }
         out.put_blank_progress();
-        d.page_rows = 0;
-        if (d.check_flag == 1) out.confirm_continue();
+        d.report.page_rows = 0;
+        if (d.control.check_flag == 1) out.confirm_continue();
 
         // Daily supply of each kind at each node, m3/day to the hundredth:
         // units x litres per unit / 1000, rounded half up.
         for (int i = 1; i <= nodes; ++i) {
             for (int k = 1; k <= kinds; ++k) {
-                const double litres = static_cast<double>(d.misc_qty(i, k)) * d.misc_unit(k);
-                d.misc_supply(i, k) = static_cast<float>(std::floor(litres / 10 + 0.5) / 100);
-                d.node_misc(i) =
-                    static_cast<float>(static_cast<double>(d.node_misc(i)) + d.misc_supply(i, k));
+                const double litres =
+                    static_cast<double>(d.network.misc_qty(i, k)) * d.network.misc_unit(k);
+                d.network.misc_supply(i, k) =
+                    static_cast<float>(std::floor(litres / 10 + 0.5) / 100);
+                d.network.node_misc(i) = static_cast<float>(
+                    static_cast<double>(d.network.node_misc(i)) + d.network.misc_supply(i, k));
             }
         }
     }
 
-    d.adjust_node.dim(d.adjust_count);
-    d.adjust_head.dim(d.adjust_count);
-    if (d.adjust_count > 0) {
+    d.devices.adjust_node.dim(d.control.adjust_count);
+    d.devices.adjust_head.dim(d.control.adjust_count);
+    if (d.control.adjust_count > 0) {
         in.section = "加減圧節点";
         skip_section(run);
-        for (int k = 1; k <= d.adjust_count; ++k) {
-            d.adjust_node(k) = in.read_text();
-            d.adjust_head(k) = in.read_real();
+        for (int k = 1; k <= d.control.adjust_count; ++k) {
+            d.devices.adjust_node(k) = in.read_text();
+            d.devices.adjust_head(k) = in.read_real();
         }
-        if (d.check_flag == 0) return;
+        if (d.control.check_flag == 0) return;
         out.put_progress("    節点  加減圧  ");
-        for (int k = 1; k <= d.adjust_count; ++k)
-            out.put_progress("     " + pad_right(6, d.adjust_node(k)) +
-                             fmt_right("####0", d.adjust_head(k)));
+        for (int k = 1; k <= d.control.adjust_count; ++k)
+            out.put_progress("     " + pad_right(6, d.devices.adjust_node(k)) +
+                             fmt_right("####0", d.devices.adjust_head(k)));
     }
 
     out.put_blank_progress();
     out.put_progress("    節点数      管網数    区間数    ");
     out.put_blank_progress();
-    out.put_progress(fmt_right("#########0", d.node_count) + fmt_right("#########0", d.loop_count) +
-                     fmt_right("#########0", d.section_count));
+    out.put_progress(fmt_right("#########0", d.network.node_count) +
+                     fmt_right("#########0", d.loops.loop_count) +
+                     fmt_right("#########0", d.network.section_count));
     out.put_blank_progress();
     out.confirm_continue();
 }

@@ -11,45 +11,46 @@ void read_pipe_types(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    const int types = d.pipe_type_count;
-    d.type_dmin.dim(types);
-    d.type_dmax.dim(types);
+    const int types = d.control.pipe_type_count;
+    d.catalogue.type_dmin.dim(types);
+    d.catalogue.type_dmax.dim(types);
 
     in.section = "管種名";
     skip_section(run);
-    for (int t = 1; t <= types; ++t) d.pipe_type_name(t) = in.read_text();
-    if (d.check_flag != 0) {
+    for (int t = 1; t <= types; ++t) d.catalogue.pipe_type_name(t) = in.read_text();
+    if (d.control.check_flag != 0) {
         out.line_buf = "    管  種       ";
-        for (int t = 1; t <= types; ++t) out.line_buf += pad_right(7, d.pipe_type_name(t));
+        for (int t = 1; t <= types; ++t)
+            out.line_buf += pad_right(7, d.catalogue.pipe_type_name(t));
         out.put_progress(out.line_buf);
         out.clear_line_buf();
         out.put_blank_progress();
     }
 
     // Water-supply projects use one C for every pipe: no C values in the file.
-    if (d.project_kind != 1) {
+    if (d.control.project_kind != 1) {
         in.section = "Ｃ値";
         skip_section(run);
-        for (int t = 1; t <= types; ++t) d.type_c(t) = in.read_real();
-        if (d.check_flag == 1) {
+        for (int t = 1; t <= types; ++t) d.catalogue.type_c(t) = in.read_real();
+        if (d.control.check_flag == 1) {
             std::string line = "    Ｃ  値   ";
-            for (int t = 1; t <= types; ++t) line += fmt_right("######0", d.type_c(t));
+            for (int t = 1; t <= types; ++t) line += fmt_right("######0", d.catalogue.type_c(t));
             out.put_progress(line);
         }
     }
 
     in.section = "管種最小口径";
     skip_section(run);
-    for (int t = 1; t <= types; ++t) d.type_dmin(t) = in.read_real();
+    for (int t = 1; t <= types; ++t) d.catalogue.type_dmin(t) = in.read_real();
     in.section = "管種最大口径";
     skip_section(run);
-    for (int t = 1; t <= types; ++t) d.type_dmax(t) = in.read_real();
-    if (d.check_flag != 0) {
+    for (int t = 1; t <= types; ++t) d.catalogue.type_dmax(t) = in.read_real();
+    if (d.control.check_flag != 0) {
         std::string line = "      ＤMin  ";
-        for (int t = 1; t <= types; ++t) line += fmt_right("######0", d.type_dmin(t));
+        for (int t = 1; t <= types; ++t) line += fmt_right("######0", d.catalogue.type_dmin(t));
         out.put_progress(line);
         line = "      ＤMax  ";
-        for (int t = 1; t <= types; ++t) line += fmt_right("######0", d.type_dmax(t));
+        for (int t = 1; t <= types; ++t) line += fmt_right("######0", d.catalogue.type_dmax(t));
         out.put_progress(line);
     }
 }
@@ -59,12 +60,12 @@ void read_unit_prices(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    const int types = d.pipe_type_count;
+    const int types = d.control.pipe_type_count;
     in.section = "単価表";
     skip_section(run);
-    for (int s = 1; s <= d.size_count; ++s) {
-        d.size_diam(s) = in.read_real();
-        for (int t = 0; t <= types; ++t) d.unit_price(s, t) = in.read_real();
+    for (int s = 1; s <= d.control.size_count; ++s) {
+        d.catalogue.size_diam(s) = in.read_real();
+        for (int t = 0; t <= types; ++t) d.catalogue.unit_price(s, t) = in.read_real();
     }
 
     out.put_blank_progress();
@@ -72,14 +73,15 @@ void read_unit_prices(Run& run) {
     out.put_progress("  口 径  管種なし   管種１  管種２   管種３　");
     if (types != 0) {
         std::string line = blanks(11);
-        for (int t = 0; t <= types; ++t) line += pad_right(8, d.pipe_type_name(t));
+        for (int t = 0; t <= types; ++t) line += pad_right(8, d.catalogue.pipe_type_name(t));
         out.put_progress(line);
     }
     // The table has columns for at most four pipe types.
     if (types <= 4) {
-        for (int s = 1; s <= d.size_count; ++s) {
-            std::string line = fmt_right("####,##0", d.size_diam(s));
-            for (int t = 0; t <= types; ++t) line += fmt_right("####,##0", d.unit_price(s, t));
+        for (int s = 1; s <= d.control.size_count; ++s) {
+            std::string line = fmt_right("####,##0", d.catalogue.size_diam(s));
+            for (int t = 0; t <= types; ++t)
+                line += fmt_right("####,##0", d.catalogue.unit_price(s, t));
             out.put_progress(line);
         }
     }
@@ -92,52 +94,60 @@ void read_sizing_data(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    if (d.sizing_flag != 0) {
+    if (d.control.sizing_flag != 0) {
         in.section = "口径帯最小";
         skip_section(run);
-        for (int s = 1; s <= d.size_count; ++s) d.size_band_min(s) = in.read_real();
-        if (d.check_flag == 1) {
+        for (int s = 1; s <= d.control.size_count; ++s)
+            d.catalogue.size_band_min(s) = in.read_real();
+        if (d.control.check_flag == 1) {
             std::string line = "      Ｄmin";
-            for (int s = 1; s <= d.size_count; ++s) line += fmt_right("####0", d.size_band_min(s));
+            for (int s = 1; s <= d.control.size_count; ++s)
+                line += fmt_right("####0", d.catalogue.size_band_min(s));
             out.put_progress(line);
         }
         in.section = "口径帯最大";
         skip_section(run);
-        for (int s = 1; s <= d.size_count; ++s) d.size_band_max(s) = in.read_real();
-        if (d.check_flag == 1) {
+        for (int s = 1; s <= d.control.size_count; ++s)
+            d.catalogue.size_band_max(s) = in.read_real();
+        if (d.control.check_flag == 1) {
             std::string line = "      Ｄmax";
-            for (int s = 1; s <= d.size_count; ++s) line += fmt_right("####0", d.size_band_max(s));
+            for (int s = 1; s <= d.control.size_count; ++s)
+                line += fmt_right("####0", d.catalogue.size_band_max(s));
             out.put_progress(line);
             out.put_blank_progress();
         }
         in.section = "仮口径";
         skip_section(run);
-        for (int c = 1; c <= d.case_count; ++c) d.prov_diam(c) = in.read_real();
+        for (int c = 1; c <= d.control.case_count; ++c) d.catalogue.prov_diam(c) = in.read_real();
         out.put_blank_progress();
         in.section = "仮動水勾配";
         skip_section(run);
-        for (int c = 1; c <= d.case_count; ++c) d.prov_gradient(c) = in.read_real();
+        for (int c = 1; c <= d.control.case_count; ++c)
+            d.catalogue.prov_gradient(c) = in.read_real();
         out.put_blank_progress();
-        if (d.check_flag == 0) return;
+        if (d.control.check_flag == 0) return;
 
-        if (d.project_kind == 2) {
+        if (d.control.project_kind == 2) {
             out.line_buf = "             普通";
-            for (int k = 1; k <= d.case_count - 1; ++k) out.line_buf += fmt_right("###0", k) + "日";
+            for (int k = 1; k <= d.control.case_count - 1; ++k)
+                out.line_buf += fmt_right("###0", k) + "日";
         } else {
             out.line_buf = "             平常";
-            for (int k = 1; k <= d.case_count - 1; ++k) out.line_buf += "   火" + fmt_right("0", k);
+            for (int k = 1; k <= d.control.case_count - 1; ++k)
+                out.line_buf += "   火" + fmt_right("0", k);
         }
         out.put_progress(out.line_buf);
         out.line_buf = "   　仮口径";
-        for (int c = 1; c <= d.case_count; ++c) out.line_buf += fmt_right("#####0", d.prov_diam(c));
+        for (int c = 1; c <= d.control.case_count; ++c)
+            out.line_buf += fmt_right("#####0", d.catalogue.prov_diam(c));
         out.put_progress(out.line_buf);
         out.line_buf = "   　仮勾配";
-        for (int c = 1; c <= d.case_count; ++c)
-            out.line_buf += fmt_right("###0.0", d.prov_gradient(c));
+        for (int c = 1; c <= d.control.case_count; ++c)
+            out.line_buf += fmt_right("###0.0", d.catalogue.prov_gradient(c));
         out.put_progress(out.line_buf);
         out.clear_line_buf();
         for (int i = 0; i < 3; ++i) out.put_blank_progress();
-        if (d.check_flag == 1 && d.prov_gradient(d.case_count) == 0)
+        if (d.control.check_flag == 1 && d.catalogue.prov_gradient(d.control.case_count) == 0)
             out.put_progress("   警告   ********** 仮動水勾配が足りません **********");
     }
     out.put_blank_progress();

@@ -12,23 +12,23 @@ namespace pna {
 void dimension_tables(Run& run) {
     Tables& d = run.tables;
     run.in.section = "表の割当";
-    d.link_node.dim(500);
-    d.link_succ.dim(500, 3);
-    d.link_diam.dim(500, 3);
-    d.link_length.dim(500, 3);
-    d.link_type.dim(500, 3);
-    d.link_in_count.dim(400);
-    d.link_out_count.dim(400);
-    d.node_name.dim(500);
-    d.case_name.dim(d.case_count);
-    d.pipe_type_name.dim(d.pipe_type_count);
-    d.type_c.dim(10);
-    d.size_diam.dim(d.size_count);
-    d.size_band_min.dim(d.size_count);
-    d.size_band_max.dim(d.size_count);
-    d.unit_price.dim(d.size_count, d.pipe_type_count);
-    d.prov_diam.dim(20);
-    d.prov_gradient.dim(20);
+    d.network.link_node.dim(500);
+    d.network.link_succ.dim(500, 3);
+    d.network.link_diam.dim(500, 3);
+    d.network.link_length.dim(500, 3);
+    d.network.link_type.dim(500, 3);
+    d.network.link_in_count.dim(400);
+    d.network.link_out_count.dim(400);
+    d.loops.node_name.dim(500);
+    d.control.case_name.dim(d.control.case_count);
+    d.catalogue.pipe_type_name.dim(d.control.pipe_type_count);
+    d.catalogue.type_c.dim(10);
+    d.catalogue.size_diam.dim(d.control.size_count);
+    d.catalogue.size_band_min.dim(d.control.size_count);
+    d.catalogue.size_band_max.dim(d.control.size_count);
+    d.catalogue.unit_price.dim(d.control.size_count, d.control.pipe_type_count);
+    d.catalogue.prov_diam.dim(20);
+    d.catalogue.prov_gradient.dim(20);
 }
 
 void read_data_file(Run& run, const ReadHooks& hooks) {
@@ -39,15 +39,15 @@ void read_data_file(Run& run, const ReadHooks& hooks) {
     read_control_record_1(run);
     if (hooks.after_control_record_1) hooks.after_control_record_1();
     read_control_record_2(run);
-    if (d.project_kind == 1) {
+    if (d.control.project_kind == 1) {
         read_water_supply_parameters(run);
-    } else if (d.project_kind == 2) {
+    } else if (d.control.project_kind == 2) {
         read_agricultural_parameters(run);
     }
-    if (d.check_flag == 1) run.out.confirm_continue();
+    if (d.control.check_flag == 1) run.out.confirm_continue();
     dimension_tables(run);
     read_project_and_case_names(run);
-    if (d.project_kind != 1 || d.pipe_type_count != 0) read_pipe_types(run);
+    if (d.control.project_kind != 1 || d.control.pipe_type_count != 0) read_pipe_types(run);
     read_unit_prices(run);
     read_sizing_data(run);
     read_network_records(run);

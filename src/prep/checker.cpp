@@ -46,7 +46,7 @@ std::vector<Segment> segments_of(const std::vector<FieldRec>& f) {
 // Fields per record of a section, 0 for a list read as one record, -1 for a
 // section whose values are not records (the loop list).
 int record_size(const std::string& section, const Tables& d) {
-    const bool with_types = !(d.project_kind == 1 && d.pipe_type_count == 0);
+    const bool with_types = !(d.control.project_kind == 1 && d.control.pipe_type_count == 0);
     static const std::map<std::string, int> fixed = {
         {"制御レコード1", 13}, {"制御レコード2", 6}, {"給水量パラメータ", 3}, {"時間係数表", 2},
         {"農水パラメータ", 4}, {"雑給水種別", 2},    {"加減圧節点", 2}};
@@ -54,11 +54,11 @@ int record_size(const std::string& section, const Tables& d) {
     if (it != fixed.end()) return it->second;
     if (section == "管網データ") return with_types ? 15 : 12;
     if (section == "管網リスト" || section.empty() || section[0] == '(') return -1;
-    if (section == "副水源") return 1 + d.case_count;
-    if (section == "単価表") return 2 + d.pipe_type_count;
-    if (section == "節点データ") return d.project_kind == 2 ? 5 : 6;
-    if (section == "節点流量") return 2 + d.case_count;
-    if (section == "節点別雑給水") return 1 + d.misc_kind_count;
+    if (section == "副水源") return 1 + d.control.case_count;
+    if (section == "単価表") return 2 + d.control.pipe_type_count;
+    if (section == "節点データ") return d.control.project_kind == 2 ? 5 : 6;
+    if (section == "節点流量") return 2 + d.control.case_count;
+    if (section == "節点別雑給水") return 1 + d.control.misc_kind_count;
     return 0;
 }
 
@@ -124,9 +124,9 @@ class Checker {
     void control_values() {
         const int line2 = first_line_of("制御レコード2");
         if (line2 == 0) return;
-        if (d_.high_water_level < d_.low_water_level)
-            add(line2, "高水位 " + num(d_.high_water_level) + " m が低水位 " +
-                           num(d_.low_water_level) + " m より低くなっています");
+        if (d_.control.high_water_level < d_.control.low_water_level)
+            add(line2, "高水位 " + num(d_.control.high_water_level) + " m が低水位 " +
+                           num(d_.control.low_water_level) + " m より低くなっています");
     }
     // Something the calculation does in its own way, which the run warns of
     // itself: said, but not a problem.
@@ -307,19 +307,21 @@ class Checker {
     }
     int net_line(int i) const { return record_line("管網データ", i); }
 
-    int nodes() const { return ix(d_.node_count); }
+    int nodes() const { return d_.network.nodes(); }
     // Successors 1 to the leaving count's whole part are used, as the
     // calculation does.
     int outs(int i) const {
-        const float c = d_.link_out_count(i);
+        const float c = d_.network.link_out_count(i);
         return c >= 1 ? static_cast<int>(std::floor(std::min(c, 3.0f))) : 0;
     }
     int index_of(const std::string& name) const {
         for (int i = 1; i <= nodes(); ++i)
-            if (d_.link_node(i) == name) return i;
+            if (d_.network.link_node(i) == name) return i;
         return 0;
     }
-    std::string pipe_name(int i, int j) const { return d_.link_node(i) + "-" + d_.link_succ(i, j); }
+    std::string pipe_name(int i, int j) const {
+        return d_.network.link_node(i) + "-" + d_.network.link_succ(i, j);
+    }
 
     // The network records: counts against the pipes given, the accumulation
     // rules, the order of the records, pipes that cannot be priced.
@@ -327,7 +329,7 @@ class Checker {
         const int n = nodes();
         std::map<std::string, int> seen;
         for (int i = 1; i <= n; ++i) {
-            const std::string& name = d_.link_node(i);
+            const std::string& name = d_.network.link_node(i);
             if (name.empty()) add(net_line(i), "節点名が空の管網データがあります");
             auto [it, fresh] = seen.emplace(name, i);
             if (!fresh && !name.empty())
@@ -337,15 +339,15 @@ class Checker {
         std::vector<int> in_actual(n + 1, 0);
         std::map<std::pair<std::string, std::string>, int> pairs;
         for (int i = 1; i <= n; ++i) {
-            for (const auto& [count, what] :
-                 {std::pair{d_.link_in_count(i), "入"}, std::pair{d_.link_out_count(i), "出"}})
+            for (const auto& [count, what] : {std::pair{d_.network.link_in_count(i), "入"},
+                                              std::pair{d_.network.link_out_count(i), "出"}})
                 if (count != std::floor(count))
-                    add(net_line(i), "節点 " + d_.link_node(i) + " の" + what + " " + num(count) +
-                                         " は整数ではありません。計算では " +
+                    add(net_line(i), "節点 " + d_.network.link_node(i) + " の" + what + " " +
+                                         num(count) + " は整数ではありません。計算では " +
                                          std::to_string(whole(count)) + " と読みます");
             for (int j = 1; j <= std::min(outs(i), 3); ++j) {
-                if (d_.link_succ(i, j).empty()) continue;
-                const float dia = d_.link_diam(i, j), len = d_.link_length(i, j);
+                if (d_.network.link_succ(i, j).empty()) continue;
+                const float dia = d_.network.link_diam(i, j), len = d_.network.link_length(i, j);
                 if (dia > 1 && dia < 13)
                     add(net_line(i), "管路 " + pipe_name(i, j) + " の口径 " + num(dia) +
                                          " mm は 13 mm より小さく、損失水頭が極端に大きくなります"
@@ -359,18 +361,18 @@ class Checker {
             }
             int given = 0;
             for (int j = 1; j <= 3; ++j)
-                if (!d_.link_succ(i, j).empty()) ++given;
+                if (!d_.network.link_succ(i, j).empty()) ++given;
             const int out = outs(i);
             bool slots_ok = true;
             for (int j = 1; j <= 3; ++j)
-                if (d_.link_succ(i, j).empty() != (j > out)) slots_ok = false;
+                if (d_.network.link_succ(i, j).empty() != (j > out)) slots_ok = false;
             if (!slots_ok)
-                add(net_line(i), "節点 " + d_.link_node(i) + " の出は " +
-                                     num(d_.link_out_count(i)) + " ですが、後続点は " +
+                add(net_line(i), "節点 " + d_.network.link_node(i) + " の出は " +
+                                     num(d_.network.link_out_count(i)) + " ですが、後続点は " +
                                      std::to_string(given) +
                                      " つ書かれています (後続点 1 から出の数までだけが使われます)");
             for (int j = 1; j <= std::min(out, 3); ++j) {
-                const std::string& s = d_.link_succ(i, j);
+                const std::string& s = d_.network.link_succ(i, j);
                 if (s.empty()) continue;
                 const int k = index_of(s);
                 if (k == 0) {
@@ -378,10 +380,10 @@ class Checker {
                     continue;
                 }
                 in_actual[k] += 1;
-                if (d_.link_diam(i, j) <= 0)
+                if (d_.network.link_diam(i, j) <= 0)
                     add(net_line(i),
                         "管路 " + pipe_name(i, j) + " の口径が 0 です。この管路は計算に入りません");
-                auto key = std::minmax(d_.link_node(i), s);
+                auto key = std::minmax(d_.network.link_node(i), s);
                 if (++pairs[key] == 2)
                     add(net_line(i),
                         "節点 " + key.first + " と " + key.second +
@@ -389,31 +391,33 @@ class Checker {
                             "本あります。区間は両端の節点名で決まるので、一方しか計算されません");
                 if (k < i)
                     add(net_line(k),
-                        "節点 " + s + " の行が上流の節点 " + d_.link_node(i) + " の行 (" +
+                        "節点 " + s + " の行が上流の節点 " + d_.network.link_node(i) + " の行 (" +
                             std::to_string(net_line(i)) +
                             " 行目) より前にあります。流量の積み上げに余分な繰り返しがかかります");
-                if (d_.link_diam(i, j) > 1 && !priced(d_.link_diam(i, j)))
+                if (d_.network.link_diam(i, j) > 1 && !priced(d_.network.link_diam(i, j)))
                     add(net_line(i), "管路 " + pipe_name(i, j) + " の口径 " +
-                                         num(d_.link_diam(i, j)) +
+                                         num(d_.network.link_diam(i, j)) +
                                          " mm は単価表にありません。工事費に入りません");
             }
         }
         for (int i = 1; i <= n; ++i) {
-            if (in_actual[i] != d_.link_in_count(i))
-                add(net_line(i), "節点 " + d_.link_node(i) + " の入は " + num(d_.link_in_count(i)) +
+            if (in_actual[i] != d_.network.link_in_count(i))
+                add(net_line(i), "節点 " + d_.network.link_node(i) + " の入は " +
+                                     num(d_.network.link_in_count(i)) +
                                      " ですが、この節点を後続点とする管路は " +
                                      std::to_string(in_actual[i]) + " 本です");
-            const int o = whole(d_.link_out_count(i)), a = whole(d_.link_in_count(i));
+            const int o = whole(d_.network.link_out_count(i)),
+                      a = whole(d_.network.link_in_count(i));
             if (i == 1) {
                 if (a != 0)
-                    add(net_line(i), "水源 (最初の節点) " + d_.link_node(i) +
+                    add(net_line(i), "水源 (最初の節点) " + d_.network.link_node(i) +
                                          " に入る管路があります (入 = " + std::to_string(a) +
                                          ")。水源からは流れ出るだけです");
                 continue;
             }
             if (!has_rule(o, a))
                 add(net_line(i),
-                    "節点 " + d_.link_node(i) + " の出 " + std::to_string(o) + "・入 " +
+                    "節点 " + d_.network.link_node(i) + " の出 " + std::to_string(o) + "・入 " +
                         std::to_string(a) +
                         " の組合せには流量の積み上げ規則がありません。計算が終わりません");
         }
@@ -435,8 +439,8 @@ class Checker {
     bool priced(float diam_mm) const {
         const float m = static_cast<float>(static_cast<double>(diam_mm) / 1000.0);
         const float back = m * 1000.0f;
-        for (int k = 1; k <= d_.size_count; ++k)
-            if (back == d_.size_diam(k)) return true;
+        for (int k = 1; k <= d_.control.size_count; ++k)
+            if (back == d_.catalogue.size_diam(k)) return true;
         return false;
     }
 
@@ -456,17 +460,18 @@ class Checker {
                     stack.pop_back();
                     continue;
                 }
-                const int w = index_of(d_.link_succ(v, j++));
+                const int w = index_of(d_.network.link_succ(v, j++));
                 if (w == 0) continue;
                 if (state[w] == 1) {
-                    std::string ring = d_.link_node(w);
+                    std::string ring = d_.network.link_node(w);
                     for (auto it = std::find_if(stack.begin(), stack.end(),
                                                 [w](const auto& e) { return e.first == w; }) +
                                    1;
                          it != stack.end(); ++it)
-                        ring += "→" + d_.link_node(it->first);
+                        ring += "→" + d_.network.link_node(it->first);
                     add(net_line(w), "管路の向きが輪になっています (" + ring + "→" +
-                                         d_.link_node(w) + ")。流量の積み上げが水源に届きません");
+                                         d_.network.link_node(w) +
+                                         ")。流量の積み上げが水源に届きません");
                     return;
                 }
                 if (state[w] == 0) {
@@ -514,38 +519,39 @@ class Checker {
         const int n = nodes();
         std::map<std::pair<int, int>, std::vector<Use>> uses;  // pipe (record, slot) -> entries
         std::set<std::string> reached;
-        for (int l = 1; l <= d_.loop_count; ++l) {
-            const int secs = ix(d_.loop_sec_count(l));
-            const std::string kind = d_.open_route(l) == 1 ? "開路 " : "管網 ";
+        for (int l = 1; l <= d_.loops.loop_count; ++l) {
+            const int secs = d_.loops.secs(l);
+            const std::string kind = d_.loops.open_route(l) == 1 ? "開路 " : "管網 ";
             if (secs > 0) {
-                const std::string& first = d_.loop_from(l, 1);
-                if (l == 1 && n >= 1 && first != d_.link_node(1))
+                const std::string& first = d_.loops.loop_from(l, 1);
+                if (l == 1 && n >= 1 && first != d_.network.link_node(1))
                     add(line_at(l, 1),
-                        "管網 1 が水源 (最初の節点) " + d_.link_node(1) + " でなく " + first +
-                            " から始まっています。動水位は管網 1 の始点から求められます");
+                        "管網 1 が水源 (最初の節点) " + d_.network.link_node(1) + " でなく " +
+                            first + " から始まっています。動水位は管網 1 の始点から求められます");
                 if (l > 1 && reached.count(first) == 0)
                     add(line_at(l, 1), kind + std::to_string(l) + " の始点 " + first +
                                            " は、それより前の管網が通る節点ではありません。動水位が"
                                            "つながりません");
             }
-            if (d_.open_route(l) == 1 && secs >= 2 &&
-                joined(d_.loop_to(l, secs), d_.loop_from(l, 1)))
+            if (d_.loops.open_route(l) == 1 && secs >= 2 &&
+                joined(d_.loops.loop_to(l, secs), d_.loops.loop_from(l, 1)))
                 add(line_at(l, secs + 1),
-                    "開路 " + std::to_string(l) + " の終点 " + d_.loop_to(l, secs) + " と始点 " +
-                        d_.loop_from(l, 1) + " は管路でつながっています。閉合管網なら最後に始点 " +
-                        d_.loop_from(l, 1) + " をもう一度書いてください");
+                    "開路 " + std::to_string(l) + " の終点 " + d_.loops.loop_to(l, secs) +
+                        " と始点 " + d_.loops.loop_from(l, 1) +
+                        " は管路でつながっています。閉合管網なら最後に始点 " +
+                        d_.loops.loop_from(l, 1) + " をもう一度書いてください");
             for (int k = 1; k <= secs; ++k) {
-                const std::string& from = d_.loop_from(l, k);
-                const std::string& to = d_.loop_to(l, k);
+                const std::string& from = d_.loops.loop_from(l, k);
+                const std::string& to = d_.loops.loop_to(l, k);
                 reached.insert(to);
                 bool found = false;
                 for (int i = 1; i <= n && !found; ++i)
                     for (int j = 1; j <= std::min(outs(i), 3) && !found; ++j) {
-                        const std::string& s = d_.link_succ(i, j);
-                        if (d_.link_node(i) == from && s == to) {
+                        const std::string& s = d_.network.link_succ(i, j);
+                        if (d_.network.link_node(i) == from && s == to) {
                             uses[{i, j}].push_back({l, k, 0});
                             found = true;
-                        } else if (s == from && d_.link_node(i) == to) {
+                        } else if (s == from && d_.network.link_node(i) == to) {
                             uses[{i, j}].push_back({l, k, 1});
                             found = true;
                         }
@@ -571,7 +577,8 @@ class Checker {
                                   std::to_string(later.loop) + " が管路 " + name +
                                   " を同じ向きに通ります。後の管網はこの管路の流量を前の管網の逆向"
                                   "きとして扱うので、結果が誤ります");
-                else if (d_.open_route(owner.loop) == 1 && d_.open_route(later.loop) == 0)
+                else if (d_.loops.open_route(owner.loop) == 1 &&
+                         d_.loops.open_route(later.loop) == 0)
                     add(line, "管路 " + name + " は開路 " + std::to_string(owner.loop) +
                                   " が先に通るため、閉合管網 " + std::to_string(later.loop) +
                                   " の流量修正がこの管路に掛かりません。閉合管網を開路より前に書い"
@@ -580,8 +587,8 @@ class Checker {
         }
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= std::min(outs(i), 3); ++j)
-                if (!d_.link_succ(i, j).empty() && d_.link_diam(i, j) > 0 &&
-                    index_of(d_.link_succ(i, j)) != 0 && uses.count({i, j}) == 0)
+                if (!d_.network.link_succ(i, j).empty() && d_.network.link_diam(i, j) > 0 &&
+                    index_of(d_.network.link_succ(i, j)) != 0 && uses.count({i, j}) == 0)
                     add(net_line(i),
                         "管路 " + pipe_name(i, j) +
                             " はどの管網・開路にも含まれていません。計算に加わりません");
@@ -590,30 +597,31 @@ class Checker {
     bool joined(const std::string& a, const std::string& b) const {
         for (int i = 1; i <= nodes(); ++i)
             for (int j = 1; j <= outs(i); ++j)
-                if ((d_.link_node(i) == a && d_.link_succ(i, j) == b) ||
-                    (d_.link_node(i) == b && d_.link_succ(i, j) == a))
+                if ((d_.network.link_node(i) == a && d_.network.link_succ(i, j) == b) ||
+                    (d_.network.link_node(i) == b && d_.network.link_succ(i, j) == a))
                     return true;
         return false;
     }
 
     // Node values beyond their tables or below zero.
     void node_values() {
-        if (d_.flow_mode == 1) return;
+        if (d_.control.flow_mode == 1) return;
         for (int i = 1; i <= nodes(); ++i) {
             const int line = record_line("節点データ", i);
-            const std::string& name = d_.link_node(i);
-            if (d_.node_present(i) < 0)
+            const std::string& name = d_.network.link_node(i);
+            if (d_.network.node_present(i) < 0)
                 add(line, "節点 " + name + " の" +
-                              (d_.project_kind == 2 ? "面積" : "現在給水人口") + "が負の値 " +
-                              num(d_.node_present(i)) + " です");
-            if (d_.project_kind != 2) continue;
-            if (d_.node_soil(i) > static_cast<float>(d_.soil_count))
-                add(line, "節点 " + name + " の土壌番号 " + num(d_.node_soil(i)) + " は土壌の表 (" +
-                              std::to_string(d_.soil_count) + " 種) にありません");
+                              (d_.control.project_kind == 2 ? "面積" : "現在給水人口") +
+                              "が負の値 " + num(d_.network.node_present(i)) + " です");
+            if (d_.control.project_kind != 2) continue;
+            if (d_.network.node_soil(i) > static_cast<float>(d_.params.soil_count))
+                add(line, "節点 " + name + " の土壌番号 " + num(d_.network.node_soil(i)) +
+                              " は土壌の表 (" + std::to_string(d_.params.soil_count) +
+                              " 種) にありません");
             // The reader stores a rotation day one up, after the ordinary period.
-            if (d_.node_days(i) > static_cast<float>(d_.case_count))
-                add(line, "節点 " + name + " の代かき日 " + num(d_.node_days(i) - 1) +
-                              " は輪番日数 " + std::to_string(d_.case_count - 1) +
+            if (d_.network.node_days(i) > static_cast<float>(d_.control.case_count))
+                add(line, "節点 " + name + " の代かき日 " + num(d_.network.node_days(i) - 1) +
+                              " は輪番日数 " + std::to_string(d_.control.case_count - 1) +
                               " を超えています");
         }
     }
@@ -626,7 +634,7 @@ class Checker {
             if (it == record_starts_.end()) continue;
             for (size_t i = 0; i < it->second.size() && static_cast<int>(i) < nodes(); ++i) {
                 const FieldRec& x = f_[it->second[i]];
-                const std::string& want = d_.link_node(static_cast<int>(i) + 1);
+                const std::string& want = d_.network.link_node(static_cast<int>(i) + 1);
                 if (x.text != want)
                     add(x.line, sec + " の " + std::to_string(i + 1) + " 件目の節点 " + x.text +
                                     " は、管網データの " + std::to_string(i + 1) + " 番目の節点 " +
@@ -639,44 +647,44 @@ class Checker {
         if (nodes() >= 1) {
             std::string what;
             std::string sec;
-            if (d_.flow_mode != 0) {
-                for (int c = 1; c <= d_.case_count; ++c)
-                    if (d_.node_case_flow(1, c) != 0) {
-                        what = "流量 " + num(d_.node_case_flow(1, c)) + " L/s (ケース " +
+            if (d_.control.flow_mode != 0) {
+                for (int c = 1; c <= d_.control.case_count; ++c)
+                    if (d_.network.node_case_flow(1, c) != 0) {
+                        what = "流量 " + num(d_.network.node_case_flow(1, c)) + " L/s (ケース " +
                                std::to_string(c) + ")";
                         sec = "節点流量";
                         break;
                     }
             }
-            if (what.empty() && d_.flow_mode != 1) {
+            if (what.empty() && d_.control.flow_mode != 1) {
                 sec = "節点データ";
-                if (d_.project_kind == 2 && d_.node_present(1) > 0)
-                    what = "面積 " + num(d_.node_present(1)) + " m2";
-                else if (d_.project_kind != 2 &&
-                         (d_.node_present(1) != 0 || d_.node_future(1) != 0))
+                if (d_.control.project_kind == 2 && d_.network.node_present(1) > 0)
+                    what = "面積 " + num(d_.network.node_present(1)) + " m2";
+                else if (d_.control.project_kind != 2 &&
+                         (d_.network.node_present(1) != 0 || d_.network.node_future(1) != 0))
                     what = "給水人口";
-                else if (d_.project_kind != 2 && d_.node_hydrant(1) != 0)
+                else if (d_.control.project_kind != 2 && d_.network.node_hydrant(1) != 0)
                     what = "消火栓水量";
-                else if (d_.node_misc(1) != 0) {
+                else if (d_.network.node_misc(1) != 0) {
                     what = "雑給水";
                     sec = "節点別雑給水";
                 }
             }
             if (!what.empty())
                 add(record_line(sec, 1),
-                    "水源 " + d_.link_node(1) + " に需要 (" + what +
+                    "水源 " + d_.network.link_node(1) + " に需要 (" + what +
                         ") "
                         "があります。水源の需要は流量の積み上げで水源に届かず、計算が終わりません");
         }
-        for (int k = 1; k <= d_.adjust_count; ++k)
-            if (index_of(d_.adjust_node(k)) == 0)
+        for (int k = 1; k <= d_.control.adjust_count; ++k)
+            if (index_of(d_.devices.adjust_node(k)) == 0)
                 add(record_line("加減圧節点", k),
-                    "加減圧節点 " + d_.adjust_node(k) + " は管網データにありません");
-        if (d_.project_kind == 2 && d_.flow_mode != 1)
-            for (int k = 1; k <= d_.secondary_count; ++k)
-                if (index_of(d_.secondary_node(k)) == 0)
-                    add(record_line("副水源", k),
-                        "副水源の節点 " + d_.secondary_node(k) + " は管網データにありません");
+                    "加減圧節点 " + d_.devices.adjust_node(k) + " は管網データにありません");
+        if (d_.control.project_kind == 2 && d_.control.flow_mode != 1)
+            for (int k = 1; k <= d_.params.secondary_count; ++k)
+                if (index_of(d_.params.secondary_node(k)) == 0)
+                    add(record_line("副水源", k), "副水源の節点 " + d_.params.secondary_node(k) +
+                                                      " は管網データにありません");
         // What the calculation does in its own way: the run says the same.
         for (const auto& [k, text] : secondary_source_warnings(d_))
             warn(record_line("副水源", k), text);

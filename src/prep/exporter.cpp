@@ -38,18 +38,18 @@ std::string inp_label(const std::string& name, std::set<std::string>& used) {
 // first type whose band holds the diameter, else of type 1; PVC of 175 mm and
 // more gets 150.
 double pipe_c(const Tables& d, float type_no, float diam_mm) {
-    if (d.project_kind != 2) return 110;
+    if (d.control.project_kind != 2) return 110;
     int t = 0;
-    const int types = d.pipe_type_count;
+    const int types = d.control.pipe_type_count;
     if (type_no > 0 && ix(type_no) <= types && static_cast<float>(ix(type_no)) == type_no)
         t = ix(type_no);
     const float m = static_cast<float>(static_cast<double>(diam_mm) / 1000.0);
     for (int k = 1; k <= types && t == 0; ++k)
-        if (static_cast<float>(d.type_dmin(k) / 1000.0) <= m &&
-            m < static_cast<float>(d.type_dmax(k) / 1000.0))
+        if (static_cast<float>(d.catalogue.type_dmin(k) / 1000.0) <= m &&
+            m < static_cast<float>(d.catalogue.type_dmax(k) / 1000.0))
             t = k;
-    double c = t > 0 ? d.type_c(t) : (types > 0 ? d.type_c(1) : 0);
-    if (t > 0 && d.pipe_type_name(t) == "PVC" && m >= 0.175f) c = 150;
+    double c = t > 0 ? d.catalogue.type_c(t) : (types > 0 ? d.catalogue.type_c(1) : 0);
+    if (t > 0 && d.catalogue.pipe_type_name(t) == "PVC" && m >= 0.175f) c = 150;
     return c;
 }
 
@@ -59,107 +59,112 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
     const Tables& d = r.run->tables;
     Exported ex;
     InpNetwork net;
-    const int n = ix(d.node_count);
+    const int n = d.network.nodes();
     if (n < 1) throw std::runtime_error("管網データに節点がありません");
-    net.title = d.project_name;
+    net.title = d.control.project_name;
     std::vector<std::string> comments = {
         "data file: " + d.data_path,
-        "case 1: " + (d.case_count >= 1 ? d.case_name(1) : std::string())};
+        "case 1: " + (d.control.case_count >= 1 ? d.control.case_name(1) : std::string())};
     if (calculated)
-        comments.push_back(d.sizing_flag == 1 ? "diameters: as sized by the calculation"
-                                              : "diameters: as used by the calculation");
+        comments.push_back(d.control.sizing_flag == 1 ? "diameters: as sized by the calculation"
+                                                      : "diameters: as used by the calculation");
 
     std::set<std::string> used;
     std::map<std::string, std::string> label;  // node name -> INP label
     std::vector<std::string> labels(n + 1);
     for (int i = 1; i <= n; ++i) {
-        if (label.count(d.link_node(i))) continue;
-        labels[i] = inp_label(d.link_node(i), used);
-        label[d.link_node(i)] = labels[i];
-        if (labels[i] != d.link_node(i))
-            comments.push_back("node " + d.link_node(i) + " is " + labels[i]);
+        if (label.count(d.network.link_node(i))) continue;
+        labels[i] = inp_label(d.network.link_node(i), used);
+        label[d.network.link_node(i)] = labels[i];
+        if (labels[i] != d.network.link_node(i))
+            comments.push_back("node " + d.network.link_node(i) + " is " + labels[i]);
     }
 
     // Demands of case 1, L/s.
     std::vector<double> demand(n + 1, 0);
-    if (d.flow_mode == 1) {
-        for (int i = 1; i <= n; ++i) demand[i] = d.node_case_flow(i, 1);
-    } else if (d.project_kind == 2) {
+    if (d.control.flow_mode == 1) {
+        for (int i = 1; i <= n; ++i) demand[i] = d.network.node_case_flow(i, 1);
+    } else if (d.control.project_kind == 2) {
         for (int i = 1; i <= n; ++i) {
-            const int soil = ix(d.node_soil(i));
-            if (soil >= 1 && soil <= d.soil_count && d.sprinkling_factor != 0)
-                demand[i] = std::floor(static_cast<double>(d.ordinary_depth(soil)) *
-                                           d.node_present(i) / 86400.0 / d.sprinkling_factor * 100 +
+            const int soil = ix(d.network.node_soil(i));
+            if (soil >= 1 && soil <= d.params.soil_count && d.params.sprinkling_factor != 0)
+                demand[i] = std::floor(static_cast<double>(d.params.ordinary_depth(soil)) *
+                                           d.network.node_present(i) / 86400.0 /
+                                           d.params.sprinkling_factor * 100 +
                                        0.5) /
                             100;
-            if (d.misc_kind_count != 0)
-                demand[i] += std::floor(d.node_misc(i) / 86400.0 * 100000 + 0.5) / 100000 * 1000;
-            for (int k = 1; k <= d.secondary_count; ++k)
-                if (d.secondary_node(k) == d.link_node(i)) demand[i] = -d.secondary_flow(k, 1);
+            if (d.control.misc_kind_count != 0)
+                demand[i] +=
+                    std::floor(d.network.node_misc(i) / 86400.0 * 100000 + 0.5) / 100000 * 1000;
+            for (int k = 1; k <= d.params.secondary_count; ++k)
+                if (d.params.secondary_node(k) == d.network.link_node(i))
+                    demand[i] = -d.params.secondary_flow(k, 1);
         }
     } else {
         // Average day: population times unit supply plus miscellaneous supply.
         for (int i = 1; i <= n; ++i)
-            demand[i] = ((static_cast<double>(d.node_present(i)) + d.node_future(i)) *
-                             d.unit_supply / 1000.0 +
-                         d.node_misc(i)) /
-                        86.4;
+            demand[i] =
+                ((static_cast<double>(d.network.node_present(i)) + d.network.node_future(i)) *
+                     d.params.unit_supply / 1000.0 +
+                 d.network.node_misc(i)) /
+                86.4;
         ex.not_exported.push_back(
             "時間最大係数 (区間ごとに掛かる係数): 需要は一日平均 (人口 × 一人一日給水量 + 雑給水) "
             "です");
     }
     if (demand[1] != 0)
-        ex.not_exported.push_back("水源 " + d.link_node(1) +
+        ex.not_exported.push_back("水源 " + d.network.link_node(1) +
                                   " の需要 (水源は RESERVOIR として書きました)");
 
-    net.reservoirs.push_back({labels[1], d.low_water_level});
+    net.reservoirs.push_back({labels[1], d.control.low_water_level});
     for (int i = 2; i <= n; ++i)
-        if (!labels[i].empty()) net.junctions.push_back({labels[i], d.node_gh(i), demand[i], 0});
+        if (!labels[i].empty())
+            net.junctions.push_back({labels[i], d.network.node_gh(i), demand[i], 0});
 
     // Pipes in record and slot order.
     std::map<std::string, int> arriving;  // node name -> pipes arriving
     for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= std::min(ix(d.link_out_count(i)), 3); ++j)
-            if (d.link_diam(i, j) > 0 && label.count(d.link_succ(i, j)))
-                arriving[d.link_succ(i, j)] += 1;
+        for (int j = 1; j <= std::min(d.network.out_count(i), 3); ++j)
+            if (d.network.link_diam(i, j) > 0 && label.count(d.network.link_succ(i, j)))
+                arriving[d.network.link_succ(i, j)] += 1;
     std::map<std::string, size_t> pipe_into;  // node name -> its one arriving pipe
     int pipe_no = 0;
     for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= std::min(ix(d.link_out_count(i)), 3); ++j) {
-            const std::string& s = d.link_succ(i, j);
-            if (s.empty() || d.link_diam(i, j) <= 0) continue;
+        for (int j = 1; j <= std::min(d.network.out_count(i), 3); ++j) {
+            const std::string& s = d.network.link_succ(i, j);
+            if (s.empty() || d.network.link_diam(i, j) <= 0) continue;
             if (!label.count(s)) {
-                ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s +
+                ex.not_exported.push_back("管路 " + d.network.link_node(i) + "-" + s +
                                           " (後続点が節点にありません)");
                 continue;
             }
-            double diam = d.link_diam(i, j);
+            double diam = d.network.link_diam(i, j);
             const auto ran =
                 calculated ? calculated->find({i, j}) : PipeDiameters::const_iterator{};
             if (calculated && ran != calculated->end()) {
                 diam = ran->second;
             } else if (diam == 1) {
-                if (d.sizing_flag == 1 && d.prov_diam(1) > 0) {
-                    diam = d.prov_diam(1);
-                    ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s +
-                                              " の口径決定 (仮口径 " + plain_text(d.prov_diam(1)) +
-                                              " mm で書きました)");
+                if (d.control.sizing_flag == 1 && d.catalogue.prov_diam(1) > 0) {
+                    diam = d.catalogue.prov_diam(1);
+                    ex.not_exported.push_back(
+                        "管路 " + d.network.link_node(i) + "-" + s + " の口径決定 (仮口径 " +
+                        plain_text(d.catalogue.prov_diam(1)) + " mm で書きました)");
                 } else {
-                    ex.not_exported.push_back("管路 " + d.link_node(i) + "-" + s +
+                    ex.not_exported.push_back("管路 " + d.network.link_node(i) + "-" + s +
                                               " (口径が決まっていません)");
                     continue;
                 }
             }
             InpPipe p;
             p.id = "P" + std::to_string(++pipe_no);
-            p.from = label[d.link_node(i)];
+            p.from = label[d.network.link_node(i)];
             p.to = label[s];
-            p.length = d.link_length(i, j);
+            p.length = d.network.link_length(i, j);
             p.diameter = diam;
-            p.roughness = pipe_c(d, d.link_type(i, j), static_cast<float>(diam));
-            if (d.project_kind != 2 && diam <= 55)
+            p.roughness = pipe_c(d, d.network.link_type(i, j), static_cast<float>(diam));
+            if (d.control.project_kind != 2 && diam <= 55)
                 ex.not_exported.push_back(
-                    "管路 " + d.link_node(i) + "-" + s +
+                    "管路 " + d.network.link_node(i) + "-" + s +
                     " の損失水頭式 (55 mm 以下はウェストン公式、INP では H-W で書きました)");
             if (arriving[s] == 1) pipe_into[s] = net.pipes.size();
             net.pipes.push_back(p);
@@ -168,21 +173,21 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
     // Reducing valves become PRVs on the one pipe arriving at their node;
     // booster pumps that hold a grade have no INP equivalent.
     std::vector<std::string> valves;
-    for (int k = 1; k <= d.adjust_count; ++k) {
-        const std::string& node = d.adjust_node(k);
-        const float head = d.adjust_head(k);
+    for (int k = 1; k <= d.control.adjust_count; ++k) {
+        const std::string& node = d.devices.adjust_node(k);
+        const float head = d.devices.adjust_head(k);
         int at = 0;
         for (int i = 2; i <= n && at == 0; ++i)
-            if (d.link_node(i) == node) at = i;
-        if (head < 0 && at != 0 && pipe_into.count(node) && -head - d.node_gh(at) > 0) {
+            if (d.network.link_node(i) == node) at = i;
+        if (head < 0 && at != 0 && pipe_into.count(node) && -head - d.network.node_gh(at) > 0) {
             InpPipe& p = net.pipes[pipe_into[node]];
             const std::string mid = inp_label(labels[at] + "_PRV", used);
-            net.junctions.push_back({mid, d.node_gh(at), 0, 0});
+            net.junctions.push_back({mid, d.network.node_gh(at), 0, 0});
             p.to = mid;
             valves.push_back("V" + std::to_string(valves.size() + 1) + '\t' + mid + '\t' +
                              labels[at] + '\t' + plain_text(static_cast<float>(p.diameter)) +
-                             "\tPRV\t" + plain_text(static_cast<float>(-head - d.node_gh(at))) +
-                             "\t0");
+                             "\tPRV\t" +
+                             plain_text(static_cast<float>(-head - d.network.node_gh(at))) + "\t0");
             comments.push_back("reducing valve at " + node + ": PRV, grade " + plain_text(-head) +
                                " m");
         } else {

@@ -36,7 +36,7 @@ void read_all(QuietRead& r) {
         r.fields.push_back({line, text, run.in.section});
     };
     try {
-        read_data_file(run, {.after_control_record_1 = [&d] { d.check_flag = 0; },
+        read_data_file(run, {.after_control_record_1 = [&d] { d.control.check_flag = 0; },
                              .after_stage =
                                  [&r](ReadingStage stage) {
                                      switch (stage) {

@@ -174,7 +174,7 @@ void BookWriter::control() {
         const FieldRec& f = at(rec, p.index);
         b.row({Cell::of_text(p.key), p.text ? txt(f) : num(f), Cell::of_text(p.note)});
     }
-    if (d_.flow_mode == 1 && d_.misc_kind_count > 0)
+    if (d_.control.flow_mode == 1 && d_.control.misc_kind_count > 0)
         warn(at(c2, 4), "雑給水の種類数は流量 = 1 では読まれず、ワークブックでは 0 になります");
     b.table("ケース", {"ケース名"});
     for (size_t i = 1; i < names.size(); ++i) b.row({txt(names[i])});
@@ -183,7 +183,7 @@ void BookWriter::control() {
 
 void BookWriter::demand() {
     SheetBuilder b(kDemand);
-    if (d_.project_kind == 1 && d_.flow_mode != 1) {
+    if (d_.control.project_kind == 1 && d_.control.flow_mode != 1) {
         const auto& wp = s_["給水量パラメータ"];
         b.table("給水量パラメータ", {"項目", "値", "説明"});
         b.row({Cell::of_text("給水(L/人/日)"), num(at(wp, 0)), Cell::of_text("一人一日給水量")});
@@ -191,13 +191,13 @@ void BookWriter::demand() {
         b.table("時間係数表", {"人口(人)", "時間係数"});
         const auto& t = s_["時間係数表"];
         for (size_t i = 0; i + 1 < t.size(); i += 2) b.row({num(t[i]), num(t[i + 1])});
-    } else if (d_.project_kind == 2) {
+    } else if (d_.control.project_kind == 2) {
         const auto& ap = s_["農水パラメータ"];
         b.table("農水パラメータ", {"項目", "値", "説明"});
         b.row({Cell::of_text("散水"), num(at(ap, 0)), Cell::of_text("散水係数")});
         b.row({Cell::of_text("管水"), num(at(ap, 1)),
                Cell::of_text("1 = 代かき日の前の日は取水しない")});
-        if (d_.flow_mode != 1) {
+        if (d_.control.flow_mode != 1) {
             b.table("土壌",
                     {"土壌名", "代かき減水深(mm/日)", "管理減水深(mm/日)", "普通期減水深(mm/日)"});
             const auto& n = s_["土壌名"];
@@ -206,15 +206,15 @@ void BookWriter::demand() {
             const auto& o = s_["普通期減水深"];
             for (size_t i = 0; i < n.size(); ++i)
                 b.row({txt(n[i]), num(at(p, i)), num(at(m, i)), num(at(o, i))});
-        } else if (d_.soil_count > 0) {
+        } else if (d_.params.soil_count > 0) {
             warn(at(ap, 3), "土壌数は流量 = 1 では使われず、ワークブックでは 0 になります");
         }
         std::vector<std::string> heads{"節点"};
-        for (int c = 1; c <= d_.case_count; ++c)
+        for (int c = 1; c <= d_.control.case_count; ++c)
             heads.push_back("流量" + std::to_string(c) + "(L/s)");
         b.table("副水源", heads);
         const auto& v = s_["副水源"];
-        const size_t w = 1 + static_cast<size_t>(d_.case_count);
+        const size_t w = 1 + static_cast<size_t>(d_.control.case_count);
         for (size_t i = 0; i + w <= v.size(); i += w) {
             Row row{txt(v[i])};
             for (size_t c = 1; c < w; ++c) row.push_back(num(v[i + c]));
@@ -228,7 +228,7 @@ void BookWriter::demand() {
 
 void BookWriter::pipes() {
     SheetBuilder b(kPipes);
-    const bool agricultural = d_.project_kind == 2;
+    const bool agricultural = d_.control.project_kind == 2;
     std::vector<std::string> heads{"管種名"};
     if (agricultural) heads.push_back("Ｃ値");
     heads.push_back("最小口径(mm)");
@@ -243,11 +243,11 @@ void BookWriter::pipes() {
         b.row(std::move(row));
     }
     heads = {"口径(mm)", "単価 管種なし(円/m)"};
-    for (int t = 1; t <= d_.pipe_type_count; ++t)
+    for (int t = 1; t <= d_.control.pipe_type_count; ++t)
         heads.push_back("単価 管種" + std::to_string(t) + "(円/m)");
     b.table("単価表", heads);
     const auto& v = s_["単価表"];
-    const size_t w = 2 + static_cast<size_t>(d_.pipe_type_count);
+    const size_t w = 2 + static_cast<size_t>(d_.control.pipe_type_count);
     for (size_t i = 0; i + w <= v.size(); i += w) {
         Row row;
         for (size_t c = 0; c < w; ++c) row.push_back(num(v[i + c]));
@@ -257,11 +257,11 @@ void BookWriter::pipes() {
 }
 
 void BookWriter::sizing() {
-    if (d_.diameter_mode != 0) return;
+    if (d_.control.diameter_mode != 0) return;
     SheetBuilder b(kSizing);
     b.table("口径帯", {"口径(mm)", "最小(mm)", "最大(mm)"});
     const auto& prices = s_["単価表"];
-    const size_t w = 2 + static_cast<size_t>(d_.pipe_type_count);
+    const size_t w = 2 + static_cast<size_t>(d_.control.pipe_type_count);
     const auto& lo = s_["口径帯最小"];
     const auto& hi = s_["口径帯最大"];
     for (size_t k = 0; k < lo.size(); ++k)
@@ -277,7 +277,7 @@ void BookWriter::sizing() {
 
 void BookWriter::network() {
     SheetBuilder b(kNetwork);
-    const bool with_types = !(d_.project_kind == 1 && d_.pipe_type_count == 0);
+    const bool with_types = !(d_.control.project_kind == 1 && d_.control.pipe_type_count == 0);
     std::vector<std::string> heads{"節点",      "後続点1",   "後続点2",  "後続点3",  "口径1(mm)",
                                    "口径2(mm)", "口径3(mm)", "距離1(m)", "距離2(m)", "距離3(m)"};
     if (with_types)
@@ -328,9 +328,9 @@ void BookWriter::loops() {
 
 void BookWriter::nodes() {
     SheetBuilder b(kNodes);
-    const bool agricultural = d_.project_kind == 2;
-    const bool node_data = d_.flow_mode != 1;
-    const bool node_flows = d_.flow_mode != 0;
+    const bool agricultural = d_.control.project_kind == 2;
+    const bool node_data = d_.control.flow_mode != 1;
+    const bool node_flows = d_.control.flow_mode != 0;
     std::vector<std::string> heads{"節点"};
     if (node_data && !agricultural)
         for (const char* h : {"現在(人)", "未来(人)", "消火栓(m3/日)", "ＧＨ(m)", "日数"})
@@ -339,13 +339,13 @@ void BookWriter::nodes() {
         for (const char* h : {"面積(m2)", "ＧＨ(m)", "日数", "土壌"}) heads.push_back(h);
     if (!node_data) heads.push_back("ＧＨ(m)");
     if (node_flows)
-        for (int c = 1; c <= d_.case_count; ++c)
+        for (int c = 1; c <= d_.control.case_count; ++c)
             heads.push_back("流量" + std::to_string(c) + "(L/s)");
     b.table("節点", heads);
     const auto& nd = s_["節点データ"];
     const auto& nf = s_["節点流量"];
     const size_t wd = agricultural ? 5 : 6;
-    const size_t wf = 2 + static_cast<size_t>(d_.case_count);
+    const size_t wf = 2 + static_cast<size_t>(d_.control.case_count);
     const size_t gh_at = agricultural ? 2 : 4;  // ＧＨ in the node data record
     auto check_name = [&](const FieldRec& f, size_t i) {
         if (f.text != node_names_[i])
@@ -382,16 +382,17 @@ void BookWriter::nodes() {
 }
 
 void BookWriter::misc() {
-    if (d_.flow_mode == 1) return;
+    if (d_.control.flow_mode == 1) return;
     SheetBuilder b(kMisc);
     b.table("雑給水種別", {"種別名", "単位給水量(L/日)"});
     const auto& kinds = s_["雑給水種別"];
     for (size_t i = 0; i + 2 <= kinds.size(); i += 2) b.row({txt(kinds[i]), num(kinds[i + 1])});
     std::vector<std::string> heads{"節点"};
-    for (int k = 1; k <= d_.misc_kind_count; ++k) heads.push_back("数量" + std::to_string(k));
+    for (int k = 1; k <= d_.control.misc_kind_count; ++k)
+        heads.push_back("数量" + std::to_string(k));
     b.table("節点別雑給水", heads);
     const auto& v = s_["節点別雑給水"];
-    const size_t w = 1 + static_cast<size_t>(d_.misc_kind_count);
+    const size_t w = 1 + static_cast<size_t>(d_.control.misc_kind_count);
     for (size_t i = 0; i + w <= v.size(); i += w) {
         const size_t n = i / w;
         if (n < node_names_.size() && v[i].text != node_names_[n])

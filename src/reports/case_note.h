@@ -8,9 +8,9 @@ namespace pna {
 
 inline void write_case_note(Run& run) {
     Tables& d = run.tables;
-    if (d.case_note.empty()) return;
-    run.out.report_line(d.case_note);
-    d.case_note.clear();
+    if (d.case_state.case_note.empty()) return;
+    run.out.report_line(d.case_state.case_note);
+    d.case_state.case_note.clear();
 }
 
 }  // namespace pna

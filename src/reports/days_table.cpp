@@ -42,39 +42,39 @@ struct DaysRow {
 
 // The soil of a node when its soil number is one of the soil table, else 0.
 int soil_of(const Tables& d, int node) {
-    for (int k = 1; k <= d.soil_count; ++k)
-        if (d.node_soil(node) == static_cast<float>(k)) return k;
+    for (int k = 1; k <= d.params.soil_count; ++k)
+        if (d.network.node_soil(node) == static_cast<float>(k)) return k;
     return 0;
 }
 
 std::vector<DaysRow> build_rows(const Tables& d) {
     std::vector<DaysRow> rows;
-    const int nodes = ix(d.node_count);
+    const int nodes = d.network.nodes();
     for (int i = 1; i <= nodes; ++i) {
-        const float area = d.node_present(i);
-        const float days = d.node_days(i);
+        const float area = d.network.node_present(i);
+        const float days = d.network.node_days(i);
         const float case_no = static_cast<float>(d.case_no);
-        if (static_cast<double>(area) + d.misc_demand(i) == 0) continue;
+        if (static_cast<double>(area) + d.case_state.misc_demand(i) == 0) continue;
         // With pipe water, a node draws nothing before its puddling day.
-        if (d.pipe_water_flag == 1 && d.case_no != 1 && days > case_no) continue;
+        if (d.params.pipe_water_flag == 1 && d.case_no != 1 && days > case_no) continue;
 
         DaysRow r;
-        r.node = d.node_name(i);
+        r.node = d.loops.node_name(i);
         if (int k = soil_of(d, i); k != 0) {
-            r.soil = d.soil_name(k);
+            r.soil = d.params.soil_name(k);
             r.area = area;
             if (d.case_no == 1) {
-                r.depth = d.ordinary_depth(k);
-                r.supply = d.ordinary_demand(i) * 1000.0;
+                r.depth = d.params.ordinary_depth(k);
+                r.supply = d.case_state.ordinary_demand(i) * 1000.0;
             } else if (days == case_no) {
-                r.depth = d.puddling_depth(k);
-                r.supply = d.puddling_demand(i) * 1000.0;
+                r.depth = d.params.puddling_depth(k);
+                r.supply = d.case_state.puddling_demand(i) * 1000.0;
             } else {
-                r.depth = d.management_depth(k);
-                r.supply = d.management_demand(i) * 1000.0;
+                r.depth = d.params.management_depth(k);
+                r.supply = d.case_state.management_demand(i) * 1000.0;
             }
         }
-        r.misc = d.misc_demand(i) * 1000.0;
+        r.misc = d.case_state.misc_demand(i) * 1000.0;
         r.total = r.supply + r.misc;
         rows.push_back(std::move(r));
     }
@@ -111,8 +111,8 @@ void write_heading(Run& run) {
     OutputChannel& out = run.out;
     const std::string rule = blanks(7) + std::string(124, '*');
     for (int i = 0; i < 5; ++i) out.report_blank();
-    out.report_line(kTitle + run.tables.project_name);
-    out.report_line(blanks(95) + run.tables.case_name(run.tables.case_no));
+    out.report_line(kTitle + run.tables.control.project_name);
+    out.report_line(blanks(95) + run.tables.control.case_name(run.tables.case_no));
     write_case_note(run);
     out.report_line(rule);
     out.report_line(kHeads);
@@ -124,21 +124,22 @@ void write_heading(Run& run) {
 
 void write_days_table(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind != 2 || d.flow_mode == 1)
+    if (d.final_pass != 1 || d.control.statement_flag == 0 || d.control.project_kind != 2 ||
+        d.control.flow_mode == 1)
         return;
 
-    d.page_rows = 0;
-    d.days_row_count = 0;
+    d.report.page_rows = 0;
+    d.report.days_row_count = 0;
     const std::vector<DaysRow> rows = build_rows(d);
     const int n = static_cast<int>(rows.size());
-    d.days_row_count = static_cast<float>(n);
+    d.report.days_row_count = static_cast<float>(n);
 
     // Every page but the last is full; an empty table still gets one page.
     const int pages = n == 0 ? 1 : (n + kEntriesPerPage - 1) / kEntriesPerPage;
     for (int p = 0; p < pages; ++p) {
         for (int j = 1; j <= kRowsPerPage; ++j) {
-            if (d.page_rows == 0) write_heading(run);
-            d.page_rows += 1;
+            if (d.report.page_rows == 0) write_heading(run);
+            d.report.page_rows += 1;
             const int e = j + kEntriesPerPage * p;  // entry of the left half, from 1
             if (e > n) {
                 run.out.report_blank();
@@ -149,8 +150,8 @@ void write_days_table(Run& run) {
                 line += right_half(rows[static_cast<size_t>(e + kRowsPerPage - 1)]);
             run.out.report_line(line);
         }
-        if (d.page_rows == kRowsPerPage) {
-            d.page_rows = 0;
+        if (d.report.page_rows == kRowsPerPage) {
+            d.report.page_rows = 0;
             run.out.report_new_page();
         }
     }
@@ -159,7 +160,7 @@ void write_days_table(Run& run) {
 // The nodes of the days table of the case with their values.
 void record_days_table(Run& run) {
     const Tables& d = run.tables;
-    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    CaseResults& c = run.results.case_results(d.case_no, d.control.case_name(d.case_no));
     c.days.clear();
     for (const DaysRow& r : build_rows(d))
         c.days.push_back({r.node, as_printed(r.area, 0), r.soil, as_printed(r.depth, 0),

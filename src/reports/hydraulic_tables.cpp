@@ -25,7 +25,7 @@ constexpr NumberMask kC{"#####0"};
 constexpr NumberMask kLength{"####,##0"};
 
 bool is_small_pipe(const Tables& d, int i, int j) {
-    return d.project_kind == 1 && d.loop_diam(i, j) <= 0.055f;
+    return d.control.project_kind == 1 && d.loops.loop_diam(i, j) <= 0.055f;
 }
 
 void write_table_heading(Run& run, bool node_table) {
@@ -35,8 +35,8 @@ void write_table_heading(Run& run, bool node_table) {
     out.report_line(
         "                                      ********* 水　理　計　算　書 **********    事業名  "
         ":  " +
-        d.project_name);
-    out.report_line(blanks(94) + d.case_name(d.case_no));
+        d.control.project_name);
+    out.report_line(blanks(94) + d.control.case_name(d.case_no));
     write_case_note(run);
     out.report_tab_line(10, node_table ? " ［節 点 デ - タ］ " : " ［管 路 デ - タ］ ");
     out.report_blank();
@@ -59,16 +59,16 @@ void write_table_heading(Run& run, bool node_table) {
 // empty page.
 void count_entry(Run& run, bool last) {
     Tables& d = run.tables;
-    d.report_rows += 1;
-    if (d.report_rows == kEntriesPerPage && !last) {
-        d.report_rows = 0;
+    d.report.report_rows += 1;
+    if (d.report.report_rows == kEntriesPerPage && !last) {
+        d.report.report_rows = 0;
         run.out.report_new_page();
     }
 }
 
 // Every table ends its page: rows back to 0 and a page eject.
 void end_table(Run& run) {
-    run.tables.report_rows = 0;
+    run.tables.report.report_rows = 0;
     run.out.report_new_page();
 }
 
@@ -80,14 +80,14 @@ class FirstPositions {
     using Position = std::pair<int, int>;
 
     explicit FirstPositions(const Tables& d)
-        : by_section_(static_cast<size_t>(std::max(ix(d.section_count), 0)) + 1) {
+        : by_section_(static_cast<size_t>(std::max(d.network.sections(), 0)) + 1) {
         const int sections = static_cast<int>(by_section_.size()) - 1;
-        for (int i = 1; i <= d.loop_count; ++i) {
-            const int secs = ix(d.loop_sec_count(i));
+        for (int i = 1; i <= d.loops.loop_count; ++i) {
+            const int secs = d.loops.secs(i);
             for (int j = 1; j <= secs; ++j) {
-                by_end_.try_emplace(d.loop_to(i, j), i, j);
+                by_end_.try_emplace(d.loops.loop_to(i, j), i, j);
                 // Only a whole section number in the table's range names a row.
-                const float v = d.loop_sec_no(i, j);
+                const float v = d.loops.loop_sec_no(i, j);
                 if (!(v >= 1 && v <= static_cast<float>(sections))) continue;
                 const int s = static_cast<int>(v);
                 if (static_cast<float>(s) != v) continue;
@@ -122,29 +122,29 @@ struct NodeRow {
 
 // The first node of the node data is the source when loop 1 starts there.
 bool is_source(const Tables& d, int n) {
-    return n == 1 && d.loop_count >= 1 && d.loop_sec_count(1) >= 1 &&
-           d.node_name(1) == d.loop_from(1, 1);
+    return n == 1 && d.loops.loop_count >= 1 && d.loops.loop_sec_count(1) >= 1 &&
+           d.loops.node_name(1) == d.loops.loop_from(1, 1);
 }
 
 std::optional<NodeRow> node_row(const Tables& d, const FirstPositions& first, int n) {
     NodeRow r;
     if (is_source(d, n)) {
         // The source: its grade and static level at the start of loop 1.
-        r.name = d.loop_from(1, 1);
-        r.grade = d.grade_start(1, 1);
-        r.ground = d.node_gh(1);
+        r.name = d.loops.loop_from(1, 1);
+        r.grade = d.case_state.grade_start(1, 1);
+        r.ground = d.network.node_gh(1);
         r.effective = r.grade - r.ground;
-        r.static_head = d.static_start(1, 1) - d.gh_start(1, 1);
+        r.static_head = d.case_state.static_start(1, 1) - d.case_state.gh_start(1, 1);
         return r;
     }
-    const auto* p = first.ending_at(d.node_name(n));
+    const auto* p = first.ending_at(d.loops.node_name(n));
     if (!p) return std::nullopt;
     const auto [i, j] = *p;
-    r.name = d.loop_to(i, j);
-    r.grade = d.grade_end(i, j);
-    r.ground = d.gh_end(i, j);
-    r.effective = d.grade_end(i, j) - d.gh_end(i, j);
-    r.static_head = d.static_end(i, j) - d.gh_end(i, j);
+    r.name = d.loops.loop_to(i, j);
+    r.grade = d.case_state.grade_end(i, j);
+    r.ground = d.case_state.gh_end(i, j);
+    r.effective = d.case_state.grade_end(i, j) - d.case_state.gh_end(i, j);
+    r.static_head = d.case_state.static_end(i, j) - d.case_state.gh_end(i, j);
     return r;
 }
 
@@ -167,22 +167,22 @@ std::optional<PipeRow> pipe_row(const Tables& d, const FirstPositions& first, in
     r.i = i;
     r.j = j;
     r.small = is_small_pipe(d, i, j);
-    r.diameter = d.loop_diam(i, j) * 1000.0f;
-    r.c = d.loop_c(i, j);
-    r.length = d.loop_length(i, j);
-    r.flow = d.loop_flow(i, j) * 1000.0;
-    r.velocity = d.sec_velocity(i, j);
-    r.gradient = d.sec_gradient(i, j) * 1000.0f;
-    r.head_loss = d.loop_head_loss(i, j);
+    r.diameter = d.loops.loop_diam(i, j) * 1000.0f;
+    r.c = d.case_state.loop_c(i, j);
+    r.length = d.loops.loop_length(i, j);
+    r.flow = d.case_state.loop_flow(i, j) * 1000.0;
+    r.velocity = d.case_state.sec_velocity(i, j);
+    r.gradient = d.case_state.sec_gradient(i, j) * 1000.0f;
+    r.head_loss = d.case_state.loop_head_loss(i, j);
     return r;
 }
 
 void write_node_table(Run& run) {
     Tables& d = run.tables;
     const FirstPositions first(d);
-    const int nodes = ix(d.node_count);
+    const int nodes = d.network.nodes();
     for (int n = 1; n <= nodes; ++n) {
-        if (d.report_rows == 0) write_table_heading(run, true);
+        if (d.report.report_rows == 0) write_table_heading(run, true);
         if (const auto r = node_row(d, first, n)) {
             std::string line = pad_right(5, r->name);
             line.reserve(64);
@@ -204,14 +204,14 @@ void write_node_table(Run& run) {
 void write_pipe_table(Run& run) {
     Tables& d = run.tables;
     const FirstPositions first(d);
-    const int sections = ix(d.section_count);
+    const int sections = d.network.sections();
     for (int s = 1; s <= sections; ++s) {
-        if (d.report_rows == 0) write_table_heading(run, false);
+        if (d.report.report_rows == 0) write_table_heading(run, false);
         if (const auto r = pipe_row(d, first, s)) {
-            std::string line = pad_right(6, d.loop_from(r->i, r->j));
+            std::string line = pad_right(6, d.loops.loop_from(r->i, r->j));
             line.reserve(112);
             line.append(3, ' ');
-            line += pad_right(6, d.loop_to(r->i, r->j));
+            line += pad_right(6, d.loops.loop_to(r->i, r->j));
             line.append(3, ' ');
             append_right(line, kDiameter, r->diameter);
             line.append(3, ' ');
@@ -245,7 +245,7 @@ void write_pipe_table(Run& run) {
 void write_hydraulic_tables(Run& run) {
     const Tables& d = run.tables;
     if (d.final_pass == 0) return;
-    const int sel = d.print_selection;
+    const int sel = d.control.print_selection;
     const bool node_table = sel != 2 && sel != 5;
     const bool pipe_table = sel != 2 && sel != 4 && sel != 5;
     if (node_table) write_node_table(run);
@@ -256,13 +256,13 @@ void write_hydraulic_tables(Run& run) {
 // selection asks to print.
 void record_hydraulic_tables(Run& run) {
     const Tables& d = run.tables;
-    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    CaseResults& c = run.results.case_results(d.case_no, d.control.case_name(d.case_no));
     c.nodes.clear();
     c.pipes.clear();
     const FirstPositions first(d);
-    const int nodes = ix(d.node_count);
+    const int nodes = d.network.nodes();
     c.nodes.reserve(static_cast<size_t>(std::max(nodes, 0)));
-    c.pipes.reserve(static_cast<size_t>(std::max(ix(d.section_count), 0)));
+    c.pipes.reserve(static_cast<size_t>(std::max(d.network.sections(), 0)));
     for (int n = 1; n <= nodes; ++n) {
         const auto r = node_row(d, first, n);
         if (!r) continue;
@@ -270,14 +270,14 @@ void record_hydraulic_tables(Run& run) {
                            as_printed(r->ground, 3), as_printed(r->effective, 3),
                            as_printed(r->static_head, 3)});
     }
-    const int sections = ix(d.section_count);
+    const int sections = d.network.sections();
     for (int s = 1; s <= sections; ++s) {
         const auto r = pipe_row(d, first, s);
         if (!r) continue;
         PipeResult p;
         p.section = s;
-        p.from = d.loop_from(r->i, r->j);
-        p.to = d.loop_to(r->i, r->j);
+        p.from = d.loops.loop_from(r->i, r->j);
+        p.to = d.loops.loop_to(r->i, r->j);
         p.diameter = as_printed(r->diameter, 0);
         if (!r->small) p.c = as_printed(r->c, 0);
         p.length = as_printed(r->length, 0);

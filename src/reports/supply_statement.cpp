@@ -44,10 +44,12 @@ struct Totals {
 Totals case_totals(const Tables& d, int nodes, int kinds) {
     Totals t;
     for (int n = 1; n <= nodes; ++n) {
-        if (d.node_days(n) == static_cast<float>(d.case_no) && d.node_hydrant(n) > 0)
-            t.hydrant = static_cast<float>(static_cast<double>(t.hydrant) + d.node_hydrant(n));
+        if (d.network.node_days(n) == static_cast<float>(d.case_no) &&
+            d.network.node_hydrant(n) > 0)
+            t.hydrant =
+                static_cast<float>(static_cast<double>(t.hydrant) + d.network.node_hydrant(n));
         for (int m = 1; m <= kinds; ++m)
-            t.misc = static_cast<float>(static_cast<double>(t.misc) + d.misc_supply(n, m));
+            t.misc = static_cast<float>(static_cast<double>(t.misc) + d.network.misc_supply(n, m));
     }
     return t;
 }
@@ -57,30 +59,31 @@ void write_unit_supplies(Run& run, int kinds) {
     OutputChannel& out = run.out;
     const int c1 = std::min(kinds, kTable1Kinds);
     for (int i = 0; i < 5; ++i) out.report_blank();
-    out.report_line(kTitle + d.project_name);
-    out.report_line(blanks(90) + d.case_name(d.case_no));
+    out.report_line(kTitle + d.control.project_name);
+    out.report_line(blanks(90) + d.control.case_name(d.case_no));
     write_case_note(run);
     out.report_line(kUnitTitle);
     out.report_blank();
 
     std::string line = "       給水量    消火栓";
-    for (int m = 1; m <= c1; ++m) line += "  " + pad_trim(8, d.misc_name(m));
+    for (int m = 1; m <= c1; ++m) line += "  " + pad_trim(8, d.network.misc_name(m));
     out.report_line(line);
     line = "        (L/D)    (m3/D) ";
     for (int m = 1; m <= c1; ++m) line += "    (L/D) ";
     out.report_line(line);
     if (kinds > 0) out.report_blank();
 
-    line = "   " + fmt_right("###,##0"_mask, d.unit_supply) + "  " +
-           fmt_right("########0"_mask, d.statement_hydrant);
-    for (int m = 1; m <= c1; ++m) line += "  " + fmt_right("####,##0"_mask, d.misc_unit(m));
+    line = "   " + fmt_right("###,##0"_mask, d.params.unit_supply) + "  " +
+           fmt_right("########0"_mask, d.case_state.statement_hydrant);
+    for (int m = 1; m <= c1; ++m) line += "  " + fmt_right("####,##0"_mask, d.network.misc_unit(m));
     out.report_tab_line(3, line);
     if (kinds == 0) out.report_blank();
 
     if (kinds > kTable1Kinds) {
         out.report_blank();
         line = "   ";
-        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "  " + pad_trim(8, d.misc_name(m));
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m)
+            line += "  " + pad_trim(8, d.network.misc_name(m));
         out.report_line(line);
         line.clear();
         for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "    (L/D) ";
@@ -88,7 +91,7 @@ void write_unit_supplies(Run& run, int kinds) {
         out.report_blank();
         line.clear();
         for (int m = kTable1Kinds + 1; m <= kinds; ++m)
-            line += "  " + fmt_right("####,##0"_mask, d.misc_unit(m));
+            line += "  " + fmt_right("####,##0"_mask, d.network.misc_unit(m));
         out.report_tab_line(4, line);
     }
 }
@@ -96,17 +99,17 @@ void write_unit_supplies(Run& run, int kinds) {
 void write_design_supply(Run& run, int kinds) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    const int nodes = ix(d.node_count);
+    const int nodes = d.network.nodes();
     const int c2 = std::min(kinds, kTable2Kinds);
-    const double grand =
-        static_cast<double>(d.total_supply) + d.statement_hydrant + d.statement_misc;
+    const double grand = static_cast<double>(d.case_state.total_supply) +
+                         d.case_state.statement_hydrant + d.case_state.statement_misc;
 
     for (int i = 0; i < 3; ++i) out.report_blank();
     out.report_line(kDesignTitle);
     out.report_blank();
 
     std::string line = "       現況   将来     合計     給水量    消火栓  ";
-    for (int m = 1; m <= c2; ++m) line += "  " + pad_trim(8, d.misc_name(m));
+    for (int m = 1; m <= c2; ++m) line += "  " + pad_trim(8, d.network.misc_name(m));
     if (kinds <= kTable2Kinds) line += "       合計";
     out.report_line(line);
     line = "       (人)   (人)     (人)     (m3/D)    (m3/D)  ";
@@ -118,15 +121,15 @@ void write_design_supply(Run& run, int kinds) {
         out.report_blank();
     }
 
-    std::string people = blanks(6) + fmt_right("#,##0"_mask, d.total_present) + "  " +
-                         fmt_right("#,##0"_mask, d.total_future) + "  " +
-                         fmt_right("###,##0"_mask, d.total_population) + blanks(23);
+    std::string people = blanks(6) + fmt_right("#,##0"_mask, d.case_state.total_present) + "  " +
+                         fmt_right("#,##0"_mask, d.case_state.total_future) + "  " +
+                         fmt_right("###,##0"_mask, d.case_state.total_population) + blanks(23);
     for (int m = 1; m <= c2; ++m)
-        people += "  " + fmt_right("####,##0"_mask, d.misc_count_cum(nodes, m));
-    std::string supply = fmt_right("#,##0.##0"_mask, d.total_supply) + "  " +
-                         fmt_right("####,##0"_mask, d.statement_hydrant) + "  ";
+        people += "  " + fmt_right("####,##0"_mask, d.case_state.misc_count_cum(nodes, m));
+    std::string supply = fmt_right("#,##0.##0"_mask, d.case_state.total_supply) + "  " +
+                         fmt_right("####,##0"_mask, d.case_state.statement_hydrant) + "  ";
     for (int m = 1; m <= c2; ++m)
-        supply += "  " + fmt_right("#,##0.#0"_mask, d.misc_supply_cum(nodes, m));
+        supply += "  " + fmt_right("#,##0.#0"_mask, d.case_state.misc_supply_cum(nodes, m));
     if (kinds > 0 && kinds <= kTable2Kinds) supply += "  ";
     if (kinds <= kTable2Kinds) supply += fmt_right("####,##0.##0"_mask, grand);
 
@@ -146,10 +149,10 @@ void write_design_supply(Run& run, int kinds) {
     if (kinds > kTable2Kinds) {
         std::string names = " ", units = " ", counts = " ", supplies = " ";
         for (int m = kTable2Kinds + 1; m <= kinds; ++m) {
-            names += pad_trim(8, d.misc_name(m)) + "  ";
+            names += pad_trim(8, d.network.misc_name(m)) + "  ";
             units += "  (m3/D)  ";
-            counts += fmt_right("####,##0"_mask, d.misc_count_cum(nodes, m)) + "  ";
-            supplies += fmt_right("#,##0.#0"_mask, d.misc_supply_cum(nodes, m)) + "  ";
+            counts += fmt_right("####,##0"_mask, d.case_state.misc_count_cum(nodes, m)) + "  ";
+            supplies += fmt_right("#,##0.#0"_mask, d.case_state.misc_supply_cum(nodes, m)) + "  ";
         }
         names += "     合計    ";
         units += "    (m3/D)  ";
@@ -172,20 +175,21 @@ struct SectionValues {
 
 SectionValues section_values(const Tables& d, int n, int j) {
     SectionValues v;
-    v.population = d.out_population(n, j);
-    v.ratio = d.out_peak_ratio(n, j);
-    v.fire = d.out_fire_supply(n, j);
-    v.misc = d.out_misc_supply(n, j);
-    v.daily_max = static_cast<double>(v.population) * d.unit_supply / 1000.0;  // m3/day
-    v.supply = std::floor(v.daily_max * v.ratio * 100.0 + 0.5) / 100.0;        // m3/day, to 0.01
-    v.total = v.supply + v.fire + v.misc;                                      // m3/day
+    v.population = d.case_state.out_population(n, j);
+    v.ratio = d.case_state.out_peak_ratio(n, j);
+    v.fire = d.case_state.out_fire_supply(n, j);
+    v.misc = d.case_state.out_misc_supply(n, j);
+    v.daily_max = static_cast<double>(v.population) * d.params.unit_supply / 1000.0;  // m3/day
+    v.supply = std::floor(v.daily_max * v.ratio * 100.0 + 0.5) / 100.0;  // m3/day, to 0.01
+    v.total = v.supply + v.fire + v.misc;                                // m3/day
     return v;
 }
 
 std::string section_row(const Tables& d, int n, int j) {
     const SectionValues v = section_values(d, n, j);
-    std::string row = " " + pad_right(5, d.link_node(n)) + "   " + pad_right(5, d.link_succ(n, j)) +
-                      "   " + fmt_right("###,##0.#0"_mask, v.population) + "   " +
+    std::string row = " " + pad_right(5, d.network.link_node(n)) + "   " +
+                      pad_right(5, d.network.link_succ(n, j)) + "   " +
+                      fmt_right("###,##0.#0"_mask, v.population) + "   " +
                       fmt_right("###,##0.#0"_mask, v.daily_max) + "   " +
                       fmt_right("#,##0.#0"_mask, v.ratio) + "   " +
                       fmt_right("###,##0.#0"_mask, v.supply);
@@ -199,7 +203,7 @@ std::string section_row(const Tables& d, int n, int j) {
 void write_section_supplies(Run& run) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    const int nodes = ix(d.node_count);
+    const int nodes = d.network.nodes();
 
     out.report_blank();
     out.report_blank();
@@ -212,10 +216,10 @@ void write_section_supplies(Run& run) {
     for (int n = 1; n <= nodes; ++n) {
         // Successors 1 to the whole part of the leaving count, as the flow
         // stages use them.
-        const float count = d.link_out_count(n);
+        const float count = d.network.link_out_count(n);
         const int sections = count >= 1 ? static_cast<int>(std::floor(count)) : 0;
         for (int j = 1; j <= sections; ++j) {
-            if (d.statement_rows == 0) {
+            if (d.report.statement_rows == 0) {
                 // A continuation page starts with the top margin; the first
                 // page has the title of table 3) above the heads.
                 if (!first_row)
@@ -224,7 +228,7 @@ void write_section_supplies(Run& run) {
                 out.report_line(kSectionUnits);
             }
             first_row = false;
-            d.statement_rows += 1;
+            d.report.statement_rows += 1;
             out.report_tab_line(5, section_row(d, n, j));
             // The table ends with the last section of the last record, every
             // outgoing section of that record listed.
@@ -232,14 +236,14 @@ void write_section_supplies(Run& run) {
                 out.report_blank();
                 break;
             }
-            if (d.statement_rows == kRowsPerPage) {
-                d.statement_rows = 0;
+            if (d.report.statement_rows == kRowsPerPage) {
+                d.report.statement_rows = 0;
                 out.report_new_page();
             }
         }
     }
     out.report_new_page();
-    d.statement_rows = 0;
+    d.report.statement_rows = 0;
 }
 
 // A kind's name without the blanks around it.
@@ -252,14 +256,15 @@ std::string without_blanks(const std::string& s) {
 
 void write_supply_statement(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 1 || d.statement_flag == 0 || d.project_kind == 2 || d.flow_mode == 1)
+    if (d.final_pass != 1 || d.control.statement_flag == 0 || d.control.project_kind == 2 ||
+        d.control.flow_mode == 1)
         return;
-    const int kinds = std::max(d.misc_kind_count, 0);
+    const int kinds = std::max(d.control.misc_kind_count, 0);
 
-    Totals t = case_totals(d, ix(d.node_count), kinds);
-    d.statement_hydrant = t.hydrant;
-    d.statement_misc = t.misc;
-    d.statement_rows = 0;
+    Totals t = case_totals(d, d.network.nodes(), kinds);
+    d.case_state.statement_hydrant = t.hydrant;
+    d.case_state.statement_misc = t.misc;
+    d.report.statement_rows = 0;
 
     write_unit_supplies(run, kinds);
     write_design_supply(run, kinds);
@@ -270,31 +275,33 @@ void write_supply_statement(Run& run) {
 // statement prints them (after it, which sets the case's hydrant total).
 void record_supply_statement(Run& run) {
     const Tables& d = run.tables;
-    CaseResults& c = run.results.case_results(d.case_no, d.case_name(d.case_no));
+    CaseResults& c = run.results.case_results(d.case_no, d.control.case_name(d.case_no));
     c.supply.clear();
-    const int nodes = ix(d.node_count);
+    const int nodes = d.network.nodes();
     SupplyDesign& design = c.supply_design.emplace();
-    design.unit_supply = d.unit_supply;
-    design.hydrant = as_printed(d.statement_hydrant, 0);
-    design.present = as_printed(d.total_present, 0);
-    design.future = as_printed(d.total_future, 0);
-    design.population = as_printed(d.total_population, 0);
-    design.supply = as_printed(d.total_supply, 3);
-    for (int m = 1; m <= std::max(d.misc_kind_count, 0); ++m)
-        design.kinds.push_back({without_blanks(d.misc_name(m)), as_printed(d.misc_unit(m), 0),
-                                as_printed(d.misc_count_cum(nodes, m), 0),
-                                as_printed(d.misc_supply_cum(nodes, m), 2)});
-    design.total =
-        as_printed(static_cast<double>(d.total_supply) + d.statement_hydrant + d.statement_misc, 3);
+    design.unit_supply = d.params.unit_supply;
+    design.hydrant = as_printed(d.case_state.statement_hydrant, 0);
+    design.present = as_printed(d.case_state.total_present, 0);
+    design.future = as_printed(d.case_state.total_future, 0);
+    design.population = as_printed(d.case_state.total_population, 0);
+    design.supply = as_printed(d.case_state.total_supply, 3);
+    for (int m = 1; m <= std::max(d.control.misc_kind_count, 0); ++m)
+        design.kinds.push_back({without_blanks(d.network.misc_name(m)),
+                                as_printed(d.network.misc_unit(m), 0),
+                                as_printed(d.case_state.misc_count_cum(nodes, m), 0),
+                                as_printed(d.case_state.misc_supply_cum(nodes, m), 2)});
+    design.total = as_printed(static_cast<double>(d.case_state.total_supply) +
+                                  d.case_state.statement_hydrant + d.case_state.statement_misc,
+                              3);
     for (int n = 1; n <= nodes; ++n) {
-        const int sections = ix(d.link_out_count(n));
+        const int sections = d.network.out_count(n);
         for (int j = 1; j <= sections; ++j) {
             const SectionValues v = section_values(d, n, j);
-            c.supply.push_back({d.link_node(n), d.link_succ(n, j), as_printed(v.population, 2),
-                                as_printed(v.daily_max, 2), as_printed(v.ratio, 2),
-                                as_printed(v.supply, 2), as_printed(v.fire, 2),
-                                as_printed(v.misc, 2), as_printed(v.total, 2),
-                                as_printed(v.total / kDayToLitrePerSec, 3)});
+            c.supply.push_back(
+                {d.network.link_node(n), d.network.link_succ(n, j), as_printed(v.population, 2),
+                 as_printed(v.daily_max, 2), as_printed(v.ratio, 2), as_printed(v.supply, 2),
+                 as_printed(v.fire, 2), as_printed(v.misc, 2), as_printed(v.total, 2),
+                 as_printed(v.total / kDayToLitrePerSec, 3)});
         }
     }
 }

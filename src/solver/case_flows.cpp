@@ -1,6 +1,5 @@
 #include "solver/case_flows.h"
 
-#include "model/case_arrays.h"
 #include "model/run.h"
 #include "solver/agricultural_demand.h"
 #include "solver/demands.h"
@@ -13,14 +12,14 @@ namespace pna {
 // Marks the loop sections whose downstream node, in the direction of the
 // network records, is a pressure-adjustment node.
 void set_valve_flags(Tables& d) {
-    for (int a = 1; a <= d.adjust_count; ++a) {
-        const std::string& node = d.adjust_node(a);
-        for (int l = 1; l <= d.loop_count; ++l) {
-            const int cnt = ix(d.loop_sec_count(l));
+    for (int a = 1; a <= d.control.adjust_count; ++a) {
+        const std::string& node = d.devices.adjust_node(a);
+        for (int l = 1; l <= d.loops.loop_count; ++l) {
+            const int cnt = d.loops.secs(l);
             for (int k = 1; k <= cnt; ++k) {
-                if ((d.loop_to(l, k) == node && d.loop_dir(l, k) == 0) ||
-                    (d.loop_from(l, k) == node && d.loop_dir(l, k) == 1))
-                    d.loop_valve_flag(l, k) = 1;
+                if ((d.loops.loop_to(l, k) == node && d.loops.loop_dir(l, k) == 0) ||
+                    (d.loops.loop_from(l, k) == node && d.loops.loop_dir(l, k) == 1))
+                    d.case_state.loop_valve_flag(l, k) = 1;
             }
         }
     }
@@ -28,9 +27,9 @@ void set_valve_flags(Tables& d) {
 
 void solve_case_flows(Run& run) {
     Tables& d = run.tables;
-    create_case_arrays(d);
-    if (d.adjust_count != 0) set_valve_flags(d);
-    if (d.project_kind == 2) {
+    d.begin_case();
+    if (d.control.adjust_count != 0) set_valve_flags(d);
+    if (d.control.project_kind == 2) {
         agricultural_demands(run);
     } else {
         water_supply_demands(run);
@@ -40,11 +39,12 @@ void solve_case_flows(Run& run) {
         assign_pipe_types(run);
     } else {
         size_diameters(run);
-        if (!(d.project_kind == 1 && d.pipe_type_count == 0)) assign_pipe_types(run);
+        if (!(d.control.project_kind == 1 && d.control.pipe_type_count == 0))
+            assign_pipe_types(run);
     }
-    d.loop_gradient.discard();
-    d.out_flow.discard();
-    d.in_flow.discard();
+    d.case_state.loop_gradient.discard();
+    d.case_state.out_flow.discard();
+    d.case_state.in_flow.discard();
     balance_loops(run);
 }
 

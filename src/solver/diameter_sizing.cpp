@@ -23,19 +23,20 @@ float as_mm(float metres) {
 }
 
 int sections_of(const Tables& d, int l) {
-    return ix(d.loop_sec_count(l));
+    return d.loops.secs(l);
 }
 
 std::string case_label(const Tables& d) {
     std::string label = "ケース " + std::to_string(d.case_no);
-    if (d.case_name.exists() && d.case_no >= 0 && d.case_no <= d.case_name.hi() &&
-        !d.case_name(d.case_no).empty())
-        label += " (" + d.case_name(d.case_no) + ")";
+    if (d.control.case_name.exists() && d.case_no >= 0 && d.case_no <= d.control.case_name.hi() &&
+        !d.control.case_name(d.case_no).empty())
+        label += " (" + d.control.case_name(d.case_no) + ")";
     return label;
 }
 
 std::string section_label(const Tables& d, int l, int k) {
-    return "管網 " + std::to_string(l) + " の区間 " + d.loop_from(l, k) + " - " + d.loop_to(l, k);
+    return "管網 " + std::to_string(l) + " の区間 " + d.loops.loop_from(l, k) + " - " +
+           d.loops.loop_to(l, k);
 }
 
 }  // namespace
@@ -49,11 +50,11 @@ std::string section_label(const Tables& d, int l, int k) {
 void set_provisional_diameters(Run& run) {
     Tables& d = run.tables;
     const int c = d.case_no;
-    const float prov_mm = d.prov_diam(c);
-    const float prov_grad = d.prov_gradient(c);
-    for (int l = 1; l <= d.loop_count; ++l) {
+    const float prov_mm = d.catalogue.prov_diam(c);
+    const float prov_grad = d.catalogue.prov_gradient(c);
+    for (int l = 1; l <= d.loops.loop_count; ++l) {
         for (int k = 1; k <= sections_of(d, l); ++k) {
-            const float mm = as_mm(d.loop_diam_input(l, k));
+            const float mm = as_mm(d.loops.loop_diam_input(l, k));
             if (mm > 10.0f) continue;  // a given pipe
             if (!(prov_mm > 0.0f))
                 throw std::runtime_error(case_label(d) + " の仮口径が " + plain_text(prov_mm) +
@@ -63,20 +64,20 @@ void set_provisional_diameters(Run& run) {
                 throw std::runtime_error(case_label(d) + " の仮動水勾配が " +
                                          plain_text(prov_grad) + " のため口径を決定できません (" +
                                          section_label(d, l, k) + ")");
-            if (d.loop_sec_no(l, k) == 0.0f)
+            if (d.loops.loop_sec_no(l, k) == 0.0f)
                 throw std::runtime_error(section_label(d, l, k) + " には接続管路が有りません");
-            if (d.loop_length(l, k) == 0.0f)
+            if (d.loops.loop_length(l, k) == 0.0f)
                 throw std::runtime_error(section_label(d, l, k) +
                                          " は管路長が 0 のため口径を決定できません");
         }
     }
-    for (int l = 1; l <= d.loop_count; ++l) {
+    for (int l = 1; l <= d.loops.loop_count; ++l) {
         for (int k = 1; k <= sections_of(d, l); ++k) {
-            const float mm = as_mm(d.loop_diam_input(l, k));
+            const float mm = as_mm(d.loops.loop_diam_input(l, k));
             if (mm == 1.0f)
-                d.loop_diam(l, k) = static_cast<float>(static_cast<double>(prov_mm) / 1000.0);
+                d.loops.loop_diam(l, k) = static_cast<float>(static_cast<double>(prov_mm) / 1000.0);
             else if (mm >= 10.0f)
-                d.loop_diam(l, k) = d.loop_diam_input(l, k);
+                d.loops.loop_diam(l, k) = d.loops.loop_diam_input(l, k);
         }
     }
 }
@@ -89,60 +90,66 @@ void set_provisional_diameters(Run& run) {
 void size_from_gradients(Run& run) {
     Tables& d = run.tables;
     const int c = d.case_no;
-    const double prov_m = static_cast<double>(d.prov_diam(c)) / 1000.0;
-    const double prov_grad = static_cast<double>(d.prov_gradient(c)) / 1000.0;
-    for (int l = 1; l <= d.loop_count; ++l) {
+    const double prov_m = static_cast<double>(d.catalogue.prov_diam(c)) / 1000.0;
+    const double prov_grad = static_cast<double>(d.catalogue.prov_gradient(c)) / 1000.0;
+    for (int l = 1; l <= d.loops.loop_count; ++l) {
         for (int k = 1; k <= sections_of(d, l); ++k) {
-            if (as_mm(d.loop_diam_input(l, k)) > 10.0f) {
-                d.loop_diam(l, k) = d.loop_diam_input(l, k);
+            if (as_mm(d.loops.loop_diam_input(l, k)) > 10.0f) {
+                d.loops.loop_diam(l, k) = d.loops.loop_diam_input(l, k);
             } else {
-                d.loop_gradient(l, k) = static_cast<float>(
-                    d.loop_head_loss(l, k) / static_cast<double>(d.loop_length(l, k)));
+                d.case_state.loop_gradient(l, k) =
+                    static_cast<float>(d.case_state.loop_head_loss(l, k) /
+                                       static_cast<double>(d.loops.loop_length(l, k)));
                 const double ratio =
-                    std::fabs(static_cast<double>(d.loop_gradient(l, k))) / prov_grad;
+                    std::fabs(static_cast<double>(d.case_state.loop_gradient(l, k))) / prov_grad;
                 float diam = static_cast<float>(prov_m * std::pow(ratio, 0.205));
-                if (d.sizing_min_diam > diam) diam = d.sizing_min_diam;
-                if (d.min_diam != 0.0f) {
+                if (d.control.sizing_min_diam > diam) diam = d.control.sizing_min_diam;
+                if (d.control.min_diam != 0.0f) {
                     const float mm = as_mm(diam);
-                    for (int t = 1; t <= d.size_count; ++t) {
-                        if (d.size_band_min(t) <= mm && mm < d.size_band_max(t)) {
-                            diam = static_cast<float>(static_cast<double>(d.size_diam(t)) / 1000.0);
+                    for (int t = 1; t <= d.control.size_count; ++t) {
+                        if (d.catalogue.size_band_min(t) <= mm &&
+                            mm < d.catalogue.size_band_max(t)) {
+                            diam = static_cast<float>(
+                                static_cast<double>(d.catalogue.size_diam(t)) / 1000.0);
                             break;
                         }
                     }
                 }
-                d.loop_diam(l, k) = diam;
+                d.loops.loop_diam(l, k) = diam;
             }
-            if (d.min_diam > d.loop_diam(l, k)) d.loop_diam(l, k) = d.min_diam;
+            if (d.control.min_diam > d.loops.loop_diam(l, k))
+                d.loops.loop_diam(l, k) = d.control.min_diam;
             // A zero or unbounded diameter would only fail later, in the
             // balancing, without naming the section that caused it.
-            const float sized = d.loop_diam(l, k);
+            const float sized = d.loops.loop_diam(l, k);
             if (!std::isfinite(sized) || !(sized > 0.0f))
                 throw std::runtime_error(section_label(d, l, k) +
                                          " の口径が求まりません (動水勾配 " +
-                                         plain_text(d.loop_gradient(l, k)) + ")");
+                                         plain_text(d.case_state.loop_gradient(l, k)) + ")");
         }
     }
 
     // Largest over the cases; every entry of a shared pipe takes the values of
     // its first entry in loop and position order.
-    const bool first_case = (c == d.case_count);
+    const bool first_case = (c == d.control.case_count);
     std::unordered_map<int, std::pair<int, int>> first_entry;
-    for (int l = 1; l <= d.loop_count; ++l) {
+    for (int l = 1; l <= d.loops.loop_count; ++l) {
         for (int k = 1; k <= sections_of(d, l); ++k) {
             if (first_case) {
-                d.loop_diam_max(l, k) = d.loop_diam(l, k);
+                d.loops.loop_diam_max(l, k) = d.loops.loop_diam(l, k);
             } else {
-                const float larger = std::fmax(d.loop_diam(l, k), d.loop_diam_max(l, k));
-                d.loop_diam(l, k) = larger;
-                d.loop_diam_max(l, k) = larger;
+                const float larger =
+                    std::fmax(d.loops.loop_diam(l, k), d.loops.loop_diam_max(l, k));
+                d.loops.loop_diam(l, k) = larger;
+                d.loops.loop_diam_max(l, k) = larger;
             }
-            const int sec = ix(d.loop_sec_no(l, k));
+            const int sec = d.loops.section_no(l, k);
             if (sec <= 0) continue;  // no pipe joins the two nodes: nothing shared
             auto [it, inserted] = first_entry.try_emplace(sec, l, k);
             if (!inserted) {
-                d.loop_diam(l, k) = d.loop_diam(it->second.first, it->second.second);
-                d.loop_diam_max(l, k) = d.loop_diam_max(it->second.first, it->second.second);
+                d.loops.loop_diam(l, k) = d.loops.loop_diam(it->second.first, it->second.second);
+                d.loops.loop_diam_max(l, k) =
+                    d.loops.loop_diam_max(it->second.first, it->second.second);
             }
         }
     }

@@ -18,26 +18,26 @@ namespace pna {
 
 void apply_zero_floor(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.node_count);
+    const int N = d.network.nodes();
     for (int n = 1; n <= N; ++n)
-        if (d.node_demand(n) == 0) d.node_demand(n) = 1e-12f;
+        if (d.case_state.node_demand(n) == 0) d.case_state.node_demand(n) = 1e-12f;
 }
 
 // zero_slot_flows: zero the leaving and arriving flows of every node.
 void zero_slot_flows(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.node_count);
+    const int N = d.network.nodes();
     for (int n = 1; n <= N; ++n) {
-        const int outs = slot_count(d, d.link_out_count(n), n, "出る管路");
-        const int ins = slot_count(d, d.link_in_count(n), n, "入る管路");
-        for (int j = 1; j <= outs; ++j) d.out_flow(n, j) = 0;
-        for (int m = 1; m <= ins; ++m) d.in_flow(n, m) = 0;
+        const int outs = slot_count(d, d.network.link_out_count(n), n, "出る管路");
+        const int ins = slot_count(d, d.network.link_in_count(n), n, "入る管路");
+        for (int j = 1; j <= outs; ++j) d.case_state.out_flow(n, j) = 0;
+        for (int m = 1; m <= ins; ++m) d.case_state.in_flow(n, m) = 0;
     }
 }
 
 // accumulate_from_zero: the accumulation of the current node demands from a zero total.
 void accumulate_from_zero(Run& run) {
-    run.tables.total_demand = 0;
+    run.tables.case_state.total_demand = 0;
     accumulate_flows(run);
 }
 
@@ -72,25 +72,27 @@ bool has_rule(int outs, int ins) {
 }
 
 std::string progress_line(const Tables& d, int n) {
-    std::string s = "計算回数 =" + fmt_right("##0"_mask, d.sweep_count) + "    TOTAL Q =";
-    if (d.flow_mode == 1) {
-        s += fmt_right("#####0.#0"_mask, d.total_demand * 1000) + "    節点 " +
-             pad_right(6, d.node_name(n)) + "の流出量 = " +
-             fmt_right("######0.#0"_mask, static_cast<float>(d.node_through_flow(n) * 1000.0));
-    } else if (d.accumulation_unit == 1) {
-        s += fmt_right("#####0.0"_mask, d.total_demand) + "    節点 " +
-             pad_right(6, d.node_name(n)) +
-             "の人員 =   " + fmt_right("####0.0"_mask, d.node_through_flow(n));
+    std::string s =
+        "計算回数 =" + fmt_right("##0"_mask, d.case_state.sweep_count) + "    TOTAL Q =";
+    if (d.control.flow_mode == 1) {
+        s += fmt_right("#####0.#0"_mask, d.case_state.total_demand * 1000) + "    節点 " +
+             pad_right(6, d.loops.node_name(n)) + "の流出量 = " +
+             fmt_right("######0.#0"_mask,
+                       static_cast<float>(d.case_state.node_through_flow(n) * 1000.0));
+    } else if (d.case_state.accumulation_unit == 1) {
+        s += fmt_right("#####0.0"_mask, d.case_state.total_demand) + "    節点 " +
+             pad_right(6, d.loops.node_name(n)) +
+             "の人員 =   " + fmt_right("####0.0"_mask, d.case_state.node_through_flow(n));
     } else {
-        s += fmt_right("#####0.#0"_mask, d.total_demand) + "    節点 " +
-             pad_right(6, d.node_name(n)) +
-             "の流出量 = " + fmt_right("####0.#0"_mask, d.node_through_flow(n));
+        s += fmt_right("#####0.#0"_mask, d.case_state.total_demand) + "    節点 " +
+             pad_right(6, d.loops.node_name(n)) +
+             "の流出量 = " + fmt_right("####0.#0"_mask, d.case_state.node_through_flow(n));
     }
     return s;
 }
 
 std::string node_text(const Tables& d, int n) {
-    return "節点 " + d.node_name(n) + " (" + std::to_string(n) + " 番目)";
+    return "節点 " + d.loops.node_name(n) + " (" + std::to_string(n) + " 番目)";
 }
 
 }  // namespace
@@ -98,28 +100,28 @@ std::string node_text(const Tables& d, int n) {
 // accumulate_flows: the flow accumulation.
 void accumulate_flows(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.node_count);
+    const int N = d.network.nodes();
 
     // Slot counts and, per section number, every leaving slot that carries it.
     std::vector<int> outs(static_cast<size_t>(N) + 1), ins(static_cast<size_t>(N) + 1);
     std::unordered_map<float, std::vector<Slot>> leaving;
     for (int n = 1; n <= N; ++n) {
-        outs[static_cast<size_t>(n)] = slot_count(d, d.link_out_count(n), n, "出る管路");
-        ins[static_cast<size_t>(n)] = slot_count(d, d.link_in_count(n), n, "入る管路");
+        outs[static_cast<size_t>(n)] = slot_count(d, d.network.link_out_count(n), n, "出る管路");
+        ins[static_cast<size_t>(n)] = slot_count(d, d.network.link_in_count(n), n, "入る管路");
         for (int s = 1; s <= outs[static_cast<size_t>(n)]; ++s)
-            leaving[d.out_sec_no(n, s)].push_back({n, s});
+            leaving[d.loops.out_sec_no(n, s)].push_back({n, s});
     }
     // A node whose counts are exactly a row of the table (counts held as reals).
     auto rule_counts = [&](int n) {
-        return d.link_out_count(n) == static_cast<float>(outs[static_cast<size_t>(n)]) &&
-               d.link_in_count(n) == static_cast<float>(ins[static_cast<size_t>(n)]) &&
+        return d.network.link_out_count(n) == static_cast<float>(outs[static_cast<size_t>(n)]) &&
+               d.network.link_in_count(n) == static_cast<float>(ins[static_cast<size_t>(n)]) &&
                has_rule(outs[static_cast<size_t>(n)], ins[static_cast<size_t>(n)]);
     };
 
-    for (int n = 1; n <= N; ++n) d.total_demand += d.node_demand(n);
-    d.sweep_count = 0;
+    for (int n = 1; n <= N; ++n) d.case_state.total_demand += d.case_state.node_demand(n);
+    d.case_state.sweep_count = 0;
     if (N < 1) return;  // no node, no source: nothing to carry
-    d.node_through_flow(1) = 1e-4f;
+    d.case_state.node_through_flow(1) = 1e-4f;
 
     std::vector<char> ruled(static_cast<size_t>(N) + 1);
     // Whether a node other than the source that has a rule has not yet passed
@@ -136,15 +138,18 @@ void accumulate_flows(Run& run) {
     };
     // Sweeps from the last node to the first until node 1 receives the total
     // and every node has passed its flow on.
-    while (static_cast<float>(d.total_demand - 1e-5) > d.node_through_flow(1) || flow_missing()) {
+    while (static_cast<float>(d.case_state.total_demand - 1e-5) >
+               d.case_state.node_through_flow(1) ||
+           flow_missing()) {
         swept = true;
         bool changed = false;
         for (int n = N; n >= 1; --n) {
             const int o = outs[static_cast<size_t>(n)];
             const int i = ins[static_cast<size_t>(n)];
-            const double dem = d.node_demand(n);
-            float& i1 = d.in_flow(n, 1);
-            const float o1 = d.out_flow(n, 1), o2 = d.out_flow(n, 2), o3 = d.out_flow(n, 3);
+            const double dem = d.case_state.node_demand(n);
+            float& i1 = d.case_state.in_flow(n, 1);
+            const float o1 = d.case_state.out_flow(n, 1), o2 = d.case_state.out_flow(n, 2),
+                        o3 = d.case_state.out_flow(n, 3);
             auto known = [](float v) { return std::fabs(v) > 0; };
             bool applied = true;
             if (!rule_counts(n)) {
@@ -154,11 +159,11 @@ void accumulate_flows(Run& run) {
                     store(i1, dem, changed);
                 } else if (i == 2) {
                     store(i1, dem / 2, changed);
-                    store(d.in_flow(n, 2), i1, changed);
+                    store(d.case_state.in_flow(n, 2), i1, changed);
                 } else {
                     store(i1, 0.3 * dem, changed);
-                    store(d.in_flow(n, 2), i1, changed);
-                    store(d.in_flow(n, 3), dem - 2.0 * i1, changed);
+                    store(d.case_state.in_flow(n, 2), i1, changed);
+                    store(d.case_state.in_flow(n, 3), dem - 2.0 * i1, changed);
                 }
             } else if (o == 1 && known(o1)) {
                 const double t = dem + o1;
@@ -166,11 +171,11 @@ void accumulate_flows(Run& run) {
                     store(i1, t, changed);
                 } else if (i == 2) {
                     store(i1, t / 2, changed);
-                    store(d.in_flow(n, 2), i1, changed);
+                    store(d.case_state.in_flow(n, 2), i1, changed);
                 } else {
                     store(i1, 0.3 * t, changed);
-                    store(d.in_flow(n, 2), i1, changed);
-                    store(d.in_flow(n, 3), dem + o1 - 2.0 * i1, changed);
+                    store(d.case_state.in_flow(n, 2), i1, changed);
+                    store(d.case_state.in_flow(n, 3), dem + o1 - 2.0 * i1, changed);
                 }
             } else if (o == 2 && known(o1) && known(o2)) {
                 const double t = dem + o1 + o2;
@@ -178,7 +183,7 @@ void accumulate_flows(Run& run) {
                     store(i1, t, changed);
                 } else {
                     store(i1, t / 2, changed);
-                    store(d.in_flow(n, 2), i1, changed);
+                    store(d.case_state.in_flow(n, 2), i1, changed);
                 }
             } else if (o == 3 && known(o1) && known(o2) && known(o3)) {
                 store(i1, dem + o1 + o2 + o3, changed);
@@ -188,20 +193,22 @@ void accumulate_flows(Run& run) {
             ruled[static_cast<size_t>(n)] = applied;
             // Hand the arriving flows to the leaving slots of the same sections.
             for (int m = 1; m <= i; ++m) {
-                auto it = leaving.find(d.in_sec_no(n, m));
+                auto it = leaving.find(d.loops.in_sec_no(n, m));
                 if (it == leaving.end()) continue;
                 for (const Slot& p : it->second)
-                    store(d.out_flow(p.node, p.slot), d.in_flow(n, m), changed);
+                    store(d.case_state.out_flow(p.node, p.slot), d.case_state.in_flow(n, m),
+                          changed);
             }
-            store(d.node_through_flow(n),
-                  static_cast<double>(d.out_flow(n, 1)) + d.out_flow(n, 2) + d.out_flow(n, 3),
+            store(d.case_state.node_through_flow(n),
+                  static_cast<double>(d.case_state.out_flow(n, 1)) + d.case_state.out_flow(n, 2) +
+                      d.case_state.out_flow(n, 3),
                   changed);
-            if (n == N) d.sweep_count += 1;
-            if (d.progress_detail != 0) run.out.put_progress(progress_line(d, n));
+            if (n == N) d.case_state.sweep_count += 1;
+            if (d.control.progress_detail != 0) run.out.put_progress(progress_line(d, n));
         }
         if (changed) {
-            if (d.sweep_count > static_cast<float>(N) + 1)
-                throw std::runtime_error("流量の累加が " + plain_text(d.sweep_count) +
+            if (d.case_state.sweep_count > static_cast<float>(N) + 1)
+                throw std::runtime_error("流量の累加が " + plain_text(d.case_state.sweep_count) +
                                          " 回で終わりません (下流から水源へ流れが循環しています)");
             continue;
         }
@@ -213,43 +220,47 @@ void accumulate_flows(Run& run) {
             if (ruled[static_cast<size_t>(n)]) continue;
             if (!rule_counts(n))
                 throw std::runtime_error(node_text(d, n) + " の管路数 (出 " +
-                                         plain_text(d.link_out_count(n)) + ", 入 " +
-                                         plain_text(d.link_in_count(n)) +
+                                         plain_text(d.network.link_out_count(n)) + ", 入 " +
+                                         plain_text(d.network.link_in_count(n)) +
                                          ") には流量の配分規則がないため、流量を累加できません");
         }
         for (int n = 2; n <= N; ++n) {
             if (ruled[static_cast<size_t>(n)]) continue;
             int j = 1;
-            while (j < outs[static_cast<size_t>(n)] && std::fabs(d.out_flow(n, j)) > 0) ++j;
-            throw std::runtime_error(node_text(d, n) + " から後続点 " + d.link_succ(n, j) +
+            while (j < outs[static_cast<size_t>(n)] && std::fabs(d.case_state.out_flow(n, j)) > 0)
+                ++j;
+            throw std::runtime_error(node_text(d, n) + " から後続点 " + d.network.link_succ(n, j) +
                                      " への管路に流量が届かないため、流量を累加できません");
         }
         double carried = 0;  // every arriving flow, the scale of the 32-bit roundings
         for (int n = 1; n <= N; ++n) {
             for (int m = 1; m <= ins[static_cast<size_t>(n)]; ++m) {
-                carried += std::fabs(d.in_flow(n, m));
-                if (d.in_flow(n, m) != 0 && leaving.find(d.in_sec_no(n, m)) == leaving.end())
-                    throw std::runtime_error(node_text(d, n) + " に到着する " + std::to_string(m) +
-                                             " 番目の管路 (区間番号 " +
-                                             plain_text(d.in_sec_no(n, m)) +
-                                             ") はどの節点からも出ていないため、流量 " +
-                                             plain_text(d.in_flow(n, m)) + " を水源へ送れません");
+                carried += std::fabs(d.case_state.in_flow(n, m));
+                if (d.case_state.in_flow(n, m) != 0 &&
+                    leaving.find(d.loops.in_sec_no(n, m)) == leaving.end())
+                    throw std::runtime_error(
+                        node_text(d, n) + " に到着する " + std::to_string(m) +
+                        " 番目の管路 (区間番号 " + plain_text(d.loops.in_sec_no(n, m)) +
+                        ") はどの節点からも出ていないため、流量 " +
+                        plain_text(d.case_state.in_flow(n, m)) + " を水源へ送れません");
             }
         }
-        if (std::fabs(d.node_demand(1)) > 1e-5f)
+        if (std::fabs(d.case_state.node_demand(1)) > 1e-5f)
             throw std::runtime_error("水源の " + node_text(d, 1) + " に需要 " +
-                                     plain_text(d.node_demand(1)) +
+                                     plain_text(d.case_state.node_demand(1)) +
                                      " があるため、流量を累加できません (水源には送られません)");
         const double shortfall =
-            static_cast<double>(static_cast<float>(d.total_demand - 1e-5)) - d.node_through_flow(1);
+            static_cast<double>(static_cast<float>(d.case_state.total_demand - 1e-5)) -
+            d.case_state.node_through_flow(1);
         // Each stored sum is within half a unit in the last place (2^-24 of its
         // size) of its exact value; four such roundings per arriving flow bound
         // what the 32-bit sums can lose against the 64-bit total.
-        const double rounding = std::ldexp(carried + std::fabs(d.node_through_flow(1)), -22);
+        const double rounding =
+            std::ldexp(carried + std::fabs(d.case_state.node_through_flow(1)), -22);
         if (shortfall > rounding)
             throw std::runtime_error("水源の " + node_text(d, 1) + " に届く流量 " +
-                                     plain_text(d.node_through_flow(1)) + " が需要の合計 " +
-                                     plain_text(d.total_demand) +
+                                     plain_text(d.case_state.node_through_flow(1)) +
+                                     " が需要の合計 " + plain_text(d.case_state.total_demand) +
                                      " に足りないため、流量を累加できません");
         break;
     }

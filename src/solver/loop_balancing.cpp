@@ -21,22 +21,23 @@ namespace pna {
 namespace {
 
 std::string section_text(const Tables& d, int l, int k) {
-    return "管網 " + plain_text(d.loop_id(l)) + " の区間 " + std::to_string(k) + " (" +
-           d.loop_from(l, k) + " - " + d.loop_to(l, k) + ")";
+    return "管網 " + plain_text(d.loops.loop_id(l)) + " の区間 " + std::to_string(k) + " (" +
+           d.loops.loop_from(l, k) + " - " + d.loops.loop_to(l, k) + ")";
 }
 
 // Where given node flows (flow mode 1) feed a loss too large to hold, the node whose flow
 // is the largest of the case, with that flow: the value to look at first.
 std::string largest_given_flow(const Tables& d) {
-    if (d.flow_mode != 1 || d.case_no < 1) return std::string();
+    if (d.control.flow_mode != 1 || d.case_no < 1) return std::string();
     int at = 0;
-    for (int n = 1; n <= ix(d.node_count); ++n)
-        if (at == 0 ||
-            std::fabs(d.node_case_flow(n, d.case_no)) > std::fabs(d.node_case_flow(at, d.case_no)))
+    for (int n = 1; n <= d.network.nodes(); ++n)
+        if (at == 0 || std::fabs(d.network.node_case_flow(n, d.case_no)) >
+                           std::fabs(d.network.node_case_flow(at, d.case_no)))
             at = n;
     if (at == 0) return std::string();
     return "。ケース " + std::to_string(d.case_no) + " で最も大きな節点流量は節点 " +
-           d.link_node(at) + " の " + plain_text(d.node_case_flow(at, d.case_no)) + " L/s です";
+           d.network.link_node(at) + " の " + plain_text(d.network.node_case_flow(at, d.case_no)) +
+           " L/s です";
 }
 
 }  // namespace
@@ -44,52 +45,54 @@ std::string largest_given_flow(const Tables& d) {
 // Flow set-up: signed loop flows and the default coefficients of the case.
 void set_up_loop_flows(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.node_count);
-    const int L = d.loop_count;
-    const int S = ix(d.max_loop_secs);
+    const int N = d.network.nodes();
+    const int L = d.loops.loop_count;
+    const int S = d.loops.max_secs();
 
-    d.node_through_flow.discard();
-    d.loop_flow.dim(L, S);
-    d.loop_gradient.dim(L, S);
+    d.case_state.loop_flow.clear();
+    d.case_state.loop_gradient.clear();
 
     // Each loop section takes the flow of the last arriving slot (every
     // node, slots 1 to 3) that carries its section number.
     std::unordered_map<float, float> arriving_flow;
     for (int n = 1; n <= N; ++n)
-        for (int m = 1; m <= 3; ++m) arriving_flow[d.in_sec_no(n, m)] = d.in_flow(n, m);
+        for (int m = 1; m <= 3; ++m)
+            arriving_flow[d.loops.in_sec_no(n, m)] = d.case_state.in_flow(n, m);
     for (int l = 1; l <= L; ++l) {
-        const int cnt = ix(d.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            auto it = arriving_flow.find(d.loop_sec_no(l, k));
-            if (it != arriving_flow.end()) d.loop_flow(l, k) = it->second;
+            auto it = arriving_flow.find(d.loops.loop_sec_no(l, k));
+            if (it != arriving_flow.end()) d.case_state.loop_flow(l, k) = it->second;
         }
     }
 
     // The first leaving slot of each arriving section takes its flow.
     std::unordered_map<float, std::pair<int, int>> first_leaving;
     for (int r = 1; r <= N; ++r) {
-        const int outs = slot_count(d, d.link_out_count(r), r, "出る管路");
-        for (int s = 1; s <= outs; ++s) first_leaving.try_emplace(d.out_sec_no(r, s), r, s);
+        const int outs = slot_count(d, d.network.link_out_count(r), r, "出る管路");
+        for (int s = 1; s <= outs; ++s) first_leaving.try_emplace(d.loops.out_sec_no(r, s), r, s);
     }
     for (int n = 1; n <= N; ++n) {
-        const int ins = slot_count(d, d.link_in_count(n), n, "入る管路");
+        const int ins = slot_count(d, d.network.link_in_count(n), n, "入る管路");
         for (int m = 1; m <= ins; ++m) {
-            auto it = first_leaving.find(d.in_sec_no(n, m));
+            auto it = first_leaving.find(d.loops.in_sec_no(n, m));
             if (it != first_leaving.end())
-                d.out_flow(it->second.first, it->second.second) = d.in_flow(n, m);
+                d.case_state.out_flow(it->second.first, it->second.second) =
+                    d.case_state.in_flow(n, m);
         }
     }
 
     // Default coefficients; flows against the loop direction are negative.
     for (int l = 1; l <= L; ++l) {
-        const int cnt = ix(d.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            if (d.project_kind == 2) {
-                d.loop_c(l, k) = d.type_c(1);
-            } else if (d.project_kind == 1) {
-                d.loop_c(l, k) = 110;
+            if (d.control.project_kind == 2) {
+                d.case_state.loop_c(l, k) = d.catalogue.type_c(1);
+            } else if (d.control.project_kind == 1) {
+                d.case_state.loop_c(l, k) = 110;
             }
-            if (d.loop_dir(l, k) == 1) d.loop_flow(l, k) = -d.loop_flow(l, k);
+            if (d.loops.loop_dir(l, k) == 1)
+                d.case_state.loop_flow(l, k) = -d.case_state.loop_flow(l, k);
         }
     }
 
@@ -97,10 +100,10 @@ void set_up_loop_flows(Run& run) {
     // its first earlier entry.
     SectionLinks links(d);
     for (int l = 1; l <= L; ++l) {
-        const int cnt = ix(d.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
             const auto& e = links.earlier(l, k);
-            if (e.loop != 0) d.loop_flow(l, k) = -d.loop_flow(e.loop, e.pos);
+            if (e.loop != 0) d.case_state.loop_flow(l, k) = -d.case_state.loop_flow(e.loop, e.pos);
         }
     }
 }
@@ -169,19 +172,15 @@ bool solve_dense(std::vector<double>& a, std::vector<double>& b, size_t n) {
 // balance_loops: Hardy-Cross balancing of every loop of the list.
 void balance_loops(Run& run) {
     Tables& d = run.tables;
-    const int L = d.loop_count;
-    const int S = ix(d.max_loop_secs);
-    if (!d.sec_velocity.exists() || d.sec_velocity.hi1() != L || d.sec_velocity.hi2() != S)
-        d.sec_velocity.dim(L, S);
-    if (!d.sec_gradient.exists() || d.sec_gradient.hi1() != L || d.sec_gradient.hi2() != S)
-        d.sec_gradient.dim(L, S);
+    const int L = d.loops.loop_count;
+    const int S = d.loops.max_secs();
 
     // Sections of every loop in loop and position order, with their shared
     // entries and coefficients, computed once for this balancing.
     const SectionLinks links(d);
     std::vector<std::vector<Section>> loops(static_cast<size_t>(L) + 1);
     for (int l = 1; l <= L; ++l) {
-        const int cnt = ix(d.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         auto& secs = loops[static_cast<size_t>(l)];
         secs.resize(static_cast<size_t>(cnt));
         for (int k = 1; k <= cnt; ++k) {
@@ -191,25 +190,25 @@ void balance_loops(Run& run) {
             s.owner_l = links.earlier(l, k).loop;
             s.owner_k = links.earlier(l, k).pos;
             s.later_l = links.later(l, k).loop;
-            s.q = &d.loop_flow(l, k);
-            s.h = &d.loop_head_loss(l, k);
-            s.v = &d.sec_velocity(l, k);
+            s.q = &d.case_state.loop_flow(l, k);
+            s.h = &d.case_state.loop_head_loss(l, k);
+            s.v = &d.case_state.sec_velocity(l, k);
             if (s.owner_l != 0) {
-                s.owner_q = &d.loop_flow(s.owner_l, s.owner_k);
-                s.owner_h = &d.loop_head_loss(s.owner_l, s.owner_k);
+                s.owner_q = &d.case_state.loop_flow(s.owner_l, s.owner_k);
+                s.owner_h = &d.case_state.loop_head_loss(s.owner_l, s.owner_k);
                 continue;
             }
-            const float D = d.loop_diam(l, k);
-            const float C = d.loop_c(l, k);
+            const float D = d.loops.loop_diam(l, k);
+            const float C = d.case_state.loop_c(l, k);
             const double dd = D;
             // A loop section that no pipe of the network records joins (already
             // reported by the entry check) has no diameter to compute with.
-            if (d.loop_sec_no(l, k) == 0 && !(D > 0))
+            if (d.loops.loop_sec_no(l, k) == 0 && !(D > 0))
                 throw std::runtime_error(
                     section_text(d, l, k) +
                     " を結ぶ管路が管網データにないため、損失水頭を計算できません");
-            s.len = d.loop_length(l, k);
-            s.weston = d.project_kind == 1 && D <= 0.055f;
+            s.len = d.loops.loop_length(l, k);
+            s.weston = d.control.project_kind == 1 && D <= 0.055f;
             if (s.weston) {
                 s.area = 0.7853975 * (dd * dd);
                 s.weston_a = 0.01739 - 0.1087 * dd;
@@ -234,7 +233,7 @@ void balance_loops(Run& run) {
     w.correction.assign(static_cast<size_t>(L) + 1, 0.0f);
     std::vector<float> h_running(static_cast<size_t>(S) + 1);
     std::vector<char> closed_loop(static_cast<size_t>(L) + 1);
-    for (int l = 1; l <= L; ++l) closed_loop[static_cast<size_t>(l)] = d.open_route(l) == 0;
+    for (int l = 1; l <= L; ++l) closed_loop[static_cast<size_t>(l)] = d.loops.open_route(l) == 0;
 
     auto head_loss = [&](Section& s) {
         const double q = *s.q;
@@ -282,9 +281,9 @@ void balance_loops(Run& run) {
                     closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
                 w.h_total[static_cast<size_t>(l)] = last;
             }
-            if (print && d.progress_detail != 0)
-                run.out.put_progress("修正回数  = " + plain_text(d.correction_count) +
-                                     "  管網番号 = " + plain_text(d.loop_id(l)) +
+            if (print && d.control.progress_detail != 0)
+                run.out.put_progress("修正回数  = " + plain_text(d.case_state.correction_count) +
+                                     "  管網番号 = " + plain_text(d.loops.loop_id(l)) +
                                      "  計算精度  (Σh) = ｜" +
                                      plain_text(w.closure[static_cast<size_t>(l)]) + "｜");
         }
@@ -293,12 +292,12 @@ void balance_loops(Run& run) {
     const int pass_bound =
         run.balancing_pass_bound > 0 ? run.balancing_pass_bound : kMaxBalancingPasses;
     auto newton_failure = [&]() {
-        return "。ニュートン法でも閉合誤差が計算精度 " + plain_text(d.closure_tol) +
+        return "。ニュートン法でも閉合誤差が計算精度 " + plain_text(d.control.closure_tol) +
                " m 以下になりません";
     };
     int passes = 0;
     auto pass = [&]() {
-        d.correction_count += 1;
+        d.case_state.correction_count += 1;
         ++passes;
         measure(true);
         // Corrections.
@@ -319,7 +318,7 @@ void balance_loops(Run& run) {
                 const float corr = static_cast<float>(-1.0 * h_total / (1.85 * sum) / 1000.0);
                 if (!std::isfinite(corr))
                     throw std::runtime_error(
-                        "管網 " + plain_text(d.loop_id(l)) +
+                        "管網 " + plain_text(d.loops.loop_id(l)) +
                         " の流量補正量が計算できません (Σh = " + plain_text(h_total) + ")");
                 w.correction[static_cast<size_t>(l)] = corr;
             }
@@ -352,7 +351,7 @@ void balance_loops(Run& run) {
     // squared loop sums; the method ends when one measurement finds every
     // closed loop within the tolerance, as the corrections do.
     auto bound_failure = [&](int l) {
-        return "管網 " + plain_text(d.loop_id(l)) + " が " + std::to_string(pass_bound) +
+        return "管網 " + plain_text(d.loops.loop_id(l)) + " が " + std::to_string(pass_bound) +
                " 回の修正で収束しません (閉合誤差 " +
                plain_text(w.closure[static_cast<size_t>(l)]) + " m)";
     };
@@ -366,10 +365,10 @@ void balance_loops(Run& run) {
                 if (empty) throw std::runtime_error(failure);
                 unknown[static_cast<size_t>(l)] = static_cast<int>(closed_ids.size());
                 closed_ids.push_back(l);
-            } else if (!empty && 9e-5f > d.closure_tol) {
-                throw std::runtime_error("管網 " + plain_text(d.loop_id(l)) +
+            } else if (!empty && 9e-5f > d.control.closure_tol) {
+                throw std::runtime_error("管網 " + plain_text(d.loops.loop_id(l)) +
                                          " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
-                                         plain_text(d.closure_tol) + " m 以下になりません");
+                                         plain_text(d.control.closure_tol) + " m 以下になりません");
             }
         }
         const size_t n = closed_ids.size();
@@ -408,7 +407,7 @@ void balance_loops(Run& run) {
         };
         auto all_within = [&]() {
             for (int l : closed_ids)
-                if (w.closure[static_cast<size_t>(l)] > d.closure_tol) return false;
+                if (w.closure[static_cast<size_t>(l)] > d.control.closure_tol) return false;
             return true;
         };
         run.out.put_progress("   管網計算: " + std::to_string(pass_bound) +
@@ -450,31 +449,31 @@ void balance_loops(Run& run) {
                 step /= 2;
                 if (step < 1e-9) throw std::runtime_error(failure + newton_failure());
             }
-            d.correction_count += 1;
+            d.case_state.correction_count += 1;
             measure(true);
         }
         run.out.put_progress("   管網計算: ニュートン法の " + std::to_string(steps) +
                              " 回の反復で全閉合管網の閉合誤差が計算精度 " +
-                             plain_text(d.closure_tol) + " m 以下になりました");
+                             plain_text(d.control.closure_tol) + " m 以下になりました");
         if (d.final_pass == 1)
-            d.case_note = "   ハーディ・クロス法が " + std::to_string(pass_bound) +
-                          " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
-                          std::to_string(steps) + " 回) で求めました";
+            d.case_state.case_note = "   ハーディ・クロス法が " + std::to_string(pass_bound) +
+                                     " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
+                                     std::to_string(steps) + " 回) で求めました";
     };
 
     // Each loop in turn, until its closure error is within the tolerance.
     for (int i = 1; i <= L; ++i) {
-        while (w.closure[static_cast<size_t>(i)] > d.closure_tol) {
+        while (w.closure[static_cast<size_t>(i)] > d.control.closure_tol) {
             // A loop without sections keeps its starting closure error.
             if (loops[static_cast<size_t>(i)].empty())
                 throw std::runtime_error(
-                    "管網 " + plain_text(d.loop_id(i)) + " に区間がないため、閉合誤差 " +
+                    "管網 " + plain_text(d.loops.loop_id(i)) + " に区間がないため、閉合誤差 " +
                     plain_text(w.closure[static_cast<size_t>(i)]) + " m が計算精度 " +
-                    plain_text(d.closure_tol) + " m 以下になりません");
-            if (d.open_route(i) != 0 && w.closure[static_cast<size_t>(i)] == 9e-5f)
-                throw std::runtime_error("管網 " + plain_text(d.loop_id(i)) +
+                    plain_text(d.control.closure_tol) + " m 以下になりません");
+            if (d.loops.open_route(i) != 0 && w.closure[static_cast<size_t>(i)] == 9e-5f)
+                throw std::runtime_error("管網 " + plain_text(d.loops.loop_id(i)) +
                                          " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
-                                         plain_text(d.closure_tol) + " m 以下になりません");
+                                         plain_text(d.control.closure_tol) + " m 以下になりません");
             if (passes >= pass_bound) {
                 finish_by_newton(i);
                 return;
@@ -490,7 +489,7 @@ void balance_loops(Run& run) {
     auto open_loop_left = [&]() {
         for (int l = 1; l <= L; ++l)
             if (closed_loop[static_cast<size_t>(l)] &&
-                w.closure[static_cast<size_t>(l)] > d.closure_tol)
+                w.closure[static_cast<size_t>(l)] > d.control.closure_tol)
                 return l;
         return 0;
     };

@@ -20,7 +20,7 @@ int slot_count(const Tables& d, float count, int node, const char* what) {
     if (!(count >= 1)) return 0;
     if (count >= 4) {
         std::string name =
-            node >= 0 && node <= d.node_name.hi() ? d.node_name(node) : std::string();
+            node >= 0 && node <= d.loops.node_name.hi() ? d.loops.node_name(node) : std::string();
         throw std::runtime_error("節点 " + name + " (" + std::to_string(node) + " 番目) の" + what +
                                  "の数 " + plain_text(count) +
                                  " が 1 節点の管路数 3 を超えています");
@@ -29,16 +29,16 @@ int slot_count(const Tables& d, float count, int node, const char* what) {
 }
 
 SectionLinks::SectionLinks(const Tables& d) {
-    const int L = d.loop_count;
-    const int S = ix(d.max_loop_secs);
+    const int L = d.loops.loop_count;
+    const int S = d.loops.max_secs();
     stride_ = static_cast<size_t>(S) + 1;
     earlier_.assign(static_cast<size_t>(L + 1) * stride_, Entry{});
     later_.assign(static_cast<size_t>(L + 1) * stride_, Entry{});
     // Entries of every section number, in loop and position order.
     std::map<float, std::vector<Entry>> by_sec;
     for (int l = 1; l <= L; ++l) {
-        const int n = ix(d.loop_sec_count(l));
-        for (int k = 1; k <= n; ++k) by_sec[d.loop_sec_no(l, k)].push_back({l, k});
+        const int n = d.loops.secs(l);
+        for (int k = 1; k <= n; ++k) by_sec[d.loops.loop_sec_no(l, k)].push_back({l, k});
     }
     for (const auto& [sec, entries] : by_sec) {
         (void)sec;
@@ -67,14 +67,14 @@ using NamePair = std::pair<std::string, std::string>;
 // build_loop_incidence: loop incidence.
 void build_loop_incidence(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.node_count);
-    const int L = d.loop_count;
-    const int S = ix(d.max_loop_secs);
+    const int N = d.network.nodes();
+    const int L = d.loops.loop_count;
+    const int S = d.loops.max_secs();
 
     // Section numbers. A pipe counts once for every pair of node-list
     // entries naming its two ends, so duplicated names skip numbers.
     std::unordered_map<std::string, int> name_uses;
-    for (int i = 1; i <= N; ++i) ++name_uses[d.node_name(i)];
+    for (int i = 1; i <= N; ++i) ++name_uses[d.loops.node_name(i)];
     auto uses = [&](const std::string& name) {
         auto it = name_uses.find(name);
         return it == name_uses.end() ? 0 : it->second;
@@ -82,12 +82,12 @@ void build_loop_incidence(Run& run) {
     long long counter = 0;
     for (int i = 1; i <= N; ++i) {
         for (int j = 1; j <= 3; ++j) {
-            if (!(d.link_diam(i, j) > 0)) continue;
-            const int a = uses(d.link_node(i));
-            const int b = uses(d.link_succ(i, j));
+            if (!(d.network.link_diam(i, j) > 0)) continue;
+            const int a = uses(d.network.link_node(i));
+            const int b = uses(d.network.link_succ(i, j));
             if (a == 0 || b == 0) continue;
             counter += static_cast<long long>(a) * b;
-            d.out_sec_no(i, j) = static_cast<float>(counter);
+            d.loops.out_sec_no(i, j) = static_cast<float>(counter);
         }
     }
 
@@ -95,7 +95,8 @@ void build_loop_incidence(Run& run) {
     // later pipe of the same pair wins, as in a scan of every record and slot.
     std::map<NamePair, int> last_pipe;  // pair -> scan index 4 * rec + slot
     for (int b = 1; b <= N; ++b)
-        for (int c = 1; c <= 3; ++c) last_pipe[{d.link_node(b), d.link_succ(b, c)}] = 4 * b + c;
+        for (int c = 1; c <= 3; ++c)
+            last_pipe[{d.network.link_node(b), d.network.link_succ(b, c)}] = 4 * b + c;
     auto find_pipe = [&](const std::string& from, const std::string& to) {
         auto it = last_pipe.find({from, to});
         return it == last_pipe.end() ? 0 : it->second;
@@ -103,77 +104,79 @@ void build_loop_incidence(Run& run) {
 
     // Directions and section numbers of the loop sections.
     for (int l = 1; l <= L; ++l) {
-        const int n = ix(d.loop_sec_count(l));
+        const int n = d.loops.secs(l);
         for (int k = 1; k <= n; ++k) {
-            const std::string& from = d.loop_from(l, k);
-            const std::string& to = d.loop_to(l, k);
+            const std::string& from = d.loops.loop_from(l, k);
+            const std::string& to = d.loops.loop_to(l, k);
             const int against = find_pipe(to, from);  // sets direction 1
             const int along = find_pipe(from, to);    // sets direction 0
             // Within one slot the test for direction 0 comes second, so a
             // section from a node to itself ends with direction 0.
-            if (against != 0 || along != 0) d.loop_dir(l, k) = against > along ? 1.0f : 0.0f;
-            const int pipe = d.loop_dir(l, k) == 0 ? along : (d.loop_dir(l, k) == 1 ? against : 0);
-            if (pipe != 0) d.loop_sec_no(l, k) = d.out_sec_no(pipe / 4, pipe % 4);
+            if (against != 0 || along != 0) d.loops.loop_dir(l, k) = against > along ? 1.0f : 0.0f;
+            const int pipe =
+                d.loops.loop_dir(l, k) == 0 ? along : (d.loops.loop_dir(l, k) == 1 ? against : 0);
+            if (pipe != 0) d.loops.loop_sec_no(l, k) = d.loops.out_sec_no(pipe / 4, pipe % 4);
         }
     }
 
     // Pipe properties of the loop sections: the last pipe slot, within each
     // record's leaving count, that carries the section number.
-    d.loop_diam_input.dim(L, S);
-    d.loop_diam.dim(L, S);
-    d.loop_length.dim(L, S);
-    d.loop_type_no.dim(L, S);
-    d.loop_type_name.dim(L, S);
-    d.loop_diam_max.dim(L, S);
+    d.loops.loop_diam_input.dim(L, S);
+    d.loops.loop_diam.dim(L, S);
+    d.loops.loop_length.dim(L, S);
+    d.loops.loop_type_no.dim(L, S);
+    d.loops.loop_type_name.dim(L, S);
+    d.loops.loop_diam_max.dim(L, S);
     std::map<float, Slot> last_slot;
     for (int b = 1; b <= N; ++b) {
-        const int outs = slot_count(d, d.link_out_count(b), b, "出る管路");
+        const int outs = slot_count(d, d.network.link_out_count(b), b, "出る管路");
         // A slot without a section number is no pipe of any loop section: a
         // section that no pipe joins must not borrow its diameter and length.
         for (int c = 1; c <= outs; ++c)
-            if (d.out_sec_no(b, c) != 0) last_slot[d.out_sec_no(b, c)] = {b, c};
+            if (d.loops.out_sec_no(b, c) != 0) last_slot[d.loops.out_sec_no(b, c)] = {b, c};
     }
     for (int l = 1; l <= L; ++l) {
-        const int n = ix(d.loop_sec_count(l));
+        const int n = d.loops.secs(l);
         for (int k = 1; k <= n; ++k) {
-            auto it = last_slot.find(d.loop_sec_no(l, k));
+            auto it = last_slot.find(d.loops.loop_sec_no(l, k));
             if (it != last_slot.end()) {
                 const Slot& p = it->second;
-                d.loop_diam_input(l, k) =
-                    static_cast<float>(static_cast<double>(d.link_diam(p.rec, p.slot)) / 1000.0);
-                d.loop_length(l, k) = d.link_length(p.rec, p.slot);
-                d.loop_type_no(l, k) = d.link_type(p.rec, p.slot);
+                d.loops.loop_diam_input(l, k) = static_cast<float>(
+                    static_cast<double>(d.network.link_diam(p.rec, p.slot)) / 1000.0);
+                d.loops.loop_length(l, k) = d.network.link_length(p.rec, p.slot);
+                d.loops.loop_type_no(l, k) = d.network.link_type(p.rec, p.slot);
             }
-            d.loop_diam(l, k) = d.loop_diam_input(l, k);
+            d.loops.loop_diam(l, k) = d.loops.loop_diam_input(l, k);
         }
     }
 
     // Arriving sections, in the order of the records they come from.
     std::unordered_map<std::string, std::vector<Slot>> arriving;
     for (int b = 1; b <= N; ++b) {
-        const int outs = slot_count(d, d.link_out_count(b), b, "出る管路");
-        for (int c = 1; c <= outs; ++c) arriving[d.link_succ(b, c)].push_back({b, c});
+        const int outs = slot_count(d, d.network.link_out_count(b), b, "出る管路");
+        for (int c = 1; c <= outs; ++c) arriving[d.network.link_succ(b, c)].push_back({b, c});
     }
     for (int a = 1; a <= N; ++a) {
-        auto it = arriving.find(d.link_node(a));
+        auto it = arriving.find(d.network.link_node(a));
         if (it == arriving.end()) continue;
         if (it->second.size() > 3)
-            throw std::runtime_error("節点 " + d.link_node(a) + " に到着する管路が " +
+            throw std::runtime_error("節点 " + d.network.link_node(a) + " に到着する管路が " +
                                      std::to_string(it->second.size()) +
                                      " 本あります (1 節点に 3 本まで)");
         int m = 0;
-        for (const Slot& p : it->second) d.in_sec_no(a, ++m) = d.out_sec_no(p.rec, p.slot);
+        for (const Slot& p : it->second)
+            d.loops.in_sec_no(a, ++m) = d.loops.out_sec_no(p.rec, p.slot);
     }
 
     // From here on a pipe is known only through the loop sections.
-    d.link_diam.discard();
-    d.link_length.discard();
-    d.link_type.discard();
-    d.loop_list.discard();
-    d.loop_nodes.discard();
+    d.network.link_diam.discard();
+    d.network.link_length.discard();
+    d.network.link_type.discard();
+    d.loops.loop_list.discard();
+    d.loops.loop_nodes.discard();
 
     // The first pass sizes diameters when the project asks for it.
-    d.final_pass = d.sizing_flag == 1 ? 0 : 1;
+    d.final_pass = d.control.sizing_flag == 1 ? 0 : 1;
 }
 
 }  // namespace pna

@@ -38,21 +38,22 @@ struct CostRun {
         Tables& d = run.tables;
         d.final_pass = final_pass;
         d.case_no = 1;
-        d.project_name = "東地区";
-        d.pipe_type_count = typed ? 2 : 0;
-        d.size_count = 3;
-        d.pipe_type_name.dim(d.pipe_type_count);
-        d.size_diam.dim(3);
-        d.unit_price.dim(3, d.pipe_type_count);
+        d.control.project_name = "東地区";
+        d.control.pipe_type_count = typed ? 2 : 0;
+        d.control.size_count = 3;
+        d.catalogue.pipe_type_name.dim(d.control.pipe_type_count);
+        d.catalogue.size_diam.dim(3);
+        d.catalogue.unit_price.dim(3, d.control.pipe_type_count);
         const float diam[] = {75, 100, 150};
         const float price[][3] = {{4000, 8000, 0}, {5000, 10000, 6000}, {7000, 15000, 9000}};
         for (int k = 1; k <= 3; ++k) {
-            d.size_diam(k) = diam[k - 1];
-            for (int t = 0; t <= d.pipe_type_count; ++t) d.unit_price(k, t) = price[k - 1][t];
+            d.catalogue.size_diam(k) = diam[k - 1];
+            for (int t = 0; t <= d.control.pipe_type_count; ++t)
+                d.catalogue.unit_price(k, t) = price[k - 1][t];
         }
         if (typed) {
-            d.pipe_type_name(1) = "DCIP";
-            d.pipe_type_name(2) = "VP";
+            d.catalogue.pipe_type_name(1) = "DCIP";
+            d.catalogue.pipe_type_name(2) = "VP";
         }
         test::set_loops(d, {{1, 1, 1, "A", "B", 150, 12.9f, "DCIP"},
                             {1, 2, 2, "B", "C", 150, 12.9f, "DCIP"},
@@ -79,38 +80,38 @@ TEST(ConstructionCost, QuantitiesAndTotal) {
         SCOPED_TRACE("with pipe types");
         CostRun c(true, 1);
         const Tables& d = c.run.tables;
-        EXPECT_FLOAT_EQ(d.cost_length(1, 3), 24);  // 12.9 m twice: 12 + 12, not 25
-        EXPECT_FLOAT_EQ(d.cost_length(0, 2), 30);  // no type: type 0
-        EXPECT_FLOAT_EQ(d.cost_length(2, 1), 40);
-        EXPECT_FLOAT_EQ(d.cost_length(2, 2), 50);  // shared section once
-        EXPECT_FLOAT_EQ(d.cost_price(1, 3), 15000);
+        EXPECT_FLOAT_EQ(d.cost.cost_length(1, 3), 24);  // 12.9 m twice: 12 + 12, not 25
+        EXPECT_FLOAT_EQ(d.cost.cost_length(0, 2), 30);  // no type: type 0
+        EXPECT_FLOAT_EQ(d.cost.cost_length(2, 1), 40);
+        EXPECT_FLOAT_EQ(d.cost.cost_length(2, 2), 50);  // shared section once
+        EXPECT_FLOAT_EQ(d.cost.cost_price(1, 3), 15000);
         // 24 * 15000 + 30 * 5000 + 40 * 0 + 50 * 6000 = 360000 + 150000 + 300000
-        EXPECT_DOUBLE_EQ(d.cost_total, 810000);
+        EXPECT_DOUBLE_EQ(d.cost.cost_total, 810000);
     }
     {
         SCOPED_TRACE("a diameter that does not return exactly from metres is still priced");
         ScriptedConsole console;
         pna::Run run(console);
         Tables& d = run.tables;
-        d.size_count = 1;
-        d.size_diam.dim(1);
-        d.size_diam(1) = 127;  // 0.127f * 1000 = 127.00001 as a 32-bit float
-        d.unit_price.dim(1, 0);
-        d.unit_price(1, 0) = 1000;
+        d.control.size_count = 1;
+        d.catalogue.size_diam.dim(1);
+        d.catalogue.size_diam(1) = 127;  // 0.127f * 1000 = 127.00001 as a 32-bit float
+        d.catalogue.unit_price.dim(1, 0);
+        d.catalogue.unit_price(1, 0) = 1000;
         test::set_loops(d, {{1, 1, 1, "A", "B", 127, 10}});
         compute_construction_cost(run);
-        EXPECT_FLOAT_EQ(d.cost_length_untyped(1, 0), 10);
-        EXPECT_DOUBLE_EQ(d.cost_total, 10000);
+        EXPECT_FLOAT_EQ(d.cost.cost_length_untyped(1, 0), 10);
+        EXPECT_DOUBLE_EQ(d.cost.cost_total, 10000);
     }
     {
         SCOPED_TRACE("without pipe types: names are not compared");
         CostRun c(false, 1);
         const Tables& d = c.run.tables;
-        EXPECT_FLOAT_EQ(d.cost_length_untyped(1, 0), 40);
-        EXPECT_FLOAT_EQ(d.cost_length_untyped(2, 0), 100);  // 30 + 50 + 20 (type XX)
-        EXPECT_FLOAT_EQ(d.cost_length_untyped(3, 0), 24);
+        EXPECT_FLOAT_EQ(d.cost.cost_length_untyped(1, 0), 40);
+        EXPECT_FLOAT_EQ(d.cost.cost_length_untyped(2, 0), 100);  // 30 + 50 + 20 (type XX)
+        EXPECT_FLOAT_EQ(d.cost.cost_length_untyped(3, 0), 24);
         // 40 * 4000 + 100 * 5000 + 24 * 7000 = 160000 + 500000 + 168000
-        EXPECT_DOUBLE_EQ(d.cost_total, 828000);
+        EXPECT_DOUBLE_EQ(d.cost.cost_total, 828000);
     }
 }
 
@@ -223,14 +224,14 @@ TEST(ConstructionCost, BillionsOfYenAddUpToTheTotal) {
     Tables& d = run.tables;
     d.final_pass = 1;
     d.case_no = 1;
-    d.project_name = "東地区";
-    d.size_count = 2;
-    d.size_diam.dim(2);
-    d.unit_price.dim(2, 0);
-    d.size_diam(1) = 350;
-    d.size_diam(2) = 400;
-    d.unit_price(1, 0) = 56003;
-    d.unit_price(2, 0) = 62001;
+    d.control.project_name = "東地区";
+    d.control.size_count = 2;
+    d.catalogue.size_diam.dim(2);
+    d.catalogue.unit_price.dim(2, 0);
+    d.catalogue.size_diam(1) = 350;
+    d.catalogue.size_diam(2) = 400;
+    d.catalogue.unit_price(1, 0) = 56003;
+    d.catalogue.unit_price(2, 0) = 62001;
     test::set_loops(d, {{1, 1, 1, "A", "B", 350, 23457}, {1, 2, 2, "B", "A", 400, 19999}});
     run.out.output_dest = 1;
     run.out.workdir = dir.path();
@@ -241,7 +242,7 @@ TEST(ConstructionCost, BillionsOfYenAddUpToTheTotal) {
     // 23,457 x 56,003 = 1,313,592,000 + 70,371 = 1,313,662,371
     // 19,999 x 62,001 = 1,239,938,000 + 19,999 = 1,239,957,999
     // total                                     = 2,553,620,370
-    EXPECT_EQ(d.cost_total, 2553620370.0);
+    EXPECT_EQ(d.cost.cost_total, 2553620370.0);
     const auto r = test::report_lines(test::read_bytes(dir / kReportFileName));
     ASSERT_EQ(r.size(), 19u);
     EXPECT_EQ(r[8], "              工事費（概算金額）　\\  2,553,620,370");

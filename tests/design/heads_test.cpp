@@ -21,28 +21,30 @@ struct GradeFixture : ::testing::Test {
     Tables& d = run.tables;
     void SetUp() override {
         test::set_loops(d, {{"S A B", 1}, {"S C B", 1}, {"B D E", 1}, {"X Y", 1}});
-        d.low_water_level = 50;
-        d.high_water_level = 60;
-        d.loop_head_loss(1, 1) = 1.2344;  // R = 1.234
-        d.loop_head_loss(1, 2) = 0.5006;  // R = floor(500.6 + 0.5) / 1000 = 0.501
-        d.loop_head_loss(2, 1) = 2.0;
-        d.loop_head_loss(2, 2) = -0.3;     // against the loop's direction
-        d.loop_head_loss(3, 1) = 0.12345;  // joined: added unrounded
-        d.loop_head_loss(3, 2) = -0.0005;  // R = floor(-0.5 + 0.5) / 1000 = 0
-        d.loop_head_loss(4, 1) = 0.0004;   // R = 0
-        for (int k = 1; k <= ix(d.node_count); ++k) d.node_gh(k) = static_cast<float>(10 + k);
+        d.control.low_water_level = 50;
+        d.control.high_water_level = 60;
+        d.case_state.loop_head_loss(1, 1) = 1.2344;  // R = 1.234
+        d.case_state.loop_head_loss(1, 2) = 0.5006;  // R = floor(500.6 + 0.5) / 1000 = 0.501
+        d.case_state.loop_head_loss(2, 1) = 2.0;
+        d.case_state.loop_head_loss(2, 2) = -0.3;     // against the loop's direction
+        d.case_state.loop_head_loss(3, 1) = 0.12345;  // joined: added unrounded
+        d.case_state.loop_head_loss(3, 2) = -0.0005;  // R = floor(-0.5 + 0.5) / 1000 = 0
+        d.case_state.loop_head_loss(4, 1) = 0.0004;   // R = 0
+        for (int k = 1; k <= d.network.nodes(); ++k)
+            d.network.node_gh(k) = static_cast<float>(10 + k);
     }
 };
 
 TEST_F(GradeFixture, GradeWalkJoinsTheFirstEarlierSectionAndRoundsElsewhere) {
-    d.node_name(ix(d.node_count) - 0) = "Y'";  // Y missing from the node list: ground height 0
+    d.loops.node_name(d.network.nodes() - 0) =
+        "Y'";  // Y missing from the node list: ground height 0
     assign_node_attributes(run);
     walk_head_losses(run);
     walk_static_levels(run);
     // Ground heights by name: S=11, A=12, B=13, C=14, D=15, E=16, X=17.
-    EXPECT_FLOAT_EQ(d.gh_start(3, 1), 13);
-    EXPECT_FLOAT_EQ(d.gh_end(2, 1), 14);
-    EXPECT_FLOAT_EQ(d.gh_end(4, 1), 0);
+    EXPECT_FLOAT_EQ(d.case_state.gh_start(3, 1), 13);
+    EXPECT_FLOAT_EQ(d.case_state.gh_end(2, 1), 14);
+    EXPECT_FLOAT_EQ(d.case_state.gh_end(4, 1), 0);
 
     struct Row {
         int i, j;
@@ -60,33 +62,33 @@ TEST_F(GradeFixture, GradeWalkJoinsTheFirstEarlierSectionAndRoundsElsewhere) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("section " + std::to_string(r.i) + "," + std::to_string(r.j));
-        EXPECT_NEAR(d.cum_loss_start(r.i, r.j), r.cls, 1e-5);
-        EXPECT_NEAR(d.cum_loss_end(r.i, r.j), r.cle, 1e-5);
-        EXPECT_NEAR(d.grade_start(r.i, r.j), r.gs, 1e-4);
-        EXPECT_NEAR(d.grade_end(r.i, r.j), r.ge, 1e-4);
+        EXPECT_NEAR(d.case_state.cum_loss_start(r.i, r.j), r.cls, 1e-5);
+        EXPECT_NEAR(d.case_state.cum_loss_end(r.i, r.j), r.cle, 1e-5);
+        EXPECT_NEAR(d.case_state.grade_start(r.i, r.j), r.gs, 1e-4);
+        EXPECT_NEAR(d.case_state.grade_end(r.i, r.j), r.ge, 1e-4);
         // Without adjustment nodes every static level is HWL, the loop that
         // starts from nowhere included.
-        EXPECT_FLOAT_EQ(d.static_start(r.i, r.j), 60);
-        EXPECT_FLOAT_EQ(d.static_end(r.i, r.j), 60);
+        EXPECT_FLOAT_EQ(d.case_state.static_start(r.i, r.j), 60);
+        EXPECT_FLOAT_EQ(d.case_state.static_end(r.i, r.j), 60);
     }
 
     // Without adjustment nodes the device stages change nothing and label nothing.
-    const float before = d.grade_end(3, 1);
+    const float before = d.case_state.grade_end(3, 1);
     walk_adjusted_grades(run);
     label_adjust_devices(run);
-    EXPECT_EQ(d.grade_end(3, 1), before);
-    EXPECT_EQ(d.adjust_label(1, 1), "");
-    EXPECT_EQ(d.adjust_label.hi1(), 4);
+    EXPECT_EQ(d.case_state.grade_end(3, 1), before);
+    EXPECT_EQ(d.case_state.adjust_label(1, 1), "");
+    EXPECT_EQ(d.case_state.adjust_label.hi1(), 4);
 }
 
 TEST_F(GradeFixture, HeadArraysStartZeroedInEveryCase) {
     assign_node_attributes(run);
     walk_head_losses(run);
     assign_node_attributes(run);
-    EXPECT_EQ(d.cum_loss_end(1, 2), 0);
-    EXPECT_EQ(d.grade_end(1, 2), 0);
-    EXPECT_EQ(d.cum_loss_end.hi1(), 4);
-    EXPECT_EQ(d.cum_loss_end.hi2(), 2);
+    EXPECT_EQ(d.case_state.cum_loss_end(1, 2), 0);
+    EXPECT_EQ(d.case_state.grade_end(1, 2), 0);
+    EXPECT_EQ(d.case_state.cum_loss_end.hi1(), 4);
+    EXPECT_EQ(d.case_state.cum_loss_end.hi2(), 2);
 }
 
 // Static levels below a reducing valve, joins at later positions, and a booster
@@ -99,7 +101,7 @@ TEST(StaticLevels, ValveJoinAtAnyPositionAndPumpOnAJoinedLoop) {
     // again at B; route 3 B-R with a pump at R (80).
     test::set_loops(d, {{"S A P B", 1}, {"A Q B C", 1}, {"B R", 1}});
     test::set_adjust(d, {{"P", -40}, {"R", 80}});
-    d.high_water_level = 70;
+    d.control.high_water_level = 70;
     assign_node_attributes(run);
     set_adjust_settings(run);
     walk_static_levels(run);
@@ -116,8 +118,8 @@ TEST(StaticLevels, ValveJoinAtAnyPositionAndPumpOnAJoinedLoop) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("section " + std::to_string(r.i) + "," + std::to_string(r.j));
-        EXPECT_FLOAT_EQ(d.static_start(r.i, r.j), r.ss);
-        EXPECT_FLOAT_EQ(d.static_end(r.i, r.j), r.se);
+        EXPECT_FLOAT_EQ(d.case_state.static_start(r.i, r.j), r.ss);
+        EXPECT_FLOAT_EQ(d.case_state.static_end(r.i, r.j), r.se);
     }
 }
 
@@ -144,18 +146,16 @@ TEST(Velocities, SmallWaterPipesByAreaOthersByHazenWilliams) {
         pna::Run run(console);
         Tables& d = run.tables;
         test::set_loops(d, {{"S A", 1}});
-        d.sec_velocity.discard();  // created here when the balancing has not
-        d.sec_gradient.discard();
-        d.project_kind = c.kind;
-        d.loop_diam(1, 1) = c.diam;
-        d.loop_length(1, 1) = c.length;
-        d.loop_c(1, 1) = c.c;
-        d.loop_flow(1, 1) = c.flow;
-        d.loop_head_loss(1, 1) = c.loss;
+        d.control.project_kind = c.kind;
+        d.loops.loop_diam(1, 1) = c.diam;
+        d.loops.loop_length(1, 1) = c.length;
+        d.case_state.loop_c(1, 1) = c.c;
+        d.case_state.loop_flow(1, 1) = c.flow;
+        d.case_state.loop_head_loss(1, 1) = c.loss;
         compute_velocities(run);
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " diameter " + std::to_string(c.diam));
-        EXPECT_NEAR(d.sec_velocity(1, 1), c.velocity, 1e-5);
-        EXPECT_NEAR(d.sec_gradient(1, 1), c.gradient, 1e-7);
+        EXPECT_NEAR(d.case_state.sec_velocity(1, 1), c.velocity, 1e-5);
+        EXPECT_NEAR(d.case_state.sec_gradient(1, 1), c.gradient, 1e-7);
     }
 }
 
@@ -170,13 +170,13 @@ TEST(Velocities, UncomputableSectionEndsTheRunNamingIt) {
         pna::Run run(console);
         Tables& d = run.tables;
         test::set_loops(d, {{"S A B", 1}});
-        d.project_kind = c.kind;
-        d.loop_diam(1, 1) = d.loop_diam(1, 2) = 0.1f;
-        d.loop_length(1, 1) = d.loop_length(1, 2) = 100;
-        d.loop_c(1, 1) = d.loop_c(1, 2) = 110;
-        d.loop_flow(1, 2) = 0.001;
-        d.loop_diam(1, 2) = c.diam;
-        d.loop_length(1, 2) = c.length;
+        d.control.project_kind = c.kind;
+        d.loops.loop_diam(1, 1) = d.loops.loop_diam(1, 2) = 0.1f;
+        d.loops.loop_length(1, 1) = d.loops.loop_length(1, 2) = 100;
+        d.case_state.loop_c(1, 1) = d.case_state.loop_c(1, 2) = 110;
+        d.case_state.loop_flow(1, 2) = 0.001;
+        d.loops.loop_diam(1, 2) = c.diam;
+        d.loops.loop_length(1, 2) = c.length;
         try {
             compute_velocities(run);
             ADD_FAILURE() << "no error for kind " << c.kind;

@@ -30,61 +30,63 @@ inline std::vector<std::string> split_names(const std::string& s) {
     return out;
 }
 
-// Fills the loop list and dimensions every loop x position array of a case
-// (zeroed); the node list is the distinct names in order of appearance.
+// Fills the loop list and starts a case (its tables zeroed); the node list is the distinct names in
+// order of appearance.
 inline void set_loops(Tables& d, const std::vector<LoopSpec>& loops) {
-    d.loop_count = static_cast<int32_t>(loops.size());
+    d.loops.loop_count = static_cast<int32_t>(loops.size());
     int S = 0;
     for (const auto& l : loops) S = std::max(S, static_cast<int>(split_names(l.nodes).size()) - 1);
-    d.max_loop_secs = static_cast<float>(S);
-    const int L = d.loop_count;
-    d.loop_sec_count.dim(L);
-    d.loop_id.dim(L);
-    d.open_route.dim(L);
-    for (Table2<std::string>* t : {&d.loop_from, &d.loop_to, &d.loop_type_name, &d.adjust_label})
+    d.loops.max_loop_secs = static_cast<float>(S);
+    const int L = d.loops.loop_count;
+    d.loops.loop_sec_count.dim(L);
+    d.loops.loop_id.dim(L);
+    d.loops.open_route.dim(L);
+    for (Table2<std::string>* t : {&d.loops.loop_from, &d.loops.loop_to, &d.loops.loop_type_name})
         t->dim(L, S);
-    for (Table2<float>* t : {&d.loop_dir, &d.loop_sec_no, &d.loop_valve_flag, &d.loop_c,
-                             &d.loop_diam, &d.loop_length, &d.sec_velocity, &d.sec_gradient})
+    for (Table2<float>* t :
+         {&d.loops.loop_dir, &d.loops.loop_sec_no, &d.loops.loop_diam, &d.loops.loop_length})
         t->dim(L, S);
-    d.loop_head_loss.dim(L, S);
-    d.loop_flow.dim(L, S);
     std::vector<std::string> nodes;
     int sec = 0;
     for (int i = 1; i <= L; ++i) {
         auto names = split_names(loops[static_cast<size_t>(i - 1)].nodes);
-        d.loop_sec_count(i) = static_cast<float>(names.size() - 1);
-        d.loop_id(i) = static_cast<float>(i);
-        d.open_route(i) = static_cast<float>(loops[static_cast<size_t>(i - 1)].open_route);
+        d.loops.loop_sec_count(i) = static_cast<float>(names.size() - 1);
+        d.loops.loop_id(i) = static_cast<float>(i);
+        d.loops.open_route(i) = static_cast<float>(loops[static_cast<size_t>(i - 1)].open_route);
         for (size_t j = 1; j < names.size(); ++j) {
-            d.loop_from(i, static_cast<long long>(j)) = names[j - 1];
-            d.loop_to(i, static_cast<long long>(j)) = names[j];
-            d.loop_sec_no(i, static_cast<long long>(j)) = static_cast<float>(++sec);
+            d.loops.loop_from(i, static_cast<long long>(j)) = names[j - 1];
+            d.loops.loop_to(i, static_cast<long long>(j)) = names[j];
+            d.loops.loop_sec_no(i, static_cast<long long>(j)) = static_cast<float>(++sec);
         }
         for (const auto& n : names)
             if (std::find(nodes.begin(), nodes.end(), n) == nodes.end()) nodes.push_back(n);
     }
-    d.section_count = static_cast<float>(sec);
-    d.node_count = static_cast<float>(nodes.size());
-    d.node_name.dim(500);
-    d.node_gh.dim(static_cast<long long>(nodes.size()));
-    for (size_t k = 0; k < nodes.size(); ++k) d.node_name(static_cast<long long>(k + 1)) = nodes[k];
-    d.case_name.dim(2);
+    d.network.section_count = static_cast<float>(sec);
+    d.network.node_count = static_cast<float>(nodes.size());
+    d.loops.node_name.dim(500);
+    d.network.node_gh.dim(static_cast<long long>(nodes.size()));
+    for (size_t k = 0; k < nodes.size(); ++k)
+        d.loops.node_name(static_cast<long long>(k + 1)) = nodes[k];
+    d.control.case_name.dim(2);
+    d.begin_case();
 }
 
 // Adjustment nodes (name, setting in m), and the flags the case loop sets on
 // the sections whose downstream node in data direction is one of them.
 inline void set_adjust(Tables& d, const std::vector<std::pair<std::string, float>>& nodes) {
-    d.adjust_count = static_cast<int32_t>(nodes.size());
-    d.adjust_node.dim(d.adjust_count);
-    d.adjust_head.dim(d.adjust_count);
-    for (int k = 1; k <= d.adjust_count; ++k) {
-        d.adjust_node(k) = nodes[static_cast<size_t>(k - 1)].first;
-        d.adjust_head(k) = nodes[static_cast<size_t>(k - 1)].second;
-        for (int i = 1; i <= d.loop_count; ++i)
-            for (int j = 1; j <= ix(d.loop_sec_count(i)); ++j)
-                if ((d.loop_to(i, j) == d.adjust_node(k) && d.loop_dir(i, j) == 0) ||
-                    (d.loop_from(i, j) == d.adjust_node(k) && d.loop_dir(i, j) == 1))
-                    d.loop_valve_flag(i, j) = 1;
+    d.control.adjust_count = static_cast<int32_t>(nodes.size());
+    d.devices.adjust_node.dim(d.control.adjust_count);
+    d.devices.adjust_head.dim(d.control.adjust_count);
+    for (int k = 1; k <= d.control.adjust_count; ++k) {
+        d.devices.adjust_node(k) = nodes[static_cast<size_t>(k - 1)].first;
+        d.devices.adjust_head(k) = nodes[static_cast<size_t>(k - 1)].second;
+        for (int i = 1; i <= d.loops.loop_count; ++i)
+            for (int j = 1; j <= d.loops.secs(i); ++j)
+                if ((d.loops.loop_to(i, j) == d.devices.adjust_node(k) &&
+                     d.loops.loop_dir(i, j) == 0) ||
+                    (d.loops.loop_from(i, j) == d.devices.adjust_node(k) &&
+                     d.loops.loop_dir(i, j) == 1))
+                    d.case_state.loop_valve_flag(i, j) = 1;
     }
 }
 

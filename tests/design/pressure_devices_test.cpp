@@ -53,24 +53,24 @@ TEST(RouteDevices, PumpAndValveBringTheGradeToTheirSetting) {
         Tables& d = rr.run.tables;
         test::set_loops(d, {{"S A P B", 1}});
         test::set_adjust(d, {{"P", c.setting}});
-        d.low_water_level = c.lwl;
-        d.high_water_level = 70;
-        d.loop_head_loss(1, 1) = 3;
-        d.loop_head_loss(1, 2) = 2;
-        d.loop_head_loss(1, 3) = 1;
+        d.control.low_water_level = c.lwl;
+        d.control.high_water_level = 70;
+        d.case_state.loop_head_loss(1, 1) = 3;
+        d.case_state.loop_head_loss(1, 2) = 2;
+        d.case_state.loop_head_loss(1, 3) = 1;
         d.final_pass = 0;
         run_head_stages(rr.run);
 
-        EXPECT_FLOAT_EQ(d.grade_start(1, 2), c.lwl - 3);
-        EXPECT_FLOAT_EQ(d.grade_end(1, 2), c.grade_end);
-        EXPECT_FLOAT_EQ(d.grade_start(1, 3), c.next_start);
-        EXPECT_FLOAT_EQ(d.grade_end(1, 3), c.next_end);
-        EXPECT_FLOAT_EQ(d.cum_loss_start(1, 2), c.loss_start);
-        EXPECT_FLOAT_EQ(d.cum_loss_end(1, 2), c.loss_end);
-        EXPECT_FLOAT_EQ(d.cum_loss_end(1, 3), c.loss_end + 1);
-        EXPECT_FLOAT_EQ(d.adjust_change(1, 2), c.listed_change);
-        EXPECT_FLOAT_EQ(d.static_end(1, 2), c.static_below);
-        EXPECT_FLOAT_EQ(d.static_end(1, 3), c.static_below);
+        EXPECT_FLOAT_EQ(d.case_state.grade_start(1, 2), c.lwl - 3);
+        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 2), c.grade_end);
+        EXPECT_FLOAT_EQ(d.case_state.grade_start(1, 3), c.next_start);
+        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 3), c.next_end);
+        EXPECT_FLOAT_EQ(d.case_state.cum_loss_start(1, 2), c.loss_start);
+        EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 2), c.loss_end);
+        EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 3), c.loss_end + 1);
+        EXPECT_FLOAT_EQ(d.case_state.adjust_change(1, 2), c.listed_change);
+        EXPECT_FLOAT_EQ(d.case_state.static_end(1, 2), c.static_below);
+        EXPECT_FLOAT_EQ(d.case_state.static_end(1, 3), c.static_below);
 
         // The device table: heading, one row, two blank lines, then the question.
         const auto& lines = rr.console.lines;
@@ -88,7 +88,7 @@ TEST(RouteDevices, PumpAndValveBringTheGradeToTheirSetting) {
         // The route listing's device line carries the signed change.
         d.final_pass = 1;
         d.case_no = 1;
-        d.project_kind = 2;  // typed layout: the device line starts at column 5
+        d.control.project_kind = 2;  // typed layout: the device line starts at column 5
         write_route_listing(rr.run);
         const std::string expected =
             std::string(4, ' ') + "  A    P    " + std::string(6, ' ') +
@@ -108,14 +108,14 @@ TEST(DeviceTable, RowKindsAndOnlyInTheSizingPass) {
         pna::Run run(console);
         Tables& d = run.tables;
         test::set_loops(d, {{"A F B R C G D V E", 1}});
-        for (int j : {3, 4, 7, 8}) d.loop_dir(1, j) = 1;
+        for (int j : {3, 4, 7, 8}) d.loops.loop_dir(1, j) = 1;
         test::set_adjust(d, {{"F", 80}, {"R", 50}, {"G", -30}, {"V", -20}});
         assign_node_attributes(run);
         set_adjust_settings(run);
         for (int j = 1; j <= 8; ++j) {
-            d.grade_start(1, j) = static_cast<float>(10 * j + 1);
-            d.grade_end(1, j) = static_cast<float>(10 * j + 2);
-            d.adjust_change(1, j) = static_cast<float>(j) + 0.25f;
+            d.case_state.grade_start(1, j) = static_cast<float>(10 * j + 1);
+            d.case_state.grade_end(1, j) = static_cast<float>(10 * j + 2);
+            d.case_state.adjust_change(1, j) = static_cast<float>(j) + 0.25f;
         }
         d.final_pass = final_pass;
         print_adjust_table(run);
@@ -142,42 +142,43 @@ TEST(ClosedLoopDevices, ShareTheFirstSettingEachFromItsOwnInlet) {
     Tables& d = run.tables;
     test::set_loops(d, {{"S A B S", 0}});
     test::set_adjust(d, {{"A", 60}, {"B", 90}});
-    d.low_water_level = 50;
-    d.high_water_level = 70;
-    d.loop_head_loss(1, 1) = 5;
-    d.loop_head_loss(1, 2) = 2;
-    d.loop_head_loss(1, 3) = -7;
+    d.control.low_water_level = 50;
+    d.control.high_water_level = 70;
+    d.case_state.loop_head_loss(1, 1) = 5;
+    d.case_state.loop_head_loss(1, 2) = 2;
+    d.case_state.loop_head_loss(1, 3) = -7;
     d.final_pass = 1;
     for (int pass = 1; pass <= 2; ++pass) {  // the changed settings give the same result again
         SCOPED_TRACE("case " + std::to_string(pass));
         run_head_stages(run);
         // Both nodes take A's setting, met first in loop order, for the rest of the run.
-        EXPECT_FLOAT_EQ(d.adjust_head(1), 60);
-        EXPECT_FLOAT_EQ(d.adjust_head(2), 60);
+        EXPECT_FLOAT_EQ(d.devices.adjust_head(1), 60);
+        EXPECT_FLOAT_EQ(d.devices.adjust_head(2), 60);
         // A: inlet 50 - 5 = 45, raised by 15 to 60. B: inlet 60 - 2 = 58,
         // raised by 2 to 60; then 60 + 7 = 67 back at S.
-        EXPECT_FLOAT_EQ(d.grade_end(1, 1), 60);
-        EXPECT_FLOAT_EQ(d.grade_start(1, 2), 60);
-        EXPECT_FLOAT_EQ(d.grade_end(1, 2), 60);
-        EXPECT_FLOAT_EQ(d.grade_end(1, 3), 67);
+        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 1), 60);
+        EXPECT_FLOAT_EQ(d.case_state.grade_start(1, 2), 60);
+        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 2), 60);
+        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 3), 67);
         // Changes from the corrected grades: R(|50 - 60|) = 10, R(|60 - 60|) = 0.
-        EXPECT_FLOAT_EQ(d.adjust_change(1, 1), 10);
-        EXPECT_FLOAT_EQ(d.adjust_change(1, 2), 0);
+        EXPECT_FLOAT_EQ(d.case_state.adjust_change(1, 1), 10);
+        EXPECT_FLOAT_EQ(d.case_state.adjust_change(1, 2), 0);
         // Acting pumps restart the loss: (0, 5), (0, 2); then 2 - 7 = -5.
-        EXPECT_FLOAT_EQ(d.cum_loss_start(1, 2), 0);
-        EXPECT_FLOAT_EQ(d.cum_loss_end(1, 2), 2);
-        EXPECT_FLOAT_EQ(d.cum_loss_end(1, 3), -5);
-        EXPECT_EQ(d.adjust_label(1, 1), "  ブ-スタ-ポンプ = ");
-        EXPECT_EQ(d.adjust_label(1, 3), "");
+        EXPECT_FLOAT_EQ(d.case_state.cum_loss_start(1, 2), 0);
+        EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 2), 2);
+        EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 3), -5);
+        EXPECT_EQ(d.case_state.adjust_label(1, 1), "  ブ-スタ-ポンプ = ");
+        EXPECT_EQ(d.case_state.adjust_label(1, 3), "");
     }
 }
 
 // The grade and static level the node table prints for a node: those at the
 // end of the first section, in loop order, that ends at it.
 std::pair<float, float> node_levels(const Tables& d, const std::string& node) {
-    for (int i = 1; i <= d.loop_count; ++i)
-        for (int j = 1; j <= static_cast<int>(d.loop_sec_count(i)); ++j)
-            if (d.loop_to(i, j) == node) return {d.grade_end(i, j), d.static_end(i, j)};
+    for (int i = 1; i <= d.loops.loop_count; ++i)
+        for (int j = 1; j <= static_cast<int>(d.loops.loop_sec_count(i)); ++j)
+            if (d.loops.loop_to(i, j) == node)
+                return {d.case_state.grade_end(i, j), d.case_state.static_end(i, j)};
     ADD_FAILURE() << node;
     return {0, 0};
 }
@@ -195,23 +196,23 @@ TEST(ClosedLoopDevices, ValveHoldsItsSettingInBothSensesAndListOrders) {
             pna::Run run(console);
             Tables& d = run.tables;
             test::set_loops(d, {{"S A", 1}, {against ? "A B V A" : "A V B A", 0}, {"B P", 1}});
-            d.loop_head_loss(1, 1) = 5;
-            d.loop_head_loss(3, 1) = 1;
+            d.case_state.loop_head_loss(1, 1) = 5;
+            d.case_state.loop_head_loss(3, 1) = 1;
             const double forward_losses[] = {2, 1, -3};  // A-V, V-B, B-A
             for (int j = 1; j <= 3; ++j) {
                 if (against) {
-                    d.loop_dir(2, j) = 1;
-                    d.loop_head_loss(2, j) = -forward_losses[3 - j];
+                    d.loops.loop_dir(2, j) = 1;
+                    d.case_state.loop_head_loss(2, j) = -forward_losses[3 - j];
                 } else {
-                    d.loop_head_loss(2, j) = forward_losses[j - 1];
+                    d.case_state.loop_head_loss(2, j) = forward_losses[j - 1];
                 }
             }
             if (pump_first)
                 test::set_adjust(d, {{"P", 60}, {"V", -40}});
             else
                 test::set_adjust(d, {{"V", -40}, {"P", 60}});
-            d.low_water_level = 50;
-            d.high_water_level = 70;
+            d.control.low_water_level = 50;
+            d.control.high_water_level = 70;
             d.final_pass = 1;
             run_head_stages(run);
             // A at 45; the valve's inlet 45 - 2 = 43 comes down to 40 at V, then
@@ -226,9 +227,9 @@ TEST(ClosedLoopDevices, ValveHoldsItsSettingInBothSensesAndListOrders) {
             EXPECT_FLOAT_EQ(node_levels(d, "B").second, 40);
             EXPECT_FLOAT_EQ(node_levels(d, "P").second, 40);
             const int valve_pos = against ? 3 : 1;
-            EXPECT_EQ(d.adjust_label(2, valve_pos), "  減圧弁 = ");
-            EXPECT_EQ(d.adjust_change(2, valve_pos) < 0, true);
-            EXPECT_FLOAT_EQ(d.adjust_change(3, 1), 21);  // R(|39 - 60|)
+            EXPECT_EQ(d.case_state.adjust_label(2, valve_pos), "  減圧弁 = ");
+            EXPECT_EQ(d.case_state.adjust_change(2, valve_pos) < 0, true);
+            EXPECT_FLOAT_EQ(d.case_state.adjust_change(3, 1), 21);  // R(|39 - 60|)
         }
 }
 
@@ -245,17 +246,17 @@ TEST(RouteDevices, DeviceOnTheFirstSectionOfAJoinedRoute) {
             Tables& d = run.tables;
             if (split) {
                 test::set_loops(d, {{"S A B", 1}, {"B V C", 1}});
-                d.loop_head_loss(1, 1) = 1;
-                d.loop_head_loss(1, 2) = 2;
-                d.loop_head_loss(2, 1) = 3;
-                d.loop_head_loss(2, 2) = 4;
+                d.case_state.loop_head_loss(1, 1) = 1;
+                d.case_state.loop_head_loss(1, 2) = 2;
+                d.case_state.loop_head_loss(2, 1) = 3;
+                d.case_state.loop_head_loss(2, 2) = 4;
             } else {
                 test::set_loops(d, {{"S A B V C", 1}});
-                for (int j = 1; j <= 4; ++j) d.loop_head_loss(1, j) = j;
+                for (int j = 1; j <= 4; ++j) d.case_state.loop_head_loss(1, j) = j;
             }
             test::set_adjust(d, {{"V", setting}});
-            d.low_water_level = 50;
-            d.high_water_level = 70;
+            d.control.low_water_level = 50;
+            d.control.high_water_level = 70;
             d.final_pass = 1;
             run_head_stages(run);
             for (const char* n : {"A", "B", "V", "C"}) levels[split].push_back(node_levels(d, n));
@@ -280,21 +281,21 @@ TEST(RouteDevices, IdleDeviceChangesNothing) {
         Tables& d = run.tables;
         test::set_loops(d, {{"S A P B", 1}});
         test::set_adjust(d, {{"P", setting}});
-        d.low_water_level = 50;
-        d.high_water_level = 70;
-        d.loop_head_loss(1, 1) = 3;
-        d.loop_head_loss(1, 2) = 2;
-        d.loop_head_loss(1, 3) = 1;
+        d.control.low_water_level = 50;
+        d.control.high_water_level = 70;
+        d.case_state.loop_head_loss(1, 1) = 3;
+        d.case_state.loop_head_loss(1, 2) = 2;
+        d.case_state.loop_head_loss(1, 3) = 1;
         d.final_pass = 1;
         run_head_stages(run);
-        EXPECT_FLOAT_EQ(d.grade_end(1, 2), 45);
-        EXPECT_FLOAT_EQ(d.grade_end(1, 3), 44);
-        EXPECT_FLOAT_EQ(d.adjust_change(1, 2), 0);
+        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 2), 45);
+        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 3), 44);
+        EXPECT_FLOAT_EQ(d.case_state.adjust_change(1, 2), 0);
         // The loss is not restarted: 3, 5, 6.
-        EXPECT_FLOAT_EQ(d.cum_loss_end(1, 2), 5);
-        EXPECT_FLOAT_EQ(d.cum_loss_end(1, 3), 6);
+        EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 2), 5);
+        EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 3), 6);
         // Below a valve the static level is the lower of 70 and 48.
-        EXPECT_FLOAT_EQ(d.static_end(1, 3), setting < 0 ? 48 : 70);
+        EXPECT_FLOAT_EQ(d.case_state.static_end(1, 3), setting < 0 ? 48 : 70);
     }
 }
 

@@ -34,29 +34,33 @@ inline void set_loops(Tables& d, const std::vector<LoopSec>& secs) {
         width = std::max(width, s.pos);
         sections = std::max(sections, s.sec);
     }
-    d.loop_count = loops;
-    d.max_loop_secs = static_cast<float>(width);
-    d.section_count = static_cast<float>(sections);
-    d.loop_sec_count.dim(loops);
-    d.loop_id.dim(loops);
-    d.open_route.dim(loops);
-    for (auto* t : {&d.loop_from, &d.loop_to, &d.loop_type_name}) t->dim(loops, width);
-    for (auto* t : {&d.loop_dir, &d.loop_sec_no, &d.loop_diam_input, &d.loop_diam, &d.loop_length,
-                    &d.loop_type_no, &d.loop_diam_max, &d.loop_gradient, &d.loop_c, &d.grade_start,
-                    &d.grade_end, &d.gh_start, &d.gh_end})
+    d.loops.loop_count = loops;
+    d.loops.max_loop_secs = static_cast<float>(width);
+    d.network.section_count = static_cast<float>(sections);
+    d.loops.loop_sec_count.dim(loops);
+    d.loops.loop_id.dim(loops);
+    d.loops.open_route.dim(loops);
+    for (auto* t : {&d.loops.loop_from, &d.loops.loop_to, &d.loops.loop_type_name})
         t->dim(loops, width);
-    d.loop_head_loss.dim(loops, width);
-    d.loop_flow.dim(loops, width);
+    for (auto* t :
+         {&d.loops.loop_dir, &d.loops.loop_sec_no, &d.loops.loop_diam_input, &d.loops.loop_diam,
+          &d.loops.loop_length, &d.loops.loop_type_no, &d.loops.loop_diam_max,
+          &d.case_state.loop_gradient, &d.case_state.loop_c, &d.case_state.grade_start,
+          &d.case_state.grade_end, &d.case_state.gh_start, &d.case_state.gh_end})
+        t->dim(loops, width);
+    d.case_state.loop_head_loss.dim(loops, width);
+    d.case_state.loop_flow.dim(loops, width);
     for (const LoopSec& s : secs) {
-        d.loop_sec_count(s.loop) = std::max(d.loop_sec_count(s.loop), static_cast<float>(s.pos));
-        d.loop_id(s.loop) = static_cast<float>(s.loop);
-        d.loop_from(s.loop, s.pos) = s.from;
-        d.loop_to(s.loop, s.pos) = s.to;
-        d.loop_sec_no(s.loop, s.pos) = static_cast<float>(s.sec);
-        d.loop_diam_input(s.loop, s.pos) = s.diam_mm / 1000.0f;
-        d.loop_diam(s.loop, s.pos) = s.diam_mm / 1000.0f;
-        d.loop_length(s.loop, s.pos) = s.length;
-        d.loop_type_name(s.loop, s.pos) = s.type;
+        d.loops.loop_sec_count(s.loop) =
+            std::max(d.loops.loop_sec_count(s.loop), static_cast<float>(s.pos));
+        d.loops.loop_id(s.loop) = static_cast<float>(s.loop);
+        d.loops.loop_from(s.loop, s.pos) = s.from;
+        d.loops.loop_to(s.loop, s.pos) = s.to;
+        d.loops.loop_sec_no(s.loop, s.pos) = static_cast<float>(s.sec);
+        d.loops.loop_diam_input(s.loop, s.pos) = s.diam_mm / 1000.0f;
+        d.loops.loop_diam(s.loop, s.pos) = s.diam_mm / 1000.0f;
+        d.loops.loop_length(s.loop, s.pos) = s.length;
+        d.loops.loop_type_name(s.loop, s.pos) = s.type;
     }
 }
 
@@ -69,17 +73,17 @@ struct Record {
 
 inline void set_records(Tables& d, const std::vector<Record>& recs) {
     const int n = static_cast<int>(recs.size());
-    d.node_count = static_cast<float>(n);
-    d.link_node.dim(500);
-    d.link_succ.dim(500, 3);
-    d.out_sec_no.dim(n, 3);
+    d.network.node_count = static_cast<float>(n);
+    d.network.link_node.dim(500);
+    d.network.link_succ.dim(500, 3);
+    d.loops.out_sec_no.dim(n, 3);
     for (int r = 1; r <= n; ++r) {
-        d.link_node(r) = recs[static_cast<size_t>(r - 1)].node;
+        d.network.link_node(r) = recs[static_cast<size_t>(r - 1)].node;
         int m = 0;
         for (const auto& [name, sec] : recs[static_cast<size_t>(r - 1)].succ) {
             ++m;
-            d.link_succ(r, m) = name;
-            d.out_sec_no(r, m) = static_cast<float>(sec);
+            d.network.link_succ(r, m) = name;
+            d.loops.out_sec_no(r, m) = static_cast<float>(sec);
         }
     }
 }

@@ -29,12 +29,13 @@ TEST(StudyTables, NodesDiameterAndHeadOfEverySection) {
                         {1, 2, 3, "B", "C", 100},
                         {1, 3, 2, "C", "A", 125},
                         {2, 1, 1, "A", "B", 200}});
-    d.section_count = 4;
-    d.grade_end(1, 1) = 95, d.gh_end(1, 1) = 60;      // B seen from loop 1: 35 m
-    d.grade_end(2, 1) = 94, d.gh_end(2, 1) = 60;      // B seen from route 2: 34 m
-    d.grade_end(1, 2) = 92, d.gh_end(1, 2) = 50;      // C at the end of B-C: 42 m
-    d.grade_start(1, 3) = 91, d.gh_start(1, 3) = 50;  // C at the start of C-A: 41 m
-    d.grade_end(1, 3) = 99, d.gh_end(1, 3) = 70;      // A: not a downstream node
+    d.network.section_count = 4;
+    d.case_state.grade_end(1, 1) = 95, d.case_state.gh_end(1, 1) = 60;  // B seen from loop 1: 35 m
+    d.case_state.grade_end(2, 1) = 94, d.case_state.gh_end(2, 1) = 60;  // B seen from route 2: 34 m
+    d.case_state.grade_end(1, 2) = 92, d.case_state.gh_end(1, 2) = 50;  // C at the end of B-C: 42 m
+    d.case_state.grade_start(1, 3) = 91,
+                                d.case_state.gh_start(1, 3) = 50;  // C at the start of C-A: 41 m
+    d.case_state.grade_end(1, 3) = 99, d.case_state.gh_end(1, 3) = 70;  // A: not a downstream node
     build_study_tables(run);
 
     struct Expect {
@@ -52,13 +53,13 @@ TEST(StudyTables, NodesDiameterAndHeadOfEverySection) {
     for (int s = 1; s <= 4; ++s) {
         SCOPED_TRACE(s);
         const Expect& e = expected[s - 1];
-        EXPECT_EQ(d.study_from(s), e.from);
-        EXPECT_EQ(d.study_to(s), e.to);
-        EXPECT_FLOAT_EQ(d.study_diameter(s), e.diameter);
-        EXPECT_FLOAT_EQ(d.study_head(s), e.head);
+        EXPECT_EQ(d.study.study_from(s), e.from);
+        EXPECT_EQ(d.study.study_to(s), e.to);
+        EXPECT_FLOAT_EQ(d.study.study_diameter(s), e.diameter);
+        EXPECT_FLOAT_EQ(d.study.study_head(s), e.head);
     }
 
-    d.section_count = 501;  // beyond the 500 sections the tables hold
+    d.network.section_count = 501;  // beyond the 500 sections the tables hold
     EXPECT_THROW(build_study_tables(run), TableBoundError);
 }
 
@@ -72,14 +73,14 @@ struct StudyRun {
 
     StudyRun(int n, int case_no) {
         Tables& d = run.tables;
-        d.sizing_flag = 1;
+        d.control.sizing_flag = 1;
         d.final_pass = 0;
-        d.case_count = 3;
+        d.control.case_count = 3;
         d.case_no = case_no;
-        d.case_name.dim(3);
-        d.case_name(1) = "平常時";
-        d.case_name(2) = "火1";
-        d.project_name = "東地区";
+        d.control.case_name.dim(3);
+        d.control.case_name(1) = "平常時";
+        d.control.case_name(2) = "火1";
+        d.control.project_name = "東地区";
         std::vector<test::Record> recs;
         std::vector<test::LoopSec> secs;
         for (int s = 1; s <= n; ++s) {
@@ -90,8 +91,8 @@ struct StudyRun {
         test::set_records(d, recs);
         test::set_loops(d, secs);
         for (int s = 1; s <= n; ++s) {
-            d.grade_end(s, 1) = 100.0f + 10.0f + 0.5f * static_cast<float>(s);
-            d.gh_end(s, 1) = 100.0f;
+            d.case_state.grade_end(s, 1) = 100.0f + 10.0f + 0.5f * static_cast<float>(s);
+            d.case_state.gh_end(s, 1) = 100.0f;
         }
         run.clock = [] { return std::string("12:34:56"); };
         run.out.output_dest = 1;
@@ -225,10 +226,10 @@ TEST(DiameterStudy, PrintStartAfterCaseOneAndNothingInTheFinalPass) {
 
     ScriptedConsole console;
     pna::Run run(console);
-    run.tables.sizing_flag = 1;
+    run.tables.control.sizing_flag = 1;
     run.tables.final_pass = 1;
     run.tables.case_no = 1;
-    run.tables.section_count = 0;
+    run.tables.network.section_count = 0;
     print_diameter_study(run);  // final pass: no study, no print-start line
     EXPECT_TRUE(console.lines.empty());
 }

@@ -18,8 +18,8 @@ struct EntryCheck {
 
     explicit EntryCheck(int check_flag) {
         Tables& d = run.tables;
-        d.check_flag = check_flag;
-        d.case_count = 1;
+        d.control.check_flag = check_flag;
+        d.control.case_count = 1;
         dimension_tables(run);
         const char* rec[][4] = {{"1", "2", "3", ""},
                                 {"2", "4", "", ""},
@@ -28,11 +28,11 @@ struct EntryCheck {
                                 {"5", "", "", ""}};
         const float outs[] = {2, 1, 2, 0, 0};
         for (int i = 1; i <= 5; ++i) {
-            d.link_node(i) = rec[i - 1][0];
-            for (int j = 1; j <= 3; ++j) d.link_succ(i, j) = rec[i - 1][j];
-            d.link_out_count(i) = outs[i - 1];
+            d.network.link_node(i) = rec[i - 1][0];
+            for (int j = 1; j <= 3; ++j) d.network.link_succ(i, j) = rec[i - 1][j];
+            d.network.link_out_count(i) = outs[i - 1];
         }
-        d.node_count = 5;
+        d.network.node_count = 5;
     }
     void read(const std::string& loops) {
         run.in.open_text("loop list\n*\n" + loops);
@@ -44,13 +44,13 @@ TEST(LoopList, ClosedLoopWrittenAgainstTheRecordsIsSupported) {
     EntryCheck t(1);
     t.read("1,2,4,3,1\nE\n");
     const Tables& d = t.run.tables;
-    EXPECT_EQ(d.loop_count, 1);
-    EXPECT_EQ(d.max_loop_secs, 4.0f);
-    EXPECT_EQ(d.loop_list_len, 6.0f);
-    EXPECT_EQ(d.loop_from(1, 3), "4");  // 4-3: record 3 names 4, the loop runs it backwards
-    EXPECT_EQ(d.loop_to(1, 3), "3");
-    EXPECT_EQ(d.open_route(1), 0.0f);
-    EXPECT_EQ(d.node_name(5), "5");
+    EXPECT_EQ(d.loops.loop_count, 1);
+    EXPECT_EQ(d.loops.max_loop_secs, 4.0f);
+    EXPECT_EQ(d.loops.loop_list_len, 6.0f);
+    EXPECT_EQ(d.loops.loop_from(1, 3), "4");  // 4-3: record 3 names 4, the loop runs it backwards
+    EXPECT_EQ(d.loops.loop_to(1, 3), "3");
+    EXPECT_EQ(d.loops.open_route(1), 0.0f);
+    EXPECT_EQ(d.loops.node_name(5), "5");
     EXPECT_EQ(t.console.lines,
               (std::vector<std::string>{"   節点の記入は正常でした ", "", "", "<?>"}));
 }
@@ -59,16 +59,16 @@ TEST(LoopList, LoopsSeparatedByAnEmptyLineEachStartAtTheirOwnNode) {
     EntryCheck t(0);
     t.read("1,2,4\n\n1,3,4,2\nE\n");
     const Tables& d = t.run.tables;
-    ASSERT_EQ(d.loop_count, 2);
-    EXPECT_EQ(d.loop_sec_count(1), 2.0f);
-    EXPECT_EQ(d.loop_sec_count(2), 3.0f);
-    EXPECT_EQ(d.loop_id(2), 2.0f);
-    EXPECT_EQ(d.max_loop_secs, 3.0f);
-    EXPECT_EQ(d.loop_from(2, 1), "1");
-    EXPECT_EQ(d.loop_to(2, 3), "2");
-    EXPECT_EQ(d.loop_to(1, 3), "");  // loop 1 has two sections only
-    EXPECT_EQ(d.open_route(1), 1.0f);
-    EXPECT_EQ(d.open_route(2), 1.0f);
+    ASSERT_EQ(d.loops.loop_count, 2);
+    EXPECT_EQ(d.loops.loop_sec_count(1), 2.0f);
+    EXPECT_EQ(d.loops.loop_sec_count(2), 3.0f);
+    EXPECT_EQ(d.loops.loop_id(2), 2.0f);
+    EXPECT_EQ(d.loops.max_loop_secs, 3.0f);
+    EXPECT_EQ(d.loops.loop_from(2, 1), "1");
+    EXPECT_EQ(d.loops.loop_to(2, 3), "2");
+    EXPECT_EQ(d.loops.loop_to(1, 3), "");  // loop 1 has two sections only
+    EXPECT_EQ(d.loops.open_route(1), 1.0f);
+    EXPECT_EQ(d.loops.open_route(2), 1.0f);
     EXPECT_TRUE(t.console.lines.empty());
 }
 
@@ -101,7 +101,7 @@ TEST(LoopList, EveryTwentiethMissingSectionAsksToContinue) {
         // The closing line counts them instead of saying all was well.
         EXPECT_EQ(lines[26], "   接続管路の無い区間が 25 件あります ");
         EXPECT_EQ(lines[29], "<?>");
-        EXPECT_EQ(t.run.tables.missing_rows, 5.0f);
+        EXPECT_EQ(t.run.tables.report.missing_rows, 5.0f);
     }
 }
 

@@ -48,71 +48,71 @@ TEST_P(SectionPresence, EveryPresentSectionIsReadAndNoOther) {
     const Tables& d = k.run->tables;
     const bool agri = s.kind == 2;
     const int cases = agri ? s.cases + 1 : s.cases;
-    EXPECT_EQ(d.case_count, cases);
+    EXPECT_EQ(d.control.case_count, cases);
     // Diameter limits in metres whatever was read: 50 mm / 1000 = 0.05 m.
-    EXPECT_FLOAT_EQ(d.sizing_min_diam, 0.05f);
+    EXPECT_FLOAT_EQ(d.control.sizing_min_diam, 0.05f);
 
     if (s.kind == 1 && s.flow != 1) {
-        EXPECT_EQ(d.unit_supply, 250);
-        EXPECT_FLOAT_EQ(d.peak_table_ratio(2), 1.3f);
+        EXPECT_EQ(d.params.unit_supply, 250);
+        EXPECT_FLOAT_EQ(d.params.peak_table_ratio(2), 1.3f);
     } else {
-        EXPECT_EQ(d.unit_supply, 0);
+        EXPECT_EQ(d.params.unit_supply, 0);
     }
     if (agri) {
-        EXPECT_FLOAT_EQ(d.sprinkling_factor, 0.8f);
+        EXPECT_FLOAT_EQ(d.params.sprinkling_factor, 0.8f);
         if (s.flow != 1) {
-            EXPECT_EQ(d.soil_name(2), "CLAY");
-            EXPECT_FLOAT_EQ(d.ordinary_depth(2), 8.0f);
+            EXPECT_EQ(d.params.soil_name(2), "CLAY");
+            EXPECT_FLOAT_EQ(d.params.ordinary_depth(2), 8.0f);
         } else {
-            EXPECT_FALSE(d.ordinary_depth.exists());
+            EXPECT_FALSE(d.params.ordinary_depth.exists());
         }
         if (s.secondary > 0) {
-            EXPECT_EQ(d.secondary_node(s.secondary), "2");
-            EXPECT_FLOAT_EQ(d.secondary_flow(s.secondary, cases), 3.5f);
+            EXPECT_EQ(d.params.secondary_node(s.secondary), "2");
+            EXPECT_FLOAT_EQ(d.params.secondary_flow(s.secondary, cases), 3.5f);
         }
     }
-    EXPECT_EQ(d.project_name, "P");
-    EXPECT_EQ(d.case_name(cases), "C" + std::to_string(cases));
+    EXPECT_EQ(d.control.project_name, "P");
+    EXPECT_EQ(d.control.case_name(cases), "C" + std::to_string(cases));
     if (s.types > 0) {
-        EXPECT_EQ(d.pipe_type_name(s.types), "T" + std::to_string(s.types));
-        EXPECT_FLOAT_EQ(d.type_dmax(s.types), s.types == 1 ? 100.0f : 1000.0f);
-        EXPECT_FLOAT_EQ(d.type_c(1), agri ? 130.0f : 0.0f);
+        EXPECT_EQ(d.catalogue.pipe_type_name(s.types), "T" + std::to_string(s.types));
+        EXPECT_FLOAT_EQ(d.catalogue.type_dmax(s.types), s.types == 1 ? 100.0f : 1000.0f);
+        EXPECT_FLOAT_EQ(d.catalogue.type_c(1), agri ? 130.0f : 0.0f);
     }
-    EXPECT_FLOAT_EQ(d.unit_price(2, s.types), 7000.0f + static_cast<float>(s.types));
+    EXPECT_FLOAT_EQ(d.catalogue.unit_price(2, s.types), 7000.0f + static_cast<float>(s.types));
     if (s.dmode == 0) {
-        EXPECT_FLOAT_EQ(d.size_band_max(2), 175.0f);
-        EXPECT_FLOAT_EQ(d.prov_gradient(cases), 3.0f);
+        EXPECT_FLOAT_EQ(d.catalogue.size_band_max(2), 175.0f);
+        EXPECT_FLOAT_EQ(d.catalogue.prov_gradient(cases), 3.0f);
     } else {
-        EXPECT_FLOAT_EQ(d.prov_gradient(1), 0.0f);
+        EXPECT_FLOAT_EQ(d.catalogue.prov_gradient(1), 0.0f);
     }
-    EXPECT_EQ(d.node_count, 3.0f);
-    EXPECT_EQ(d.section_count, 2.0f);
-    EXPECT_EQ(d.loop_count, 1);
-    EXPECT_EQ(d.open_route(1), 1.0f);
+    EXPECT_EQ(d.network.node_count, 3.0f);
+    EXPECT_EQ(d.network.section_count, 2.0f);
+    EXPECT_EQ(d.loops.loop_count, 1);
+    EXPECT_EQ(d.loops.open_route(1), 1.0f);
     if (s.flow != 1) {
-        EXPECT_FLOAT_EQ(d.node_gh(3), 21.5f);
+        EXPECT_FLOAT_EQ(d.network.node_gh(3), 21.5f);
         if (agri) {
-            EXPECT_FLOAT_EQ(d.node_days(3), 3.0f);  // puddling day 2 is case 3
-            EXPECT_FLOAT_EQ(d.node_soil(3), 1.0f);  // area without soil takes soil 1
+            EXPECT_FLOAT_EQ(d.network.node_days(3), 3.0f);  // puddling day 2 is case 3
+            EXPECT_FLOAT_EQ(d.network.node_soil(3), 1.0f);  // area without soil takes soil 1
         } else {
-            EXPECT_FLOAT_EQ(d.node_present(2), 100.0f);
+            EXPECT_FLOAT_EQ(d.network.node_present(2), 100.0f);
         }
     } else {
-        EXPECT_FLOAT_EQ(d.node_present(2), 0.0f);
+        EXPECT_FLOAT_EQ(d.network.node_present(2), 0.0f);
     }
     if (s.flow != 0) {
-        EXPECT_FLOAT_EQ(d.node_case_flow(3, cases), 0.9f);
+        EXPECT_FLOAT_EQ(d.network.node_case_flow(3, cases), 0.9f);
     }
     if (s.flow != 1 && s.misc > 0) {
         // 3 units x 250 L/day = 750 L/day: floor(750 / 10 + 0.5) / 100 = 0.75 m3/day per kind.
-        EXPECT_FLOAT_EQ(d.misc_supply(3, s.misc), 0.75f);
-        EXPECT_FLOAT_EQ(d.node_misc(3), 0.75f * static_cast<float>(s.misc));
+        EXPECT_FLOAT_EQ(d.network.misc_supply(3, s.misc), 0.75f);
+        EXPECT_FLOAT_EQ(d.network.node_misc(3), 0.75f * static_cast<float>(s.misc));
     } else {
-        EXPECT_FLOAT_EQ(d.node_misc(3), 0.0f);
+        EXPECT_FLOAT_EQ(d.network.node_misc(3), 0.0f);
     }
     if (s.adjust > 0) {
-        EXPECT_EQ(d.adjust_node(1), "3");
-        EXPECT_FLOAT_EQ(d.adjust_head(1), -35.0f);
+        EXPECT_EQ(d.devices.adjust_node(1), "3");
+        EXPECT_FLOAT_EQ(d.devices.adjust_head(1), -35.0f);
     }
 }
 

@@ -231,28 +231,28 @@ EngineFlows engine_flows(const std::string& data_text, const Network& n) {
     build_loop_incidence(run);
     d.case_no = 1;
     solve_case_flows(run);
-    e.closure_tol = d.closure_tol;
+    e.closure_tol = d.control.closure_tol;
     e.q.assign(n.pipes.size(), std::nan(""));
     e.held = n.pipes;
-    for (int l = 1; l <= d.loop_count; ++l) {
+    for (int l = 1; l <= d.loops.loop_count; ++l) {
         std::vector<double> row(n.pipes.size(), 0);
-        for (int k = 1; k <= ix(d.loop_sec_count(l)); ++k) {
-            auto it = n.pipe_of.find({d.loop_from(l, k), d.loop_to(l, k)});
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
+            auto it = n.pipe_of.find({d.loops.loop_from(l, k), d.loops.loop_to(l, k)});
             if (it == n.pipe_of.end()) {
-                ADD_FAILURE() << "section " << d.loop_from(l, k) << "-" << d.loop_to(l, k)
-                              << " is no INP pipe";
+                ADD_FAILURE() << "section " << d.loops.loop_from(l, k) << "-"
+                              << d.loops.loop_to(l, k) << " is no INP pipe";
                 continue;
             }
             const auto [p, sign] = it->second;
             row[p] = sign;
             if (!std::isnan(e.q[p])) continue;
-            e.q[p] = sign * d.loop_flow(l, k);
+            e.q[p] = sign * d.case_state.loop_flow(l, k);
             Pipe& h = e.held[p];
-            h.diam = d.loop_diam(l, k);
-            h.c = d.loop_c(l, k);
-            h.weston = d.project_kind == 1 && d.loop_diam(l, k) <= 0.055f;
+            h.diam = d.loops.loop_diam(l, k);
+            h.c = d.case_state.loop_c(l, k);
+            h.weston = d.control.project_kind == 1 && d.loops.loop_diam(l, k) <= 0.055f;
         }
-        if (d.open_route(l) == 0) e.closed_loops.push_back(row);
+        if (d.loops.open_route(l) == 0) e.closed_loops.push_back(row);
     }
     for (size_t p = 0; p < e.q.size(); ++p)
         EXPECT_FALSE(std::isnan(e.q[p])) << "pipe " << n.name[n.pipes[p].a] << "-"

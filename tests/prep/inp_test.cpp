@@ -120,10 +120,10 @@ struct Loops {
 Loops loops_of(const QuietRead& r) {
     const Tables& d = r.run->tables;
     Loops l;
-    for (int i = 1; i <= d.loop_count; ++i) {
-        (d.open_route(i) == 1 ? l.open : l.closed) += 1;
-        for (int k = 1; k <= ix(d.loop_sec_count(i)); ++k)
-            l.runs[{d.loop_from(i, k), d.loop_to(i, k)}] += 1;
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        (d.loops.open_route(i) == 1 ? l.open : l.closed) += 1;
+        for (int k = 1; k <= d.loops.secs(i); ++k)
+            l.runs[{d.loops.loop_from(i, k), d.loops.loop_to(i, k)}] += 1;
     }
     return l;
 }
@@ -162,9 +162,10 @@ TEST(ImportInp, NetworksBecomeCheckedDataFiles) {
             EXPECT_EQ(times, 1) << sec.first << "-" << sec.second;
             EXPECT_EQ(l.runs.count({sec.second, sec.first}) && times > 1, false);
         }
-        EXPECT_EQ(r.run->tables.link_node(1), c.inp.find("SRC") != std::string::npos  ? "SRC"
-                                              : c.inp.find("R1") != std::string::npos ? "R1"
-                                                                                      : "R");
+        EXPECT_EQ(r.run->tables.network.link_node(1), c.inp.find("SRC") != std::string::npos ? "SRC"
+                                                      : c.inp.find("R1") != std::string::npos
+                                                          ? "R1"
+                                                          : "R");
     }
 }
 
@@ -173,9 +174,10 @@ TEST(ImportInp, WaterSupplyKeepsHeadLossAtC110AndUnitsConvert) {
     const QuietRead r = read_quietly_text(im.data_text);
     const Tables& d = r.run->tables;
     std::map<std::string, float> diam;
-    for (int i = 1; i <= ix(d.node_count); ++i)
-        for (int j = 1; j <= ix(d.link_out_count(i)); ++j)
-            diam[d.link_node(i) + "-" + d.link_succ(i, j)] = d.link_diam(i, j);
+    for (int i = 1; i <= d.network.nodes(); ++i)
+        for (int j = 1; j <= d.network.out_count(i); ++j)
+            diam[d.network.link_node(i) + "-" + d.network.link_succ(i, j)] =
+                d.network.link_diam(i, j);
     // Same Hazen-Williams loss at C 110: D' = D (C / 110)^(1.85 / 4.87);
     // 100 x (130 / 110)^0.379877 = 100 x exp(0.379877 x 0.167054) = 106.55,
     // written to 0.1 mm: 106.6.
@@ -183,16 +185,16 @@ TEST(ImportInp, WaterSupplyKeepsHeadLossAtC110AndUnitsConvert) {
     EXPECT_FLOAT_EQ(diam["J5-J6"], 100.0f);
     ASSERT_EQ(im.warnings.size(), 1u);
     EXPECT_NE(im.warnings[0].find("P6"), std::string::npos);
-    EXPECT_EQ(d.high_water_level, 60.0f);
-    EXPECT_EQ(d.low_water_level, 60.0f);
+    EXPECT_EQ(d.control.high_water_level, 60.0f);
+    EXPECT_EQ(d.control.low_water_level, 60.0f);
 
     // GPM and feet: 10 gpm = 0.630902 L/s, 8 in = 203.2 mm, 500 ft = 152.4 m.
     const QuietRead t = read_quietly_text(import_inp(parse_inp(kTreeWithLoop), false).data_text);
     const Tables& e = t.run->tables;
-    EXPECT_NEAR(e.node_case_flow(2, 1), 0.630902, 1e-5);  // A, the record after R
-    EXPECT_EQ(e.link_node(2), "A");
-    EXPECT_NEAR(e.link_diam(2, 1), 203.2, 1e-4);
-    EXPECT_NEAR(e.link_length(2, 1), 152.4, 1e-4);
+    EXPECT_NEAR(e.network.node_case_flow(2, 1), 0.630902, 1e-5);  // A, the record after R
+    EXPECT_EQ(e.network.link_node(2), "A");
+    EXPECT_NEAR(e.network.link_diam(2, 1), 203.2, 1e-4);
+    EXPECT_NEAR(e.network.link_length(2, 1), 152.4, 1e-4);
 }
 
 TEST(ImportInp, AgriculturalProjectCarriesCAsPipeTypes) {
@@ -202,16 +204,16 @@ TEST(ImportInp, AgriculturalProjectCarriesCAsPipeTypes) {
     ASSERT_TRUE(r.complete) << r.error;
     EXPECT_TRUE(check_data(r).empty());
     const Tables& d = r.run->tables;
-    EXPECT_EQ(d.project_kind, 2);
-    ASSERT_EQ(d.pipe_type_count, 2);
-    EXPECT_EQ(d.type_c(1), 110.0f);
-    EXPECT_EQ(d.type_c(2), 130.0f);
-    EXPECT_EQ(d.case_count, 1);  // the ordinary period only
+    EXPECT_EQ(d.control.project_kind, 2);
+    ASSERT_EQ(d.control.pipe_type_count, 2);
+    EXPECT_EQ(d.catalogue.type_c(1), 110.0f);
+    EXPECT_EQ(d.catalogue.type_c(2), 130.0f);
+    EXPECT_EQ(d.control.case_count, 1);  // the ordinary period only
     bool found = false;
-    for (int i = 1; i <= ix(d.node_count); ++i)
-        if (d.link_node(i) == "J3") {
-            EXPECT_EQ(d.link_diam(i, 1), 100.0f);
-            EXPECT_EQ(d.link_type(i, 1), 2.0f);
+    for (int i = 1; i <= d.network.nodes(); ++i)
+        if (d.network.link_node(i) == "J3") {
+            EXPECT_EQ(d.network.link_diam(i, 1), 100.0f);
+            EXPECT_EQ(d.network.link_type(i, 1), 2.0f);
             found = true;
         }
     EXPECT_TRUE(found);
@@ -285,8 +287,8 @@ TEST(ImportInp, TitleStaysTextAndTinyDemandsAreWarned) {
     const Imported im = import_inp(parse_inp(inp), false);
     const QuietRead r = read_quietly_text(im.data_text);
     ASSERT_TRUE(r.complete) << r.error;
-    EXPECT_EQ(r.run->tables.project_name, "Zone A, *, rev 2");
-    EXPECT_EQ(r.run->tables.project_kind, 1);
+    EXPECT_EQ(r.run->tables.control.project_name, "Zone A, *, rev 2");
+    EXPECT_EQ(r.run->tables.control.project_kind, 1);
     // 0.05 + 0.05 = 0.1 L/s: the accumulation starts the source at 0.1 L/s
     // and stops 0.01 L/s short of the total, so it never runs and every flow
     // would print 0.
@@ -301,11 +303,11 @@ TEST(ImportInp, TitleStaysTextAndTinyDemandsAreWarned) {
 // mapped through `rename`.
 std::multiset<std::tuple<std::string, std::string, float, float>> pipes_of(const Tables& d) {
     std::multiset<std::tuple<std::string, std::string, float, float>> s;
-    for (int i = 1; i <= ix(d.node_count); ++i)
-        for (int j = 1; j <= ix(d.link_out_count(i)); ++j) {
-            std::string a = d.link_node(i), b = d.link_succ(i, j);
+    for (int i = 1; i <= d.network.nodes(); ++i)
+        for (int j = 1; j <= d.network.out_count(i); ++j) {
+            std::string a = d.network.link_node(i), b = d.network.link_succ(i, j);
             if (b < a) std::swap(a, b);
-            s.insert({a, b, d.link_diam(i, j), d.link_length(i, j)});
+            s.insert({a, b, d.network.link_diam(i, j), d.network.link_length(i, j)});
         }
     return s;
 }
@@ -392,22 +394,23 @@ TEST(ImportInp, PlaceholderDiametersBecomeASizingProject) {
     const QuietRead r = read_quietly_text(im.data_text);
     ASSERT_TRUE(r.complete) << r.error;
     const Tables& d = r.run->tables;
-    EXPECT_EQ(d.sizing_flag, 1);
-    EXPECT_EQ(d.sizing_min_diam, 0.1f);  // the smallest nominal size, in metres once read
-    EXPECT_EQ(d.min_diam, 0.1f);
-    ASSERT_EQ(d.size_count, 3);
+    EXPECT_EQ(d.control.sizing_flag, 1);
+    EXPECT_EQ(d.control.sizing_min_diam, 0.1f);  // the smallest nominal size, in metres once read
+    EXPECT_EQ(d.control.min_diam, 0.1f);
+    ASSERT_EQ(d.control.size_count, 3);
     for (int s = 1; s <= 3; ++s) {
-        EXPECT_EQ(d.size_diam(s), static_cast<float>(sizing.sizes_mm[s - 1]));
+        EXPECT_EQ(d.catalogue.size_diam(s), static_cast<float>(sizing.sizes_mm[s - 1]));
         // Each band runs from the size below up to (not with) its own size.
-        EXPECT_EQ(d.size_band_min(s), s == 1 ? 0.0f : static_cast<float>(sizing.sizes_mm[s - 2]));
-        EXPECT_EQ(d.size_band_max(s), static_cast<float>(sizing.sizes_mm[s - 1]));
+        EXPECT_EQ(d.catalogue.size_band_min(s),
+                  s == 1 ? 0.0f : static_cast<float>(sizing.sizes_mm[s - 2]));
+        EXPECT_EQ(d.catalogue.size_band_max(s), static_cast<float>(sizing.sizes_mm[s - 1]));
     }
-    EXPECT_EQ(d.prov_diam(1), 150.0f);
-    EXPECT_EQ(d.prov_gradient(1), 4.0f);
+    EXPECT_EQ(d.catalogue.prov_diam(1), 150.0f);
+    EXPECT_EQ(d.catalogue.prov_gradient(1), 4.0f);
     int pipes = 0;
-    for (int i = 1; i <= ix(d.node_count); ++i)
-        for (int j = 1; j <= ix(d.link_out_count(i)); ++j, ++pipes)
-            EXPECT_EQ(d.link_diam(i, j), 1.0f);
+    for (int i = 1; i <= d.network.nodes(); ++i)
+        for (int j = 1; j <= d.network.out_count(i); ++j, ++pipes)
+            EXPECT_EQ(d.network.link_diam(i, j), 1.0f);
     EXPECT_EQ(pipes, 8);
     EXPECT_NE(im.sizing_note.find("8 本"), std::string::npos) << im.sizing_note;
     EXPECT_NE(im.sizing_note.find("仮口径 150 mm、仮動水勾配 4 ‰、口径表 100, 150, 200 mm"),

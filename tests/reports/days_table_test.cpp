@@ -16,37 +16,40 @@ const std::string kRule = std::string(7, ' ') + std::string(124, '*');
 // named N1, N2, ..., each of 1000 m2 of soil 1 with a management supply of
 // 0.5 L/s, so that every node is listed in case 3 (day 2).
 void fill_days(Tables& d, int nodes, const std::string& soil1 = "SL") {
-    d.project_kind = 2;
+    d.control.project_kind = 2;
     d.final_pass = 1;
-    d.statement_flag = 1;
-    d.flow_mode = 0;
-    d.project_name = "テスト用水";
-    d.case_name.dim(5);
+    d.control.statement_flag = 1;
+    d.control.flow_mode = 0;
+    d.control.project_name = "テスト用水";
+    d.control.case_name.dim(5);
     const char* cases[] = {"", "普通期", "1日", "2日", "3日", "4日"};
-    for (int c = 1; c <= 5; ++c) d.case_name(c) = cases[c];
+    for (int c = 1; c <= 5; ++c) d.control.case_name(c) = cases[c];
     d.case_no = 3;
-    d.soil_count = 2;
-    for (auto* t : {&d.puddling_depth, &d.management_depth, &d.ordinary_depth}) t->dim(2);
-    d.soil_name.dim(2);
-    d.soil_name(1) = soil1;
-    d.puddling_depth(1) = 150;
-    d.management_depth(1) = 20;
-    d.ordinary_depth(1) = 15;
-    d.soil_name(2) = "砂";
-    d.puddling_depth(2) = 200;
-    d.management_depth(2) = 30;
-    d.ordinary_depth(2) = 25;
+    d.params.soil_count = 2;
+    for (auto* t : {&d.params.puddling_depth, &d.params.management_depth, &d.params.ordinary_depth})
+        t->dim(2);
+    d.params.soil_name.dim(2);
+    d.params.soil_name(1) = soil1;
+    d.params.puddling_depth(1) = 150;
+    d.params.management_depth(1) = 20;
+    d.params.ordinary_depth(1) = 15;
+    d.params.soil_name(2) = "砂";
+    d.params.puddling_depth(2) = 200;
+    d.params.management_depth(2) = 30;
+    d.params.ordinary_depth(2) = 25;
 
-    d.node_count = static_cast<float>(nodes);
-    for (auto* t : {&d.node_present, &d.node_soil, &d.node_days}) t->dim(nodes);
-    d.node_name.dim(nodes);
-    for (auto* t : {&d.puddling_demand, &d.management_demand, &d.ordinary_demand, &d.misc_demand})
+    d.network.node_count = static_cast<float>(nodes);
+    for (auto* t : {&d.network.node_present, &d.network.node_soil, &d.network.node_days})
+        t->dim(nodes);
+    d.loops.node_name.dim(nodes);
+    for (auto* t : {&d.case_state.puddling_demand, &d.case_state.management_demand,
+                    &d.case_state.ordinary_demand, &d.case_state.misc_demand})
         t->dim(nodes);
     for (int i = 1; i <= nodes; ++i) {
-        d.node_name(i) = "N" + std::to_string(i);
-        d.node_present(i) = 1000;
-        d.node_soil(i) = 1;
-        d.management_demand(i) = 0.0005;
+        d.loops.node_name(i) = "N" + std::to_string(i);
+        d.network.node_present(i) = 1000;
+        d.network.node_soil(i) = 1;
+        d.case_state.management_demand(i) = 0.0005;
     }
 }
 
@@ -128,7 +131,7 @@ TEST(DaysTable, PagesOf68Entries) {
         SCOPED_TRACE(c.nodes);
         ReportRun r;
         fill_days(r.run.tables, c.nodes);
-        r.run.tables.page_rows =
+        r.run.tables.report.page_rows =
             7;  // left over by an earlier report: the table starts its own page
         write_days_table(r.run);
         std::vector<PageRows> got = pages_of(r.lines, "2日");
@@ -137,8 +140,8 @@ TEST(DaysTable, PagesOf68Entries) {
             EXPECT_EQ(got[p].left, c.pages[p].left) << "page " << p + 1;
             EXPECT_EQ(got[p].right, c.pages[p].right) << "page " << p + 1;
         }
-        EXPECT_EQ(r.run.tables.days_row_count, c.nodes);
-        EXPECT_EQ(r.run.tables.page_rows, 0);
+        EXPECT_EQ(r.run.tables.report.days_row_count, c.nodes);
+        EXPECT_EQ(r.run.tables.report.page_rows, 0);
     }
 }
 
@@ -180,30 +183,30 @@ TEST(DaysTable, RowFieldsByDay) {
         Tables& d = r.run.tables;
         fill_days(d, 4, "粘土");
         d.case_no = c.case_no;
-        d.pipe_water_flag = c.pipe_water_flag;
+        d.params.pipe_water_flag = c.pipe_water_flag;
         const char* node[] = {"", "P", "M", "X", "Z"};
-        for (int i = 1; i <= 4; ++i) d.node_name(i) = node[i];
-        d.node_present(1) = 12345;
-        d.node_days(1) = 4;
-        d.ordinary_demand(1) = 0.0002;
-        d.puddling_demand(1) = 0.00125;
-        d.management_demand(1) = 0.0001;
-        d.misc_demand(1) = 0.0005;
-        d.node_present(2) = 500;
-        d.node_soil(2) = 2;
-        d.node_days(2) = 6;
-        d.ordinary_demand(2) = 0.0003;
-        d.management_demand(2) = 0.00034;
-        d.node_present(3) = 0;
-        d.node_soil(3) = 0;
-        d.misc_demand(3) = 0.0002;
-        d.node_present(4) = 0;
-        d.node_soil(4) = 0;
+        for (int i = 1; i <= 4; ++i) d.loops.node_name(i) = node[i];
+        d.network.node_present(1) = 12345;
+        d.network.node_days(1) = 4;
+        d.case_state.ordinary_demand(1) = 0.0002;
+        d.case_state.puddling_demand(1) = 0.00125;
+        d.case_state.management_demand(1) = 0.0001;
+        d.case_state.misc_demand(1) = 0.0005;
+        d.network.node_present(2) = 500;
+        d.network.node_soil(2) = 2;
+        d.network.node_days(2) = 6;
+        d.case_state.ordinary_demand(2) = 0.0003;
+        d.case_state.management_demand(2) = 0.00034;
+        d.network.node_present(3) = 0;
+        d.network.node_soil(3) = 0;
+        d.case_state.misc_demand(3) = 0.0002;
+        d.network.node_present(4) = 0;
+        d.network.node_soil(4) = 0;
         write_days_table(r.run);
         ASSERT_EQ(r.lines.size(), 11u + 34u + 1u);
         for (size_t k = 0; k < c.rows.size(); ++k) EXPECT_EQ(r.lines[11 + k], c.rows[k]) << k;
         EXPECT_EQ(r.lines[11 + c.rows.size()], "");
-        EXPECT_EQ(d.days_row_count, c.rows.size());
+        EXPECT_EQ(d.report.days_row_count, c.rows.size());
     }
 }
 
@@ -214,11 +217,11 @@ TEST(DaysTable, RightHalfWithoutSupply) {
     ReportRun r;
     Tables& d = r.run.tables;
     fill_days(d, 36);
-    d.node_present(35) = 0;
-    d.node_soil(35) = 0;
-    d.management_demand(35) = 0;
-    d.misc_demand(35) = 0.0002;   // misc supply only
-    d.management_demand(36) = 0;  // an area whose depth flow rounded to 0
+    d.network.node_present(35) = 0;
+    d.network.node_soil(35) = 0;
+    d.case_state.management_demand(35) = 0;
+    d.case_state.misc_demand(35) = 0.0002;   // misc supply only
+    d.case_state.management_demand(36) = 0;  // an area whose depth flow rounded to 0
     write_days_table(r.run);
     // Left half of N1: 1000 m2, soil SL, management depth 20, 0.5 L/s, no misc.
     const std::string n1 = std::string(9, ' ') + "N1   " + "   1,000    SL      20    0.500" +
@@ -238,9 +241,9 @@ TEST(DaysTable, WrittenOnlyInTheFinalPassOfAnAgriculturalCase) {
         ReportRun r;
         fill_days(r.run.tables, 3);
         r.run.tables.final_pass = c.final_pass;
-        r.run.tables.statement_flag = c.statement_flag;
-        r.run.tables.project_kind = c.project_kind;
-        r.run.tables.flow_mode = c.flow_mode;
+        r.run.tables.control.statement_flag = c.statement_flag;
+        r.run.tables.control.project_kind = c.project_kind;
+        r.run.tables.control.flow_mode = c.flow_mode;
         write_days_table(r.run);
         EXPECT_TRUE(r.lines.empty())
             << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;

@@ -46,28 +46,29 @@ void build_network(Tables& d, int case_no) {
     for (int k = 1; k <= 13; ++k) r2 += " D" + std::to_string(k);
     for (int k = 1; k <= 12; ++k) r3 += " E" + std::to_string(k);
     test::set_loops(d, {{"配水池 イ ロ 配水池", 0}, {r2, 1}, {r3, 1}, {"E6 F1", 1}});
-    d.loop_dir(1, 3) = 1;
+    d.loops.loop_dir(1, 3) = 1;
     test::set_adjust(d, {{"D5", -35}});
-    d.node_count = 30;
-    d.node_name(30) = "Z";
-    d.node_gh.dim(30);
-    for (int k = 1; k <= 29; ++k) d.node_gh(k) = static_cast<float>(5 + (k * 7) % 23) + 0.25f;
-    d.node_gh(1) = 40.5f;
-    d.section_count = 30;
-    d.project_kind = 1;
-    d.pipe_type_count = 2;
-    d.project_name = "テスト浄水場配水管網";
-    d.case_name(1) = "平常時";
-    d.case_name(2) = "火災時 1";
+    d.network.node_count = 30;
+    d.loops.node_name(30) = "Z";
+    d.network.node_gh.dim(30);
+    for (int k = 1; k <= 29; ++k)
+        d.network.node_gh(k) = static_cast<float>(5 + (k * 7) % 23) + 0.25f;
+    d.network.node_gh(1) = 40.5f;
+    d.network.section_count = 30;
+    d.control.project_kind = 1;
+    d.control.pipe_type_count = 2;
+    d.control.project_name = "テスト浄水場配水管網";
+    d.control.case_name(1) = "平常時";
+    d.control.case_name(2) = "火災時 1";
     d.case_no = case_no;
     d.final_pass = 1;
-    d.print_selection = 3;
-    d.low_water_level = 62.5f;
-    d.high_water_level = 66;
+    d.control.print_selection = 3;
+    d.control.low_water_level = 62.5f;
+    d.control.high_water_level = 66;
     const double scale = case_no == 2 ? 1.4 : 1.0;
     const double loop1_flow[] = {0.030, 0.012, -0.018};
-    for (int i = 1; i <= d.loop_count; ++i) {
-        for (int j = 1; j <= ix(d.loop_sec_count(i)); ++j) {
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        for (int j = 1; j <= d.loops.secs(i); ++j) {
             float D;
             double Q;
             float len = static_cast<float>(100 + 10 * j + 50 * i);
@@ -91,11 +92,11 @@ void build_network(Tables& d, int case_no) {
                     break;
             }
             Q *= scale;
-            d.loop_diam(i, j) = D;
-            d.loop_length(i, j) = len;
-            d.loop_c(i, j) = 110;
-            d.loop_type_name(i, j) = D >= 0.075f ? "DCIP" : "VP";
-            d.loop_flow(i, j) = Q;
+            d.loops.loop_diam(i, j) = D;
+            d.loops.loop_length(i, j) = len;
+            d.case_state.loop_c(i, j) = 110;
+            d.loops.loop_type_name(i, j) = D >= 0.075f ? "DCIP" : "VP";
+            d.case_state.loop_flow(i, j) = Q;
             double h;
             if (D <= 0.055f) {  // small pipes as the balancing computes them
                 double v = std::fabs(Q) / (0.7853975 * D * D);
@@ -104,7 +105,7 @@ void build_network(Tables& d, int case_no) {
                 h = 10.666 * std::pow(110.0, -1.85) * std::pow(D, -4.87) *
                     std::pow(std::fabs(Q), 1.85) * len;
             }
-            d.loop_head_loss(i, j) = Q < 0 ? -h : h;
+            d.case_state.loop_head_loss(i, j) = Q < 0 ? -h : h;
         }
     }
 }
@@ -126,8 +127,8 @@ TEST(HydraulicReport, TwoCasesMatchTheReviewedReport) {
     for (int c : {2, 1}) {
         build_network(rr.run.tables, c);
         run_case(rr.run);
-        EXPECT_EQ(rr.run.tables.report_rows, 0);
-        EXPECT_EQ(rr.run.tables.route_page, 0);
+        EXPECT_EQ(rr.run.tables.report.report_rows, 0);
+        EXPECT_EQ(rr.run.tables.report.route_page, 0);
     }
     const std::string got = joined(*rr.report);
     const std::string path = std::string(PNA_FIXTURES) + "/hydraulic_report_two_cases.txt";
@@ -195,7 +196,7 @@ TEST(HydraulicReport, PrintSelectionPicksTheTables) {
     for (const Case& c : cases) {
         RecordedRun rr;
         build_network(rr.run.tables, 1);
-        rr.run.tables.print_selection = c.selection;
+        rr.run.tables.control.print_selection = c.selection;
         rr.run.tables.final_pass = c.final_pass;
         run_case(rr.run);
         const auto& lines = *rr.report;
@@ -222,10 +223,11 @@ TEST(HydraulicReport, NodeTablePagesOfThirtyEntries) {
         RecordedRun rr;
         Tables& d = rr.run.tables;
         test::set_loops(d, {{"S A", 1}});
-        d.node_count = static_cast<float>(c.nodes);
-        d.node_gh.dim(c.nodes);
-        for (int k = 3; k <= c.nodes; ++k) d.node_name(k) = "N" + std::to_string(k);  // no rows
-        d.print_selection = 4;
+        d.network.node_count = static_cast<float>(c.nodes);
+        d.network.node_gh.dim(c.nodes);
+        for (int k = 3; k <= c.nodes; ++k)
+            d.loops.node_name(k) = "N" + std::to_string(k);  // no rows
+        d.control.print_selection = 4;
         d.final_pass = 1;
         assign_node_attributes(rr.run);
         walk_head_losses(rr.run);
@@ -238,7 +240,7 @@ TEST(HydraulicReport, NodeTablePagesOfThirtyEntries) {
         EXPECT_EQ(lines.back(), "\f");
         EXPECT_EQ(count(lines, "     S   "), 1u);  // only S and A have rows
         EXPECT_EQ(count(lines, "     A   "), 1u);
-        EXPECT_EQ(d.report_rows, 0);
+        EXPECT_EQ(d.report.report_rows, 0);
     }
 }
 
@@ -273,24 +275,24 @@ TEST(RouteListing, LayoutsAndSmallPipes) {
         RecordedRun rr;
         Tables& d = rr.run.tables;
         test::set_loops(d, {{"S A", 1}});
-        d.project_kind = c.kind;
-        d.pipe_type_count = c.types;
+        d.control.project_kind = c.kind;
+        d.control.pipe_type_count = c.types;
         d.final_pass = 1;
-        d.print_selection = 2;
-        d.low_water_level = 50;
-        d.high_water_level = 20;
-        d.node_gh(2) = 3;  // A
-        d.loop_diam(1, 1) = c.diam;
-        d.loop_length(1, 1) = 1250;
-        d.loop_c(1, 1) = 110;
-        d.loop_type_name(1, 1) = "PVC";
-        d.loop_flow(1, 1) = -0.0015;
-        d.loop_head_loss(1, 1) = -5;
+        d.control.print_selection = 2;
+        d.control.low_water_level = 50;
+        d.control.high_water_level = 20;
+        d.network.node_gh(2) = 3;  // A
+        d.loops.loop_diam(1, 1) = c.diam;
+        d.loops.loop_length(1, 1) = 1250;
+        d.case_state.loop_c(1, 1) = 110;
+        d.loops.loop_type_name(1, 1) = "PVC";
+        d.case_state.loop_flow(1, 1) = -0.0015;
+        d.case_state.loop_head_loss(1, 1) = -5;
         assign_node_attributes(rr.run);
         walk_head_losses(rr.run);  // loss -5 at A: grade 50 + 5 = 55, effective 52
         walk_static_levels(rr.run);
-        d.sec_velocity(1, 1) = 0.764f;
-        d.sec_gradient(1, 1) = -0.004f;  // printed as a magnitude
+        d.case_state.sec_velocity(1, 1) = 0.764f;
+        d.case_state.sec_gradient(1, 1) = -0.004f;  // printed as a magnitude
         write_route_listing(rr.run);
         SCOPED_TRACE("kind " + std::to_string(c.kind) + " types " + std::to_string(c.types));
         const auto& lines = *rr.report;
@@ -307,12 +309,12 @@ TEST(RouteListing, LongProjectNamePutsThePageNumberOnTheNextLine) {
     RecordedRun rr;
     Tables& d = rr.run.tables;
     test::set_loops(d, {{"S A", 1}});
-    d.project_name = std::string(40, 'X');  // title 88 columns + 40: past column 128
+    d.control.project_name = std::string(40, 'X');  // title 88 columns + 40: past column 128
     assign_node_attributes(rr.run);
     write_route_listing(rr.run);
     const auto& lines = *rr.report;
     ASSERT_GE(lines.size(), 7u);
-    EXPECT_EQ(lines[5].substr(lines[5].size() - 40), d.project_name);
+    EXPECT_EQ(lines[5].substr(lines[5].size() - 40), d.control.project_name);
     EXPECT_EQ(lines[6], std::string(127, ' ') + "P1");
 }
 

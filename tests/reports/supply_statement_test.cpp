@@ -35,70 +35,71 @@ const char* const kKindNames[] = {"",       "学校", "病院", "工場", "ホ�
 //   0 kinds 873.44; 8 kinds 873.44 + 54 = 927.44; 9 kinds 873.44 + 67.5 = 940.94;
 //   10 kinds 873.44 + 82.5 = 955.94; 11 kinds 873.44 + 99 = 972.44.
 void fill_statement(Tables& d, int kinds) {
-    d.project_kind = 1;
+    d.control.project_kind = 1;
     d.final_pass = 1;
-    d.statement_flag = 1;
-    d.flow_mode = 0;
-    d.project_name = "テスト上水道";
-    d.case_name.dim(2);
-    d.case_name(1) = "平常時";
-    d.case_name(2) = "火1";
+    d.control.statement_flag = 1;
+    d.control.flow_mode = 0;
+    d.control.project_name = "テスト上水道";
+    d.control.case_name.dim(2);
+    d.control.case_name(1) = "平常時";
+    d.control.case_name(2) = "火1";
     d.case_no = 2;
-    d.unit_supply = 250;
-    d.misc_kind_count = kinds;
+    d.params.unit_supply = 250;
+    d.control.misc_kind_count = kinds;
 
-    d.node_count = 4;
-    d.link_node.dim(4);
-    d.link_succ.dim(4, 3);
-    d.link_out_count.dim(4);
+    d.network.node_count = 4;
+    d.network.link_node.dim(4);
+    d.network.link_succ.dim(4, 3);
+    d.network.link_out_count.dim(4);
     const char* names[] = {"", "S", "B", "C", "A"};
-    for (int n = 1; n <= 4; ++n) d.link_node(n) = names[n];
-    d.link_out_count(1) = 1;
-    d.link_succ(1, 1) = "A";
-    d.link_out_count(4) = 2;
-    d.link_succ(4, 1) = "B";
-    d.link_succ(4, 2) = "C";
+    for (int n = 1; n <= 4; ++n) d.network.link_node(n) = names[n];
+    d.network.link_out_count(1) = 1;
+    d.network.link_succ(1, 1) = "A";
+    d.network.link_out_count(4) = 2;
+    d.network.link_succ(4, 1) = "B";
+    d.network.link_succ(4, 2) = "C";
 
-    d.node_days.dim(4);
-    d.node_hydrant.dim(4);
-    d.node_days(2) = 2;
-    d.node_hydrant(2) = 60;
-    d.node_days(3) = 3;
-    d.node_hydrant(3) = 45;
-    d.node_days(4) = 2;
-    d.node_hydrant(4) = -5;
+    d.network.node_days.dim(4);
+    d.network.node_hydrant.dim(4);
+    d.network.node_days(2) = 2;
+    d.network.node_hydrant(2) = 60;
+    d.network.node_days(3) = 3;
+    d.network.node_hydrant(3) = 45;
+    d.network.node_days(4) = 2;
+    d.network.node_hydrant(4) = -5;
 
-    d.misc_name.dim(kinds);
-    d.misc_unit.dim(kinds);
-    d.misc_supply.dim(4, kinds);
-    d.misc_count_cum.dim(4, kinds);
-    d.misc_supply_cum.dim(4, kinds);
+    d.network.misc_name.dim(kinds);
+    d.network.misc_unit.dim(kinds);
+    d.network.misc_supply.dim(4, kinds);
+    d.case_state.misc_count_cum.dim(4, kinds);
+    d.case_state.misc_supply_cum.dim(4, kinds);
     for (int m = 1; m <= kinds; ++m) {
-        d.misc_name(m) = kKindNames[m];
-        d.misc_unit(m) = 100.0f * m;
-        d.misc_supply(2, m) = 1.5f * m;
+        d.network.misc_name(m) = kKindNames[m];
+        d.network.misc_unit(m) = 100.0f * m;
+        d.network.misc_supply(2, m) = 1.5f * m;
         for (int n = 2; n <= 4; ++n) {
-            d.misc_count_cum(n, m) = 10.0f * m;
-            d.misc_supply_cum(n, m) = 1.5f * m;
+            d.case_state.misc_count_cum(n, m) = 10.0f * m;
+            d.case_state.misc_supply_cum(n, m) = 1.5f * m;
         }
     }
 
-    for (auto* t : {&d.out_population, &d.out_peak_ratio, &d.out_fire_supply, &d.out_misc_supply})
+    for (auto* t : {&d.case_state.out_population, &d.case_state.out_peak_ratio,
+                    &d.case_state.out_fire_supply, &d.case_state.out_misc_supply})
         t->dim(4, 3);
-    d.out_population(1, 1) = 1200;
-    d.out_peak_ratio(1, 1) = 1.5f;
-    d.out_fire_supply(1, 1) = 60;
-    d.out_misc_supply(1, 1) = 4.5f;
-    d.out_population(4, 1) = 523;
-    d.out_peak_ratio(4, 1) = 1.25f;
-    d.out_population(4, 2) = 1600;
-    d.out_peak_ratio(4, 2) = 2;
-    d.out_misc_supply(4, 2) = 64;
+    d.case_state.out_population(1, 1) = 1200;
+    d.case_state.out_peak_ratio(1, 1) = 1.5f;
+    d.case_state.out_fire_supply(1, 1) = 60;
+    d.case_state.out_misc_supply(1, 1) = 4.5f;
+    d.case_state.out_population(4, 1) = 523;
+    d.case_state.out_peak_ratio(4, 1) = 1.25f;
+    d.case_state.out_population(4, 2) = 1600;
+    d.case_state.out_peak_ratio(4, 2) = 2;
+    d.case_state.out_misc_supply(4, 2) = 64;
 
-    d.total_present = 1500;
-    d.total_future = 1103;
-    d.total_population = 2603;
-    d.total_supply = 813.44f;
+    d.case_state.total_present = 1500;
+    d.case_state.total_future = 1103;
+    d.case_state.total_population = 2603;
+    d.case_state.total_supply = 813.44f;
 }
 
 std::vector<std::string> read_fixture(const std::string& name) {
@@ -135,7 +136,7 @@ TEST(SupplyStatement, LayoutsByNumberOfMiscKinds) {
         fill_statement(r.run.tables, kinds);
         write_supply_statement(r.run);
         expect_lines(r.lines, "supply_statement_" + std::to_string(kinds) + "_kinds.txt");
-        EXPECT_EQ(r.run.tables.statement_rows, 0);
+        EXPECT_EQ(r.run.tables.report.statement_rows, 0);
     }
 }
 
@@ -144,7 +145,7 @@ TEST(SupplyStatement, CaseThatIsNoFireDayShowsZeroHydrant) {
     fill_statement(r.run.tables, 0);
     r.run.tables.case_no = 1;  // no node has case 1 as its fire day
     write_supply_statement(r.run);
-    EXPECT_EQ(r.run.tables.statement_hydrant, 0);
+    EXPECT_EQ(r.run.tables.case_state.statement_hydrant, 0);
     // Table 1) values at column 3: "   " + unit supply "###,##0" + "  " + hydrant
     // "########0".
     EXPECT_EQ(r.lines[11], std::string(9, ' ') + "250" + std::string(10, ' ') + "0");
@@ -162,9 +163,9 @@ TEST(SupplyStatement, WrittenOnlyInTheFinalPassOfAWaterSupplyCase) {
         ReportRun r;
         fill_statement(r.run.tables, 0);
         r.run.tables.final_pass = c.final_pass;
-        r.run.tables.statement_flag = c.statement_flag;
-        r.run.tables.project_kind = c.project_kind;
-        r.run.tables.flow_mode = c.flow_mode;
+        r.run.tables.control.statement_flag = c.statement_flag;
+        r.run.tables.control.project_kind = c.project_kind;
+        r.run.tables.control.flow_mode = c.flow_mode;
         write_supply_statement(r.run);
         EXPECT_TRUE(r.lines.empty())
             << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;
@@ -180,21 +181,23 @@ TEST(SupplyStatement, SectionTableHolds34RowsAPageAndListsEverySectionOfTheLastR
     Tables& d = r.run.tables;
     fill_statement(d, 0);
     const int nodes = 34;
-    d.node_count = nodes;
-    d.link_node.dim(nodes);
-    d.link_succ.dim(nodes, 3);
-    d.link_out_count.dim(nodes);
-    d.node_days.dim(nodes);
-    d.node_hydrant.dim(nodes);
-    for (auto* t : {&d.out_population, &d.out_peak_ratio, &d.out_fire_supply, &d.out_misc_supply})
+    d.network.node_count = nodes;
+    d.network.link_node.dim(nodes);
+    d.network.link_succ.dim(nodes, 3);
+    d.network.link_out_count.dim(nodes);
+    d.network.node_days.dim(nodes);
+    d.network.node_hydrant.dim(nodes);
+    for (auto* t : {&d.case_state.out_population, &d.case_state.out_peak_ratio,
+                    &d.case_state.out_fire_supply, &d.case_state.out_misc_supply})
         t->dim(nodes, 3);
     for (int n = 1; n <= nodes; ++n) {
-        d.link_node(n) = "N" + std::to_string(n);
-        d.link_out_count(n) = n < nodes ? 1 : 3;
-        for (int j = 1; j <= ix(d.link_out_count(n)); ++j) {
-            d.link_succ(n, j) = "T" + std::to_string(n) + std::to_string(j);
-            d.out_population(n, j) = 100;  // D = 25.00, S = 25.00, T = 25.00, 0.289 l/sec
-            d.out_peak_ratio(n, j) = 1;
+        d.network.link_node(n) = "N" + std::to_string(n);
+        d.network.link_out_count(n) = n < nodes ? 1 : 3;
+        for (int j = 1; j <= d.network.out_count(n); ++j) {
+            d.network.link_succ(n, j) = "T" + std::to_string(n) + std::to_string(j);
+            d.case_state.out_population(n, j) =
+                100;  // D = 25.00, S = 25.00, T = 25.00, 0.289 l/sec
+            d.case_state.out_peak_ratio(n, j) = 1;
         }
     }
     write_supply_statement(r.run);
@@ -226,7 +229,7 @@ TEST(SupplyStatement, SectionTableHolds34RowsAPageAndListsEverySectionOfTheLastR
     EXPECT_EQ(r.lines[i++], "");
     EXPECT_EQ(r.lines[i++], kPageMark);
     EXPECT_EQ(i, r.lines.size());
-    EXPECT_EQ(d.statement_rows, 0);
+    EXPECT_EQ(d.report.statement_rows, 0);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/case_arrays.h"
 #include "solver_support.h"
 
 namespace pna::test {
@@ -85,25 +84,25 @@ TEST(AgriculturalDemand, PeriodDemandsBySoilAndCase) {
     for (const auto& c : cases) {
         SolverRun s(farm(c.flag));
         s.d.case_no = c.case_no;
-        create_case_arrays(s.d);
+        s.d.begin_case();
         agricultural_demands(s.run);
         const std::string what = "flag " + std::to_string(c.flag) + " case " +
-                                 std::to_string(c.case_no) + " node " + s.d.node_name(c.node);
-        EXPECT_EQ(s.d.node_demand(c.node), static_cast<float>(c.demand)) << what;
+                                 std::to_string(c.case_no) + " node " + s.d.loops.node_name(c.node);
+        EXPECT_EQ(s.d.case_state.node_demand(c.node), static_cast<float>(c.demand)) << what;
         const std::string comp = c.component;
         const double stored = static_cast<float>(c.demand);
         if (comp == "ordinary") {
-            EXPECT_EQ(s.d.ordinary_demand(c.node), stored) << what;
+            EXPECT_EQ(s.d.case_state.ordinary_demand(c.node), stored) << what;
         }
         if (comp == "management") {
-            EXPECT_EQ(s.d.management_demand(c.node), stored) << what;
+            EXPECT_EQ(s.d.case_state.management_demand(c.node), stored) << what;
         }
         if (comp == "puddling") {
-            EXPECT_EQ(s.d.puddling_demand(c.node), stored) << what;
+            EXPECT_EQ(s.d.case_state.puddling_demand(c.node), stored) << what;
         }
-        EXPECT_EQ(s.d.misc_demand(c.node), comp == "misc" ? 0.0001 : 0) << what;
+        EXPECT_EQ(s.d.case_state.misc_demand(c.node), comp == "misc" ? 0.0001 : 0) << what;
         if (c.case_no != 1) {
-            EXPECT_EQ(s.d.ordinary_demand(c.node), 0) << what;
+            EXPECT_EQ(s.d.case_state.ordinary_demand(c.node), 0) << what;
         }
     }
 }
@@ -111,11 +110,11 @@ TEST(AgriculturalDemand, PeriodDemandsBySoilAndCase) {
 TEST(AgriculturalDemand, AccumulatesFlowsWithTheSourceAsAnInflow) {
     SolverRun s(farm(0));
     s.d.case_no = 1;
-    create_case_arrays(s.d);
+    s.d.begin_case();
     agricultural_demands(s.run);
     // A passes its 0.00125 plus D (-0.001), E (1e-12) and F (0.00125).
-    EXPECT_NEAR(s.d.in_flow(2, 1), 0.00125 - 0.001 + 0.00125, 1e-9);
-    EXPECT_EQ(s.d.accumulation_unit, 2);
+    EXPECT_NEAR(s.d.case_state.in_flow(2, 1), 0.00125 - 0.001 + 0.00125, 1e-9);
+    EXPECT_EQ(s.d.case_state.accumulation_unit, 2);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/case_arrays.h"
 #include "solver/case_flows.h"
 #include "solver_support.h"
 
@@ -87,17 +86,17 @@ TEST(CaseLoop, EveryCaseStartsFromZeroedArrays) {
     EXPECT_EQ(firsts[2], first_of_case1);
     for (const auto& f : firsts) EXPECT_TRUE(f.starts_with("修正回数  = 1  管網番号 = 1 ")) << f;
     // Nothing of a case survives it; the loop incidence does.
-    EXPECT_FALSE(s.d.loop_flow.exists());
-    EXPECT_FALSE(s.d.in_peak_ratio.exists());
-    EXPECT_EQ(s.d.correction_count, 0);
-    EXPECT_TRUE(s.d.loop_diam.exists());
+    EXPECT_FALSE(s.d.case_state.loop_flow.exists());
+    EXPECT_FALSE(s.d.case_state.in_peak_ratio.exists());
+    EXPECT_EQ(s.d.case_state.correction_count, 0);
+    EXPECT_TRUE(s.d.loops.loop_diam.exists());
 }
 
 TEST(CaseLoop, ValveFlagsMarkSectionsLeadingIntoTheAdjustmentNode) {
     Project p = two_loop_project();
     p.adjust = {{"D", -30}};
     SolverRun s(p);
-    create_case_arrays(s.d);
+    s.d.begin_case();
     set_valve_flags(s.d);
     // Pipes into D along the records: C-D (loop 1 runs it along, loop 2 as
     // D-C against) and B-D (loop 1 runs it as D-B). D-F leaves D: loop 2's
@@ -105,8 +104,8 @@ TEST(CaseLoop, ValveFlagsMarkSectionsLeadingIntoTheAdjustmentNode) {
     const float loop1[] = {0, 1, 1, 0};
     const float loop2[] = {0, 0, 0, 1};
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(s.d.loop_valve_flag(1, k), loop1[k - 1]) << "loop 1 position " << k;
-        EXPECT_EQ(s.d.loop_valve_flag(2, k), loop2[k - 1]) << "loop 2 position " << k;
+        EXPECT_EQ(s.d.case_state.loop_valve_flag(1, k), loop1[k - 1]) << "loop 1 position " << k;
+        EXPECT_EQ(s.d.case_state.loop_valve_flag(2, k), loop2[k - 1]) << "loop 2 position " << k;
     }
 }
 

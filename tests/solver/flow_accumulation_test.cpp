@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 
-#include "model/case_arrays.h"
 #include "solver_support.h"
 
 namespace pna::test {
@@ -13,11 +12,11 @@ namespace {
 
 // Node demands (in the unit of the accumulation) accumulated from zero flows.
 void accumulate(SolverRun& s, const std::vector<float>& demand, int unit = 2) {
-    create_case_arrays(s.d);
+    s.d.begin_case();
     for (size_t n = 0; n < demand.size(); ++n)
-        s.d.node_demand(static_cast<long long>(n) + 1) = demand[n];
+        s.d.case_state.node_demand(static_cast<long long>(n) + 1) = demand[n];
     apply_zero_floor(s.run);
-    s.d.accumulation_unit = unit;
+    s.d.case_state.accumulation_unit = unit;
     zero_slot_flows(s.run);
     accumulate_from_zero(s.run);
 }
@@ -38,13 +37,13 @@ TEST(Accumulation, OneLeavingThreeArrivingSplitsThirtyThirtyForty) {
               rec("X", {"Y"}, {100}, 3, 1), rec("Y", {}, {}, 1, 0)}));
     accumulate(s, {0, 0, 0, 0, 10, 20});
     // X passes 10 + 20 = 30: 0.3 * 30 = 9 to A-X and B-X, 30 - 2 * 9 = 12 to C-X.
-    EXPECT_EQ(s.d.in_flow(5, 1), 9.0f);
-    EXPECT_EQ(s.d.in_flow(5, 2), 9.0f);
-    EXPECT_EQ(s.d.in_flow(5, 3), 12.0f);
+    EXPECT_EQ(s.d.case_state.in_flow(5, 1), 9.0f);
+    EXPECT_EQ(s.d.case_state.in_flow(5, 2), 9.0f);
+    EXPECT_EQ(s.d.case_state.in_flow(5, 3), 12.0f);
     // Each of A, B, C adds its zero floor of 1e-12 and passes the share on.
-    EXPECT_FLOAT_EQ(s.d.out_flow(1, 3), 12.0f);
-    EXPECT_EQ(s.d.sweep_count, 1);
-    EXPECT_FLOAT_EQ(s.d.node_through_flow(1), 30.0f);
+    EXPECT_FLOAT_EQ(s.d.case_state.out_flow(1, 3), 12.0f);
+    EXPECT_EQ(s.d.case_state.sweep_count, 1);
+    EXPECT_FLOAT_EQ(s.d.case_state.node_through_flow(1), 30.0f);
 }
 
 // Node 1 starts at 1e-4, so a total of 1.1e-4 or less (float(1.1e-4 - 1e-5) =
@@ -63,10 +62,10 @@ TEST(Accumulation, SmallOrNegativeTotalsStillCarryEveryFlow) {
         accumulate(s, {0, c.a, c.b});
         // The tree is numbered from the source, so one sweep carries it all:
         // B-A carries B's demand, S-A the sum (5e-5 + 6e-5 = 1.1e-4; 2e-3 - 5e-3 = -3e-3).
-        EXPECT_EQ(s.d.sweep_count, 1);
-        EXPECT_FLOAT_EQ(s.d.in_flow(3, 1), c.b);
-        EXPECT_FLOAT_EQ(s.d.in_flow(2, 1), c.a + c.b);
-        EXPECT_FLOAT_EQ(s.d.node_through_flow(1), c.a + c.b);
+        EXPECT_EQ(s.d.case_state.sweep_count, 1);
+        EXPECT_FLOAT_EQ(s.d.case_state.in_flow(3, 1), c.b);
+        EXPECT_FLOAT_EQ(s.d.case_state.in_flow(2, 1), c.a + c.b);
+        EXPECT_FLOAT_EQ(s.d.case_state.node_through_flow(1), c.a + c.b);
     }
 }
 
@@ -100,8 +99,8 @@ TEST(Accumulation, ShortfallOfOnlyThe32BitRoundingIsAccepted) {
     std::vector<float> demand(21, 12.34f);
     demand[0] = 0;
     accumulate(s, demand, 1);
-    EXPECT_EQ(s.d.sweep_count, 2);
-    EXPECT_EQ(s.d.in_flow(2, 1), 246.79996f);
+    EXPECT_EQ(s.d.case_state.sweep_count, 2);
+    EXPECT_EQ(s.d.case_state.in_flow(2, 1), 246.79996f);
 }
 
 struct BrokenCase {

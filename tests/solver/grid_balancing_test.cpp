@@ -62,7 +62,7 @@ TEST(GridBalancing, ContinuityClosureAndTheExactSolution) {
     s.d.case_no = 1;
     solve_case_flows(s.run);
     const Tables& d = s.d;
-    const int L = d.loop_count;
+    const int L = d.loops.loop_count;
     ASSERT_EQ(L, 30);
 
     // Each pipe's flow along the records, from its owning (first) entry.
@@ -70,15 +70,15 @@ TEST(GridBalancing, ContinuityClosureAndTheExactSolution) {
     std::map<float, double> balanced;
     eq.loops.resize(static_cast<size_t>(L));
     for (int l = 1; l <= L; ++l) {
-        for (int k = 1; k <= ix(d.loop_sec_count(l)); ++k) {
-            const float sec = d.loop_sec_no(l, k);
-            const int sign = d.loop_dir(l, k) == 0 ? 1 : -1;
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
+            const float sec = d.loops.loop_sec_no(l, k);
+            const int sign = d.loops.loop_dir(l, k) == 0 ? 1 : -1;
             eq.loops[static_cast<size_t>(l - 1)].push_back({sec, sign});
             if (!balanced.count(sec)) {
-                balanced[sec] = sign * d.loop_flow(l, k);
-                eq.pipes[sec].coef = 10.666 * std::pow(double(d.loop_c(l, k)), -1.85) *
-                                     std::pow(double(d.loop_diam(l, k)), -4.87) *
-                                     d.loop_length(l, k);
+                balanced[sec] = sign * d.case_state.loop_flow(l, k);
+                eq.pipes[sec].coef = 10.666 * std::pow(double(d.case_state.loop_c(l, k)), -1.85) *
+                                     std::pow(double(d.loops.loop_diam(l, k)), -4.87) *
+                                     d.loops.loop_length(l, k);
             }
         }
     }
@@ -88,22 +88,25 @@ TEST(GridBalancing, ContinuityClosureAndTheExactSolution) {
     // the last place is 4e-9 m3/s at the 0.06 m3/s of the largest pipe) and the
     // corrections add the same amount into and out of every node; 1e-7 m3/s
     // allows a few dozen such roundings.
-    for (int n = 2; n <= ix(d.node_count); ++n) {
+    for (int n = 2; n <= d.network.nodes(); ++n) {
         double net = 0;
-        for (int m = 1; m <= ix(d.link_in_count(n)); ++m) net += balanced.at(d.in_sec_no(n, m));
-        for (int j = 1; j <= ix(d.link_out_count(n)); ++j) net -= balanced.at(d.out_sec_no(n, j));
-        EXPECT_NEAR(net, d.node_case_flow(n, 1) / 1000.0, 1e-7) << "node " << d.node_name(n);
+        for (int m = 1; m <= d.network.in_count(n); ++m)
+            net += balanced.at(d.loops.in_sec_no(n, m));
+        for (int j = 1; j <= d.network.out_count(n); ++j)
+            net -= balanced.at(d.loops.out_sec_no(n, j));
+        EXPECT_NEAR(net, d.network.node_case_flow(n, 1) / 1000.0, 1e-7)
+            << "node " << d.loops.node_name(n);
     }
 
     // The last loop's closure (from the head losses of the last pass) is
     // within the tolerance, and so is every loop's sum with the final flows.
     double last = 0;
-    for (int k = 1; k <= ix(d.loop_sec_count(L)); ++k) last += d.loop_head_loss(L, k);
-    EXPECT_LE(std::fabs(last), d.closure_tol);
+    for (int k = 1; k <= d.loops.secs(L); ++k) last += d.case_state.loop_head_loss(L, k);
+    EXPECT_LE(std::fabs(last), d.control.closure_tol);
     const std::vector<double> r = eq.residual(balanced);
     double r_max = 0;
     for (double v : r) r_max = std::max(r_max, std::fabs(v));
-    EXPECT_LE(r_max, d.closure_tol);
+    EXPECT_LE(r_max, d.control.closure_tol);
 
     // Exact solution: Newton on the loop equations from the balanced flows
     // (continuity is kept by adding loop flows).

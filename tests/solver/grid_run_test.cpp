@@ -30,8 +30,8 @@ TEST(GridRun, DataFileRunsLikeTheLoadedTables) {
         const auto passes = starting_with(r.lines, "修正回数");
         EXPECT_EQ(passes, starting_with(s.lines(), "修正回数"))
             << (computed ? "computed demands" : "given flows");
-        EXPECT_EQ(passes.size(), static_cast<size_t>(s.d.correction_count) * 30);
-        EXPECT_GT(s.d.correction_count, 1);
+        EXPECT_EQ(passes.size(), static_cast<size_t>(s.d.case_state.correction_count) * 30);
+        EXPECT_GT(s.d.case_state.correction_count, 1);
     }
 }
 

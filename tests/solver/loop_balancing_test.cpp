@@ -6,7 +6,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "model/case_arrays.h"
 #include "solver/case_flows.h"
 #include "solver/demands.h"
 #include "solver_support.h"
@@ -17,7 +16,7 @@ namespace {
 // Demands, flow set-up and default coefficients of case 1, without balancing.
 void set_up(SolverRun& s) {
     s.d.case_no = 1;
-    create_case_arrays(s.d);
+    s.d.begin_case();
     water_supply_demands(s.run);
     set_up_loop_flows(s.run);
 }
@@ -32,9 +31,9 @@ TEST(FlowSetUp, TwoLoopsStartFromTheAccumulatedFlowsSignedByDirection) {
     const double loop1[] = {f40, f10, -f10, -f20};  // A-C, C-D along; D-B, B-A against
     const double loop2[] = {f20, f10, -f10, -f10};  // C-E, E-F along; F-D against; D-C from loop 1
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(s.d.loop_flow(1, k), loop1[k - 1]) << "loop 1 position " << k;
-        EXPECT_EQ(s.d.loop_flow(2, k), loop2[k - 1]) << "loop 2 position " << k;
-        EXPECT_EQ(s.d.loop_c(1, k), 110);
+        EXPECT_EQ(s.d.case_state.loop_flow(1, k), loop1[k - 1]) << "loop 1 position " << k;
+        EXPECT_EQ(s.d.case_state.loop_flow(2, k), loop2[k - 1]) << "loop 2 position " << k;
+        EXPECT_EQ(s.d.case_state.loop_c(1, k), 110);
     }
 }
 
@@ -45,16 +44,16 @@ TEST(Balancing, FirstPassOfTwoLoopsByHand) {
     SolverRun s(p);
     set_up(s);
     balance_loops(s.run);
-    EXPECT_EQ(s.d.correction_count, 1);
+    EXPECT_EQ(s.d.case_state.correction_count, 1);
     // Hazen-Williams coefficients 10.666 * 110^-1.85 * D^-4.87: 110^-1.85 =
     // 1.6746e-4; 0.2^-4.87 = 2537.6 -> 4.5228; 0.15^-4.87 = 10302 -> 18.359.
     // A-C: 4.5228 * 0.04^1.85 (= 2.5929e-3) * 100 m = 1.17279 m.
-    EXPECT_NEAR(s.d.loop_head_loss(1, 1), 1.1727892, 1e-6);
+    EXPECT_NEAR(s.d.case_state.loop_head_loss(1, 1), 1.1727892, 1e-6);
     // C-D: 18.359 * 0.01^1.85 (= 1.9953e-4) * 100 = 0.36632 m; D-B the same
     // against the loop; B-A: 4.5228 * 0.02^1.85 (= 7.1929e-4) * 100 = -0.32532 m.
-    EXPECT_NEAR(s.d.loop_head_loss(1, 2), 0.3663200, 1e-6);
-    EXPECT_NEAR(s.d.loop_head_loss(1, 3), -0.3663200, 1e-6);
-    EXPECT_NEAR(s.d.loop_head_loss(1, 4), -0.3253228, 1e-6);
+    EXPECT_NEAR(s.d.case_state.loop_head_loss(1, 2), 0.3663200, 1e-6);
+    EXPECT_NEAR(s.d.case_state.loop_head_loss(1, 3), -0.3663200, 1e-6);
+    EXPECT_NEAR(s.d.case_state.loop_head_loss(1, 4), -0.3253228, 1e-6);
     // Closure of loop 1: 1.17279 + 0.36632 - 0.36632 - 0.32532 = 0.84747.
     // Loop 2: C-E 18.359 * 0.02^1.85 * 100 = 1.32058, E-F 0.36632, F-D
     // -0.36632, D-C -0.36632 (loop 1's C-D negated): 0.95426.
@@ -70,16 +69,16 @@ TEST(Balancing, FirstPassOfTwoLoopsByHand) {
     // Loop 2: (66.029 + 36.632 * 3) / 1000 = 0.17593; -0.95426 / (1.85 * 0.17593)
     // / 1000 = -0.0029320 m3/s.
     const double c1 = -0.0038543583f, c2 = -0.0029320328f;
-    EXPECT_NEAR(s.d.loop_flow(1, 1), double(0.04f) + c1, 1e-12);  // 0.0361456
+    EXPECT_NEAR(s.d.case_state.loop_flow(1, 1), double(0.04f) + c1, 1e-12);  // 0.0361456
     // C-D also lies in loop 2: its correction is taken off again.
-    EXPECT_NEAR(s.d.loop_flow(1, 2), double(0.01f) + c1 - c2, 1e-12);  // 0.0090777
-    EXPECT_NEAR(s.d.loop_flow(1, 3), -double(0.01f) + c1, 1e-12);
-    EXPECT_NEAR(s.d.loop_flow(1, 4), -double(0.02f) + c1, 1e-12);
-    EXPECT_NEAR(s.d.loop_flow(2, 1), double(0.02f) + c2, 1e-12);
-    EXPECT_NEAR(s.d.loop_flow(2, 3), -double(0.01f) + c2, 1e-12);
+    EXPECT_NEAR(s.d.case_state.loop_flow(1, 2), double(0.01f) + c1 - c2, 1e-12);  // 0.0090777
+    EXPECT_NEAR(s.d.case_state.loop_flow(1, 3), -double(0.01f) + c1, 1e-12);
+    EXPECT_NEAR(s.d.case_state.loop_flow(1, 4), -double(0.02f) + c1, 1e-12);
+    EXPECT_NEAR(s.d.case_state.loop_flow(2, 1), double(0.02f) + c2, 1e-12);
+    EXPECT_NEAR(s.d.case_state.loop_flow(2, 3), -double(0.01f) + c2, 1e-12);
     // The shared entry carries loop 1's values negated.
-    EXPECT_EQ(s.d.loop_flow(2, 4), -s.d.loop_flow(1, 2));
-    EXPECT_EQ(s.d.loop_head_loss(2, 4), -s.d.loop_head_loss(1, 2));
+    EXPECT_EQ(s.d.case_state.loop_flow(2, 4), -s.d.case_state.loop_flow(1, 2));
+    EXPECT_EQ(s.d.case_state.loop_head_loss(2, 4), -s.d.case_state.loop_head_loss(1, 2));
 }
 
 TEST(Balancing, TwoLoopsConvergeToTheExactSolution) {
@@ -92,14 +91,14 @@ TEST(Balancing, TwoLoopsConvergeToTheExactSolution) {
     const double exact1[] = {0.0351867642, 0.0092556763, -0.0148132358, -0.0248132358};
     const double exact2[] = {0.0159310879, 0.0059310879, -0.0140689121, -0.0092556763};
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_NEAR(s.d.loop_flow(1, k), exact1[k - 1], 1e-5) << "loop 1 position " << k;
-        EXPECT_NEAR(s.d.loop_flow(2, k), exact2[k - 1], 1e-5) << "loop 2 position " << k;
+        EXPECT_NEAR(s.d.case_state.loop_flow(1, k), exact1[k - 1], 1e-5) << "loop 1 position " << k;
+        EXPECT_NEAR(s.d.case_state.loop_flow(2, k), exact2[k - 1], 1e-5) << "loop 2 position " << k;
     }
     double closure = 0;
-    for (int k = 1; k <= 4; ++k) closure += s.d.loop_head_loss(2, k);
+    for (int k = 1; k <= 4; ++k) closure += s.d.case_state.loop_head_loss(2, k);
     EXPECT_LE(std::fabs(closure), 0.001);
-    EXPECT_GT(s.d.correction_count, 1);
-    EXPECT_EQ(s.d.loop_flow(2, 4), -s.d.loop_flow(1, 2));
+    EXPECT_GT(s.d.case_state.correction_count, 1);
+    EXPECT_EQ(s.d.case_state.loop_flow(2, 4), -s.d.case_state.loop_flow(1, 2));
 }
 
 // One pipe A-B of the given diameter carrying 1 L/s over 100 m, as an open
@@ -132,9 +131,10 @@ TEST_P(HeadLossFormula, SmallWaterSupplyPipesTakeWeston) {
     SolverRun s(p);
     s.d.case_no = 1;
     solve_case_flows(s.run);
-    EXPECT_EQ(s.d.correction_count, 1) << "a tree runs one pass";
-    EXPECT_EQ(s.d.loop_flow(1, 1), double(0.001f)) << "an open route keeps its starting flow";
-    EXPECT_NEAR(s.d.loop_head_loss(1, 1), c.head_loss, 1e-7) << c.why;
+    EXPECT_EQ(s.d.case_state.correction_count, 1) << "a tree runs one pass";
+    EXPECT_EQ(s.d.case_state.loop_flow(1, 1), double(0.001f))
+        << "an open route keeps its starting flow";
+    EXPECT_NEAR(s.d.case_state.loop_head_loss(1, 1), c.head_loss, 1e-7) << c.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,8 +173,8 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
                       std::string::npos)
                 << what;
         }
-        EXPECT_GE(s.d.correction_count, kMaxBalancingPasses);
-        EXPECT_LE(s.d.correction_count, kMaxBalancingPasses + kMaxNewtonSteps);
+        EXPECT_GE(s.d.case_state.correction_count, kMaxBalancingPasses);
+        EXPECT_LE(s.d.case_state.correction_count, kMaxBalancingPasses + kMaxNewtonSteps);
     }
     {
         // An open route's closure error counts as 9e-5 m: a tighter tolerance
@@ -250,23 +250,25 @@ TEST(Balancing, NewtonFinishesWhatTheCorrectionsLeave) {
                 l.substr(l.find("ニュートン法の ") + std::string("ニュートン法の ").size()));
     ASSERT_GE(steps, 1);
     EXPECT_LE(steps, 10);
-    EXPECT_EQ(d.correction_count, 1 + steps);
+    EXPECT_EQ(d.case_state.correction_count, 1 + steps);
     // The final pass leaves the report its line.
-    EXPECT_EQ(d.case_note,
+    EXPECT_EQ(d.case_state.case_note,
               "   ハーディ・クロス法が 1 回の修正で閉合しないため、流量はニュートン法 (反復 " +
                   std::to_string(steps) + " 回) で求めました");
     for (int l = 1; l <= 2; ++l) {
         double sum = 0;
-        for (int k = 1; k <= 4; ++k) sum += d.loop_head_loss(l, k);
+        for (int k = 1; k <= 4; ++k) sum += d.case_state.loop_head_loss(l, k);
         EXPECT_LE(std::fabs(sum), p.closure_tol) << "loop " << l;
     }
     // Loop flows along the loop: loop 1 A-C, C-D, D-B, B-A; loop 2 C-E, E-F,
     // F-D, D-C. Continuity at C (10 L/s): A-C = C-D + C-E; at D (10): C-D +
     // B-D (= -D-B) = D-F (= -F-D) + 10; at E (10): C-E = E-F + 10.
-    EXPECT_NEAR(d.loop_flow(1, 1), d.loop_flow(1, 2) + d.loop_flow(2, 1) + 0.01, 1e-9);
-    EXPECT_NEAR(d.loop_flow(1, 2) - d.loop_flow(1, 3), -d.loop_flow(2, 3) + 0.01, 1e-9);
-    EXPECT_NEAR(d.loop_flow(2, 1), d.loop_flow(2, 2) + 0.01, 1e-9);
-    EXPECT_EQ(d.loop_flow(2, 4), -d.loop_flow(1, 2));
+    EXPECT_NEAR(d.case_state.loop_flow(1, 1),
+                d.case_state.loop_flow(1, 2) + d.case_state.loop_flow(2, 1) + 0.01, 1e-9);
+    EXPECT_NEAR(d.case_state.loop_flow(1, 2) - d.case_state.loop_flow(1, 3),
+                -d.case_state.loop_flow(2, 3) + 0.01, 1e-9);
+    EXPECT_NEAR(d.case_state.loop_flow(2, 1), d.case_state.loop_flow(2, 2) + 0.01, 1e-9);
+    EXPECT_EQ(d.case_state.loop_flow(2, 4), -d.case_state.loop_flow(1, 2));
     // Both end with every loop sum within 0.001 m of zero, so their loop sums
     // differ by at most 0.002 m. The smallest loop slope, 1.85 h / q summed
     // over a loop, is about 1.85 * (0.37 + 0.37 + 0.37 + 0.33) / 0.012 = 220 m
@@ -274,7 +276,7 @@ TEST(Balancing, NewtonFinishesWhatTheCorrectionsLeave) {
     // 2e-5 allows for the coupling of the two loops.
     for (int l = 1; l <= 2; ++l)
         for (int k = 1; k <= 4; ++k)
-            EXPECT_NEAR(d.loop_flow(l, k), corrected.d.loop_flow(l, k), 2e-5)
+            EXPECT_NEAR(d.case_state.loop_flow(l, k), corrected.d.case_state.loop_flow(l, k), 2e-5)
                 << "loop " << l << " position " << k;
 }
 
@@ -286,9 +288,9 @@ TEST(Balancing, OpenRouteEntryOfAClosedLoopPipeIsRefreshedOnlyByTheHeadLossStep)
     solve_case_flows(s.run);
     // The route's A-C holds loop 1's A-C negated as it was before the last
     // correction: the last correction of loop 1 is not in it.
-    EXPECT_NE(s.d.loop_flow(3, 1), -s.d.loop_flow(1, 1));
-    EXPECT_EQ(s.d.loop_head_loss(3, 1), -s.d.loop_head_loss(1, 1));
-    EXPECT_NEAR(s.d.loop_flow(3, 1), -s.d.loop_flow(1, 1), 1e-5);
+    EXPECT_NE(s.d.case_state.loop_flow(3, 1), -s.d.case_state.loop_flow(1, 1));
+    EXPECT_EQ(s.d.case_state.loop_head_loss(3, 1), -s.d.case_state.loop_head_loss(1, 1));
+    EXPECT_NEAR(s.d.case_state.loop_flow(3, 1), -s.d.case_state.loop_flow(1, 1), 1e-5);
 }
 
 }  // namespace

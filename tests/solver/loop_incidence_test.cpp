@@ -20,26 +20,26 @@ TEST(LoopIncidence, SharedPipeHasOneNumberAndOppositeDirections) {
     const float sec1[] = {2, 4, 3, 1}, dir1[] = {0, 0, 1, 1};
     const float sec2[] = {5, 7, 6, 4}, dir2[] = {0, 0, 1, 1};
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(s.d.loop_sec_no(1, k), sec1[k - 1]);
-        EXPECT_EQ(s.d.loop_dir(1, k), dir1[k - 1]);
-        EXPECT_EQ(s.d.loop_sec_no(2, k), sec2[k - 1]);
-        EXPECT_EQ(s.d.loop_dir(2, k), dir2[k - 1]);
+        EXPECT_EQ(s.d.loops.loop_sec_no(1, k), sec1[k - 1]);
+        EXPECT_EQ(s.d.loops.loop_dir(1, k), dir1[k - 1]);
+        EXPECT_EQ(s.d.loops.loop_sec_no(2, k), sec2[k - 1]);
+        EXPECT_EQ(s.d.loops.loop_dir(2, k), dir2[k - 1]);
     }
-    EXPECT_EQ(s.d.loop_sec_no(3, 2), 5);
-    EXPECT_EQ(s.d.loop_dir(3, 2), 0);
-    EXPECT_EQ(s.d.loop_diam_input(3, 2), 0.001f);  // 1 mm marks a pipe to be sized
-    EXPECT_EQ(s.d.loop_diam(3, 2), 0.001f);
-    EXPECT_EQ(s.d.loop_length(3, 2), 55);
-    EXPECT_EQ(s.d.loop_diam(1, 1), 0.2f);
+    EXPECT_EQ(s.d.loops.loop_sec_no(3, 2), 5);
+    EXPECT_EQ(s.d.loops.loop_dir(3, 2), 0);
+    EXPECT_EQ(s.d.loops.loop_diam_input(3, 2), 0.001f);  // 1 mm marks a pipe to be sized
+    EXPECT_EQ(s.d.loops.loop_diam(3, 2), 0.001f);
+    EXPECT_EQ(s.d.loops.loop_length(3, 2), 55);
+    EXPECT_EQ(s.d.loops.loop_diam(1, 1), 0.2f);
     // Arrivals in record order: D from B (3) then C (4); F from D (6) then E (7).
-    EXPECT_EQ(s.d.in_sec_no(4, 1), 3);
-    EXPECT_EQ(s.d.in_sec_no(4, 2), 4);
-    EXPECT_EQ(s.d.in_sec_no(6, 1), 6);
-    EXPECT_EQ(s.d.in_sec_no(6, 2), 7);
+    EXPECT_EQ(s.d.loops.in_sec_no(4, 1), 3);
+    EXPECT_EQ(s.d.loops.in_sec_no(4, 2), 4);
+    EXPECT_EQ(s.d.loops.in_sec_no(6, 1), 6);
+    EXPECT_EQ(s.d.loops.in_sec_no(6, 2), 7);
     // Pipe properties are known only through the loop sections from here on.
-    EXPECT_FALSE(s.d.link_diam.exists());
-    EXPECT_FALSE(s.d.link_length.exists());
-    EXPECT_FALSE(s.d.link_type.exists());
+    EXPECT_FALSE(s.d.network.link_diam.exists());
+    EXPECT_FALSE(s.d.network.link_length.exists());
+    EXPECT_FALSE(s.d.network.link_type.exists());
     EXPECT_EQ(s.d.final_pass, 1);
 }
 
@@ -54,21 +54,21 @@ TEST(LoopIncidence, TieBreaksAndDuplicateNames) {
     p.nodes = {flow_node("A", {0}), flow_node("B", {0})};
     {
         SolverRun s(p);
-        EXPECT_EQ(s.d.loop_dir(1, 1), 1);
-        EXPECT_EQ(s.d.loop_sec_no(1, 1), 3);
-        EXPECT_EQ(s.d.loop_diam(1, 1), 0.2f);
-        EXPECT_EQ(s.d.loop_dir(2, 1), 0);
-        EXPECT_EQ(s.d.loop_sec_no(2, 1), 3);
+        EXPECT_EQ(s.d.loops.loop_dir(1, 1), 1);
+        EXPECT_EQ(s.d.loops.loop_sec_no(1, 1), 3);
+        EXPECT_EQ(s.d.loops.loop_diam(1, 1), 0.2f);
+        EXPECT_EQ(s.d.loops.loop_dir(2, 1), 0);
+        EXPECT_EQ(s.d.loops.loop_sec_no(2, 1), 3);
     }
     {
         // Without B's pipe, section A-B takes the later of the parallel pipes.
         p.records[1] = rec("B", {}, {}, 2, 0);
         p.loops = {{"A", "B"}};
         SolverRun s(p);
-        EXPECT_EQ(s.d.loop_sec_no(1, 1), 2);
-        EXPECT_EQ(s.d.loop_diam(1, 1), 0.15f);
-        EXPECT_EQ(s.d.in_sec_no(2, 1), 1);
-        EXPECT_EQ(s.d.in_sec_no(2, 2), 2);
+        EXPECT_EQ(s.d.loops.loop_sec_no(1, 1), 2);
+        EXPECT_EQ(s.d.loops.loop_diam(1, 1), 0.15f);
+        EXPECT_EQ(s.d.loops.in_sec_no(2, 1), 1);
+        EXPECT_EQ(s.d.loops.in_sec_no(2, 2), 2);
     }
     {
         // A node name listed twice counts every pipe touching it twice: the
@@ -79,8 +79,8 @@ TEST(LoopIncidence, TieBreaksAndDuplicateNames) {
                      rec("X", {}, {}, 0, 0)};
         q.nodes = {flow_node("X", {0}), flow_node("Y", {0}), flow_node("X", {0})};
         SolverRun s(q);
-        EXPECT_EQ(s.d.out_sec_no(1, 1), 2);
-        EXPECT_EQ(s.d.out_sec_no(1, 2), 4);
+        EXPECT_EQ(s.d.loops.out_sec_no(1, 1), 2);
+        EXPECT_EQ(s.d.loops.out_sec_no(1, 2), 4);
     }
 }
 

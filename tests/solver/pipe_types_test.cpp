@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/case_arrays.h"
 #include "solver/agricultural_demand.h"
 #include "solver/demands.h"
 #include "solver/loop_balancing.h"
@@ -51,8 +50,8 @@ Project chain(int kind, const std::vector<TypeCase>& cases) {
 
 void assign(SolverRun& s) {
     s.d.case_no = 1;
-    create_case_arrays(s.d);
-    if (s.d.project_kind == 2) {
+    s.d.begin_case();
+    if (s.d.control.project_kind == 2) {
         agricultural_demands(s.run);
     } else {
         water_supply_demands(s.run);
@@ -77,8 +76,8 @@ TEST(PipeTypes, NamesByNumberOrBandAndTheirCoefficients) {
     assign(s);
     for (size_t i = 0; i < cases.size(); ++i) {
         const int k = static_cast<int>(i) + 1;
-        EXPECT_EQ(s.d.loop_type_name(1, k), cases[i].name) << cases[i].why;
-        EXPECT_EQ(s.d.loop_c(1, k), cases[i].c) << cases[i].why;
+        EXPECT_EQ(s.d.loops.loop_type_name(1, k), cases[i].name) << cases[i].why;
+        EXPECT_EQ(s.d.case_state.loop_c(1, k), cases[i].c) << cases[i].why;
     }
 }
 
@@ -89,8 +88,9 @@ TEST(PipeTypes, WaterSupplyTakes110Everywhere) {
     SolverRun s(chain(1, cases));
     assign(s);
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(s.d.loop_type_name(1, static_cast<int>(i) + 1), cases[i].name) << cases[i].why;
-        EXPECT_EQ(s.d.loop_c(1, static_cast<int>(i) + 1), 110) << cases[i].why;
+        EXPECT_EQ(s.d.loops.loop_type_name(1, static_cast<int>(i) + 1), cases[i].name)
+            << cases[i].why;
+        EXPECT_EQ(s.d.case_state.loop_c(1, static_cast<int>(i) + 1), 110) << cases[i].why;
     }
 }
 

@@ -21,25 +21,25 @@ using test::ScriptedConsole;
 // 5 per mille in every case; nominal sizes 50 (band 40-75), 75 (75-100),
 // 100 (100-150), 150 (150-200) and 250 (210-300): 200-210 lies in no band.
 void set_sizing_data(Tables& d, int case_count) {
-    d.case_count = case_count;
+    d.control.case_count = case_count;
     d.case_no = case_count;
     d.final_pass = 0;
-    d.prov_diam.dim(20);
-    d.prov_gradient.dim(20);
+    d.catalogue.prov_diam.dim(20);
+    d.catalogue.prov_gradient.dim(20);
     for (int c = 1; c <= case_count; ++c) {
-        d.prov_diam(c) = 100;
-        d.prov_gradient(c) = 5;
+        d.catalogue.prov_diam(c) = 100;
+        d.catalogue.prov_gradient(c) = 5;
     }
     const float sizes[][3] = {
         {50, 40, 75}, {75, 75, 100}, {100, 100, 150}, {150, 150, 200}, {250, 210, 300}};
-    d.size_count = 5;
-    d.size_diam.dim(5);
-    d.size_band_min.dim(5);
-    d.size_band_max.dim(5);
+    d.control.size_count = 5;
+    d.catalogue.size_diam.dim(5);
+    d.catalogue.size_band_min.dim(5);
+    d.catalogue.size_band_max.dim(5);
     for (int t = 1; t <= 5; ++t) {
-        d.size_diam(t) = sizes[t - 1][0];
-        d.size_band_min(t) = sizes[t - 1][1];
-        d.size_band_max(t) = sizes[t - 1][2];
+        d.catalogue.size_diam(t) = sizes[t - 1][0];
+        d.catalogue.size_band_min(t) = sizes[t - 1][1];
+        d.catalogue.size_band_max(t) = sizes[t - 1][2];
     }
 }
 
@@ -76,15 +76,15 @@ TEST(Sizing, DiameterFromTheProvisionalGradient) {
         pna::Run run(console);
         Tables& d = run.tables;
         set_sizing_data(d, 1);
-        d.sizing_min_diam = sc.sizing_min_mm / 1000.0f;
-        d.min_diam = sc.min_mm / 1000.0f;
+        d.control.sizing_min_diam = sc.sizing_min_mm / 1000.0f;
+        d.control.min_diam = sc.min_mm / 1000.0f;
         test::set_loops(d, {{1, 1, 1, "A", "B", sc.record_mm, 100}});
-        d.loop_head_loss(1, 1) = sc.head_loss;
+        d.case_state.loop_head_loss(1, 1) = sc.head_loss;
         size_from_gradients(run);
-        EXPECT_NEAR(d.loop_diam(1, 1) * 1000.0, sc.expected_mm, 0.001);
-        EXPECT_FLOAT_EQ(d.loop_diam_max(1, 1), d.loop_diam(1, 1));
+        EXPECT_NEAR(d.loops.loop_diam(1, 1) * 1000.0, sc.expected_mm, 0.001);
+        EXPECT_FLOAT_EQ(d.loops.loop_diam_max(1, 1), d.loops.loop_diam(1, 1));
         if (sc.record_mm <= 10) {
-            EXPECT_FLOAT_EQ(d.loop_gradient(1, 1), sc.head_loss / 100.0f);
+            EXPECT_FLOAT_EQ(d.case_state.loop_gradient(1, 1), sc.head_loss / 100.0f);
         }
     }
 }
@@ -95,18 +95,18 @@ TEST(Sizing, ProvisionalDiameters) {
     Tables& d = run.tables;
     set_sizing_data(d, 2);
     d.case_no = 1;
-    d.prov_diam(1) = 80;
+    d.catalogue.prov_diam(1) = 80;
     test::set_loops(d, {{1, 1, 1, "A", "B", 1},
                         {1, 2, 2, "B", "C", 10},
                         {1, 3, 3, "C", "D", 150},
                         {1, 4, 4, "D", "A", 5}});
-    d.loop_diam(1, 1) = 0.2f;  // what case 2 sized
-    d.loop_diam(1, 4) = 0.125f;
+    d.loops.loop_diam(1, 1) = 0.2f;  // what case 2 sized
+    d.loops.loop_diam(1, 4) = 0.125f;
     set_provisional_diameters(run);
-    EXPECT_FLOAT_EQ(d.loop_diam(1, 1), 0.08f);   // 1 mm: the case's provisional diameter
-    EXPECT_FLOAT_EQ(d.loop_diam(1, 2), 0.01f);   // 10 mm: its own diameter
-    EXPECT_FLOAT_EQ(d.loop_diam(1, 3), 0.15f);   // given
-    EXPECT_FLOAT_EQ(d.loop_diam(1, 4), 0.125f);  // 5 mm: what the earlier case left
+    EXPECT_FLOAT_EQ(d.loops.loop_diam(1, 1), 0.08f);   // 1 mm: the case's provisional diameter
+    EXPECT_FLOAT_EQ(d.loops.loop_diam(1, 2), 0.01f);   // 10 mm: its own diameter
+    EXPECT_FLOAT_EQ(d.loops.loop_diam(1, 3), 0.15f);   // given
+    EXPECT_FLOAT_EQ(d.loops.loop_diam(1, 4), 0.125f);  // 5 mm: what the earlier case left
 }
 
 TEST(Sizing, LargestOverTheCasesAndSharedPipesAgree) {
@@ -114,7 +114,7 @@ TEST(Sizing, LargestOverTheCasesAndSharedPipesAgree) {
     pna::Run run(console);
     Tables& d = run.tables;
     set_sizing_data(d, 3);
-    d.min_diam = 0.02f;
+    d.control.min_diam = 0.02f;
     // Section 1 is shared: loop 1 runs it A->B, loop 2 B->A. Section 2 only in loop 1.
     test::set_loops(d, {{1, 1, 1, "A", "B", 1}, {1, 2, 2, "B", "C", 1}, {2, 1, 1, "B", "A", 1}});
     // Provisional diameters 150, 100, 100 mm in cases 3, 2, 1. At the
@@ -124,21 +124,21 @@ TEST(Sizing, LargestOverTheCasesAndSharedPipesAgree) {
     const float prov[] = {0, 100, 100, 150};
     for (int c = 3; c >= 1; --c) {
         d.case_no = c;
-        d.prov_diam(c) = prov[c];
-        d.loop_head_loss(1, 1) = 0.5;   // ratio 1: the provisional diameter
-        d.loop_head_loss(2, 1) = -0.5;  // the shared pipe seen from loop 2
-        d.loop_head_loss(1, 2) = (c == 1) ? 16 : 0.5;
+        d.catalogue.prov_diam(c) = prov[c];
+        d.case_state.loop_head_loss(1, 1) = 0.5;   // ratio 1: the provisional diameter
+        d.case_state.loop_head_loss(2, 1) = -0.5;  // the shared pipe seen from loop 2
+        d.case_state.loop_head_loss(1, 2) = (c == 1) ? 16 : 0.5;
         size_from_gradients(run);
         if (c == 3) {
-            EXPECT_FLOAT_EQ(d.loop_diam(1, 1), 0.15f);
-            EXPECT_FLOAT_EQ(d.loop_diam(1, 2), 0.15f);
+            EXPECT_FLOAT_EQ(d.loops.loop_diam(1, 1), 0.15f);
+            EXPECT_FLOAT_EQ(d.loops.loop_diam(1, 2), 0.15f);
         }
     }
-    EXPECT_FLOAT_EQ(d.loop_diam(1, 1), 0.15f);  // 150 in case 3, 100 in case 1: 150
-    EXPECT_FLOAT_EQ(d.loop_diam(2, 1), 0.15f);
-    EXPECT_FLOAT_EQ(d.loop_diam_max(2, 1), 0.15f);
-    EXPECT_NEAR(d.loop_diam(1, 2) * 1000.0, 203.496, 0.001);  // grew in the last case
-    EXPECT_FLOAT_EQ(d.loop_diam_max(1, 2), d.loop_diam(1, 2));
+    EXPECT_FLOAT_EQ(d.loops.loop_diam(1, 1), 0.15f);  // 150 in case 3, 100 in case 1: 150
+    EXPECT_FLOAT_EQ(d.loops.loop_diam(2, 1), 0.15f);
+    EXPECT_FLOAT_EQ(d.loops.loop_diam_max(2, 1), 0.15f);
+    EXPECT_NEAR(d.loops.loop_diam(1, 2) * 1000.0, 203.496, 0.001);  // grew in the last case
+    EXPECT_FLOAT_EQ(d.loops.loop_diam_max(1, 2), d.loops.loop_diam(1, 2));
 }
 
 TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
@@ -164,10 +164,10 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
         pna::Run run(console);
         Tables& d = run.tables;
         set_sizing_data(d, 1);
-        d.case_name.dim(1);
-        d.case_name(1) = "平常時";
-        d.prov_diam(1) = ec.prov_mm;
-        d.prov_gradient(1) = ec.prov_gradient;
+        d.control.case_name.dim(1);
+        d.control.case_name(1) = "平常時";
+        d.catalogue.prov_diam(1) = ec.prov_mm;
+        d.catalogue.prov_gradient(1) = ec.prov_gradient;
         test::set_loops(d, {{1, 1, 1, "A", "B", 150, 0}, {1, 2, ec.sec, "A", "B", 1, ec.length}});
         try {
             set_provisional_diameters(run);
@@ -181,14 +181,14 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
     ScriptedConsole console;
     pna::Run run(console);
     set_sizing_data(run.tables, 1);
-    run.tables.prov_gradient(1) = 0;
+    run.tables.catalogue.prov_gradient(1) = 0;
     test::set_loops(run.tables, {{1, 1, 1, "A", "B", 150, 0}});
     EXPECT_NO_THROW(set_provisional_diameters(run));
     EXPECT_NO_THROW(size_from_gradients(run));
     // A sized diameter of 0 (no head loss, no lower limit) is reported at the
     // section instead of failing later in the balancing.
     test::set_loops(run.tables, {{1, 1, 1, "A", "B", 1, 100}});
-    run.tables.prov_gradient(1) = 5;
+    run.tables.catalogue.prov_gradient(1) = 5;
     EXPECT_THROW(size_from_gradients(run), std::runtime_error);
 }
 

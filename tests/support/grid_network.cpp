@@ -185,204 +185,208 @@ void load_project(Run& run, const Project& p) {
     Tables& d = run.tables;
     const int T = static_cast<int>(p.type_names.size());
     // control records
-    d.project_kind = p.project_kind;
-    d.pipe_type_count = T;
-    d.size_count = static_cast<int>(p.prices.size());
-    d.flow_mode = p.flow_mode;
-    d.diameter_mode = p.diameter_mode;
-    d.sizing_min_diam = p.sizing_min_diam / 1000.0f;
-    d.min_diam = p.min_diam / 1000.0f;
-    d.progress_detail = p.progress_detail;
-    d.print_selection = p.print_selection;
-    d.statement_flag = p.statement_flag;
-    d.check_flag = p.check_flag;
-    d.output_dest = static_cast<int16_t>(p.output_dest);
-    d.sizing_flag = p.diameter_mode == 0 ? 1 : 0;
-    d.closure_tol = p.closure_tol;
-    d.high_water_level = p.high_water_level;
-    d.low_water_level = p.low_water_level;
-    d.case_count = p.cases();
-    d.misc_kind_count = static_cast<int>(p.misc_kinds.size());
-    d.adjust_count = static_cast<int>(p.adjust.size());
-    const int cases = d.case_count;
+    d.control.project_kind = p.project_kind;
+    d.control.pipe_type_count = T;
+    d.control.size_count = static_cast<int>(p.prices.size());
+    d.control.flow_mode = p.flow_mode;
+    d.control.diameter_mode = p.diameter_mode;
+    d.control.sizing_min_diam = p.sizing_min_diam / 1000.0f;
+    d.control.min_diam = p.min_diam / 1000.0f;
+    d.control.progress_detail = p.progress_detail;
+    d.control.print_selection = p.print_selection;
+    d.control.statement_flag = p.statement_flag;
+    d.control.check_flag = p.check_flag;
+    d.control.output_dest = static_cast<int16_t>(p.output_dest);
+    d.control.sizing_flag = p.diameter_mode == 0 ? 1 : 0;
+    d.control.closure_tol = p.closure_tol;
+    d.control.high_water_level = p.high_water_level;
+    d.control.low_water_level = p.low_water_level;
+    d.control.case_count = p.cases();
+    d.control.misc_kind_count = static_cast<int>(p.misc_kinds.size());
+    d.control.adjust_count = static_cast<int>(p.adjust.size());
+    const int cases = d.control.case_count;
     // demand parameters
     if (p.project_kind == 1 && p.flow_mode != 1) {
-        d.unit_supply = p.unit_supply;
-        d.max_peak_ratio = p.max_peak_ratio;
-        d.peak_table_rows = static_cast<int>(p.peak_table.size());
-        d.peak_table_pop.dim(d.peak_table_rows);
-        d.peak_table_ratio.dim(d.peak_table_rows);
-        for (int i = 1; i <= d.peak_table_rows; ++i) {
-            d.peak_table_pop(i) = p.peak_table[static_cast<size_t>(i - 1)].first;
-            d.peak_table_ratio(i) = p.peak_table[static_cast<size_t>(i - 1)].second;
+        d.params.unit_supply = p.unit_supply;
+        d.params.max_peak_ratio = p.max_peak_ratio;
+        d.params.peak_table_rows = static_cast<int>(p.peak_table.size());
+        d.params.peak_table_pop.dim(d.params.peak_table_rows);
+        d.params.peak_table_ratio.dim(d.params.peak_table_rows);
+        for (int i = 1; i <= d.params.peak_table_rows; ++i) {
+            d.params.peak_table_pop(i) = p.peak_table[static_cast<size_t>(i - 1)].first;
+            d.params.peak_table_ratio(i) = p.peak_table[static_cast<size_t>(i - 1)].second;
         }
     }
     if (p.project_kind == 2) {
-        d.sprinkling_factor = p.sprinkling_factor;
-        d.pipe_water_flag = p.pipe_water_flag;
-        d.secondary_count = static_cast<int>(p.secondary.size());
-        d.soil_count = static_cast<int>(p.soil_names.size());
+        d.params.sprinkling_factor = p.sprinkling_factor;
+        d.params.pipe_water_flag = p.pipe_water_flag;
+        d.params.secondary_count = static_cast<int>(p.secondary.size());
+        d.params.soil_count = static_cast<int>(p.soil_names.size());
         if (p.flow_mode != 1) {
-            d.soil_name.dim(d.soil_count);
-            d.puddling_depth.dim(d.soil_count);
-            d.management_depth.dim(d.soil_count);
-            d.ordinary_depth.dim(d.soil_count);
-            d.secondary_node.dim(d.secondary_count);
-            d.secondary_flow.dim(d.secondary_count, cases);
-            for (int t = 1; t <= d.soil_count; ++t) {
+            d.params.soil_name.dim(d.params.soil_count);
+            d.params.puddling_depth.dim(d.params.soil_count);
+            d.params.management_depth.dim(d.params.soil_count);
+            d.params.ordinary_depth.dim(d.params.soil_count);
+            d.params.secondary_node.dim(d.params.secondary_count);
+            d.params.secondary_flow.dim(d.params.secondary_count, cases);
+            for (int t = 1; t <= d.params.soil_count; ++t) {
                 const size_t i = static_cast<size_t>(t - 1);
-                d.soil_name(t) = p.soil_names[i];
-                d.puddling_depth(t) = p.puddling_depth[i];
-                d.management_depth(t) = p.management_depth[i];
-                d.ordinary_depth(t) = p.ordinary_depth[i];
+                d.params.soil_name(t) = p.soil_names[i];
+                d.params.puddling_depth(t) = p.puddling_depth[i];
+                d.params.management_depth(t) = p.management_depth[i];
+                d.params.ordinary_depth(t) = p.ordinary_depth[i];
             }
-            for (int k = 1; k <= d.secondary_count; ++k) {
-                d.secondary_node(k) = p.secondary[static_cast<size_t>(k - 1)].first;
+            for (int k = 1; k <= d.params.secondary_count; ++k) {
+                d.params.secondary_node(k) = p.secondary[static_cast<size_t>(k - 1)].first;
                 const auto& f = p.secondary[static_cast<size_t>(k - 1)].second;
                 for (int c = 1; c <= cases && c <= static_cast<int>(f.size()); ++c)
-                    d.secondary_flow(k, c) = f[static_cast<size_t>(c - 1)];
+                    d.params.secondary_flow(k, c) = f[static_cast<size_t>(c - 1)];
             }
         }
     }
     dimension_tables(run);
     run.in.section.clear();
-    d.project_name = p.name;
-    for (int c = 1; c <= cases; ++c) d.case_name(c) = case_name_of(p, c);
+    d.control.project_name = p.name;
+    for (int c = 1; c <= cases; ++c) d.control.case_name(c) = case_name_of(p, c);
     if (p.project_kind != 1 || T > 0) {
-        d.type_dmin.dim(T);
-        d.type_dmax.dim(T);
+        d.catalogue.type_dmin.dim(T);
+        d.catalogue.type_dmax.dim(T);
         for (int t = 1; t <= T; ++t) {
             const size_t i = static_cast<size_t>(t - 1);
-            d.pipe_type_name(t) = p.type_names[i];
-            if (p.project_kind != 1) d.type_c(t) = p.type_c[i];
-            d.type_dmin(t) = p.type_dmin[i];
-            d.type_dmax(t) = p.type_dmax[i];
+            d.catalogue.pipe_type_name(t) = p.type_names[i];
+            if (p.project_kind != 1) d.catalogue.type_c(t) = p.type_c[i];
+            d.catalogue.type_dmin(t) = p.type_dmin[i];
+            d.catalogue.type_dmax(t) = p.type_dmax[i];
         }
     }
-    for (int s = 1; s <= d.size_count; ++s) {
+    for (int s = 1; s <= d.control.size_count; ++s) {
         const auto& row = p.prices[static_cast<size_t>(s - 1)];
-        d.size_diam(s) = row.at(0);
+        d.catalogue.size_diam(s) = row.at(0);
         for (int t = 0; t <= T && static_cast<size_t>(t + 1) < row.size(); ++t)
-            d.unit_price(s, t) = row[static_cast<size_t>(t + 1)];
+            d.catalogue.unit_price(s, t) = row[static_cast<size_t>(t + 1)];
         if (p.diameter_mode == 0) {
-            d.size_band_min(s) = p.band_min.at(static_cast<size_t>(s - 1));
-            d.size_band_max(s) = p.band_max.at(static_cast<size_t>(s - 1));
+            d.catalogue.size_band_min(s) = p.band_min.at(static_cast<size_t>(s - 1));
+            d.catalogue.size_band_max(s) = p.band_max.at(static_cast<size_t>(s - 1));
         }
     }
     if (p.diameter_mode == 0) {
         for (int c = 1; c <= cases; ++c) {
-            d.prov_diam(c) = p.prov_diam.at(static_cast<size_t>(c - 1));
-            d.prov_gradient(c) = p.prov_gradient.at(static_cast<size_t>(c - 1));
+            d.catalogue.prov_diam(c) = p.prov_diam.at(static_cast<size_t>(c - 1));
+            d.catalogue.prov_gradient(c) = p.prov_gradient.at(static_cast<size_t>(c - 1));
         }
     }
     // network records
     const int N = static_cast<int>(p.records.size());
     for (int i = 1; i <= N; ++i) {
         const NetRecord& r = p.records[static_cast<size_t>(i - 1)];
-        d.link_node(i) = r.node;
+        d.network.link_node(i) = r.node;
         for (int j = 1; j <= 3; ++j) {
             const size_t s = static_cast<size_t>(j - 1);
-            d.link_succ(i, j) = r.succ[s];
-            d.link_diam(i, j) = r.diam[s];
-            d.link_length(i, j) = r.length[s];
-            d.link_type(i, j) = form_b(p) ? r.type[s] : 0;
-            if (r.diam[s] > 0) d.section_count += 1;
+            d.network.link_succ(i, j) = r.succ[s];
+            d.network.link_diam(i, j) = r.diam[s];
+            d.network.link_length(i, j) = r.length[s];
+            d.network.link_type(i, j) = form_b(p) ? r.type[s] : 0;
+            if (r.diam[s] > 0) d.network.section_count += 1;
         }
-        d.link_in_count(i) = r.in_count;
-        d.link_out_count(i) = r.out_count;
+        d.network.link_in_count(i) = r.in_count;
+        d.network.link_out_count(i) = r.out_count;
     }
-    d.link_node(N + 1) = "E";
-    d.node_count = static_cast<float>(N);
+    d.network.link_node(N + 1) = "E";
+    d.network.node_count = static_cast<float>(N);
     // loop list
-    for (int i = 1; i <= N; ++i) d.node_name(i) = d.link_node(i);
+    for (int i = 1; i <= N; ++i) d.loops.node_name(i) = d.network.link_node(i);
     const int L = static_cast<int>(p.loops.size());
-    d.loop_count = L;
-    d.loop_list.dim(1000);
-    d.loop_nodes.dim(1000);
-    d.loop_entry_count.dim(500);
-    d.loop_sec_count.dim(L);
-    d.loop_id.dim(L);
-    d.open_route.dim(L);
+    d.loops.loop_count = L;
+    d.loops.loop_list.dim(1000);
+    d.loops.loop_nodes.dim(1000);
+    d.loops.loop_entry_count.dim(500);
+    d.loops.loop_sec_count.dim(L);
+    d.loops.loop_id.dim(L);
+    d.loops.open_route.dim(L);
     int S = 0;
     for (int l = 1; l <= L; ++l) {
         const auto& nodes = p.loops[static_cast<size_t>(l - 1)];
-        d.loop_entry_count(l) = static_cast<float>(nodes.size());
-        d.loop_sec_count(l) = static_cast<float>(nodes.size()) - 1;
-        d.loop_id(l) = static_cast<float>(l);
+        d.loops.loop_entry_count(l) = static_cast<float>(nodes.size());
+        d.loops.loop_sec_count(l) = static_cast<float>(nodes.size()) - 1;
+        d.loops.loop_id(l) = static_cast<float>(l);
         S = std::max(S, static_cast<int>(nodes.size()) - 1);
     }
-    d.max_loop_secs = static_cast<float>(S);
-    d.loop_from.dim(L, S);
-    d.loop_to.dim(L, S);
-    d.loop_dir.dim(L, S);
-    d.loop_sec_no.dim(L, S);
-    d.in_sec_no.dim(N, 3);
-    d.out_sec_no.dim(N, 3);
-    for (auto* t : {&d.node_gh, &d.node_soil, &d.node_present, &d.node_future, &d.node_days,
-                    &d.node_hydrant, &d.node_misc})
+    d.loops.max_loop_secs = static_cast<float>(S);
+    d.loops.loop_from.dim(L, S);
+    d.loops.loop_to.dim(L, S);
+    d.loops.loop_dir.dim(L, S);
+    d.loops.loop_sec_no.dim(L, S);
+    d.loops.in_sec_no.dim(N, 3);
+    d.loops.out_sec_no.dim(N, 3);
+    for (auto* t :
+         {&d.network.node_gh, &d.network.node_soil, &d.network.node_present, &d.network.node_future,
+          &d.network.node_days, &d.network.node_hydrant, &d.network.node_misc})
         t->dim(N);
-    d.node_case_flow.dim(N, cases);
-    d.misc_supply.dim(N, d.misc_kind_count);
-    d.misc_qty.dim(N, d.misc_kind_count);
-    d.misc_name.dim(d.misc_kind_count);
-    d.misc_unit.dim(d.misc_kind_count);
+    d.network.node_case_flow.dim(N, cases);
+    d.network.misc_supply.dim(N, d.control.misc_kind_count);
+    d.network.misc_qty.dim(N, d.control.misc_kind_count);
+    d.network.misc_name.dim(d.control.misc_kind_count);
+    d.network.misc_unit.dim(d.control.misc_kind_count);
     for (int l = 1; l <= L; ++l) {
         const auto& nodes = p.loops[static_cast<size_t>(l - 1)];
         const int n = static_cast<int>(nodes.size()) - 1;
         for (int k = 1; k <= n; ++k) {
-            d.loop_from(l, k) = nodes[static_cast<size_t>(k - 1)];
-            d.loop_to(l, k) = nodes[static_cast<size_t>(k)];
+            d.loops.loop_from(l, k) = nodes[static_cast<size_t>(k - 1)];
+            d.loops.loop_to(l, k) = nodes[static_cast<size_t>(k)];
         }
-        d.open_route(l) = n >= 1 && d.loop_to(l, n) != d.loop_from(l, 1) ? 1.0f : 0.0f;
+        d.loops.open_route(l) =
+            n >= 1 && d.loops.loop_to(l, n) != d.loops.loop_from(l, 1) ? 1.0f : 0.0f;
     }
     // node data
     for (int i = 1; i <= N && i <= static_cast<int>(p.nodes.size()); ++i) {
         const NodeData& n = p.nodes[static_cast<size_t>(i - 1)];
         if (p.flow_mode != 1) {
-            d.node_name(i) = n.name;
-            d.node_present(i) = n.present;
-            d.node_gh(i) = n.gh;
+            d.loops.node_name(i) = n.name;
+            d.network.node_present(i) = n.present;
+            d.network.node_gh(i) = n.gh;
             if (p.project_kind == 2) {
-                d.node_days(i) = n.days > 0 ? n.days + 1 : n.days;
-                d.node_soil(i) = n.present > 0 && n.soil == 0 ? 1.0f : n.soil;
+                d.network.node_days(i) = n.days > 0 ? n.days + 1 : n.days;
+                d.network.node_soil(i) = n.present > 0 && n.soil == 0 ? 1.0f : n.soil;
             } else {
-                d.node_future(i) = n.future;
-                d.node_hydrant(i) = n.hydrant;
-                d.node_days(i) = n.days;
+                d.network.node_future(i) = n.future;
+                d.network.node_hydrant(i) = n.hydrant;
+                d.network.node_days(i) = n.days;
             }
         }
         if (p.flow_mode != 0) {
-            d.node_name(i) = n.name;
-            d.node_gh(i) = n.gh;
+            d.loops.node_name(i) = n.name;
+            d.network.node_gh(i) = n.gh;
             for (int c = 1; c <= cases && c <= static_cast<int>(n.case_flow.size()); ++c)
-                d.node_case_flow(i, c) = n.case_flow[static_cast<size_t>(c - 1)];
+                d.network.node_case_flow(i, c) = n.case_flow[static_cast<size_t>(c - 1)];
         }
     }
     // miscellaneous supply and adjustment nodes
     if (p.flow_mode != 1) {
-        for (int k = 1; k <= d.misc_kind_count; ++k) {
-            d.misc_name(k) = p.misc_kinds[static_cast<size_t>(k - 1)].first;
-            d.misc_unit(k) = p.misc_kinds[static_cast<size_t>(k - 1)].second;
+        for (int k = 1; k <= d.control.misc_kind_count; ++k) {
+            d.network.misc_name(k) = p.misc_kinds[static_cast<size_t>(k - 1)].first;
+            d.network.misc_unit(k) = p.misc_kinds[static_cast<size_t>(k - 1)].second;
         }
         for (int i = 1; i <= N && i <= static_cast<int>(p.nodes.size()); ++i) {
             const NodeData& n = p.nodes[static_cast<size_t>(i - 1)];
-            for (int k = 1; k <= d.misc_kind_count; ++k) {
-                d.misc_qty(i, k) = k <= static_cast<int>(n.misc_qty.size())
-                                       ? n.misc_qty[static_cast<size_t>(k - 1)]
-                                       : 0;
-                d.misc_supply(i, k) = static_cast<float>(
-                    std::floor(static_cast<double>(d.misc_qty(i, k)) * d.misc_unit(k) / 10 + 0.5) /
-                    100);
-                d.node_misc(i) =
-                    static_cast<float>(static_cast<double>(d.node_misc(i)) + d.misc_supply(i, k));
+            for (int k = 1; k <= d.control.misc_kind_count; ++k) {
+                d.network.misc_qty(i, k) = k <= static_cast<int>(n.misc_qty.size())
+                                               ? n.misc_qty[static_cast<size_t>(k - 1)]
+                                               : 0;
+                d.network.misc_supply(i, k) =
+                    static_cast<float>(std::floor(static_cast<double>(d.network.misc_qty(i, k)) *
+                                                      d.network.misc_unit(k) / 10 +
+                                                  0.5) /
+                                       100);
+                d.network.node_misc(i) = static_cast<float>(
+                    static_cast<double>(d.network.node_misc(i)) + d.network.misc_supply(i, k));
             }
         }
     }
-    d.adjust_node.dim(d.adjust_count);
-    d.adjust_head.dim(d.adjust_count);
-    for (int k = 1; k <= d.adjust_count; ++k) {
-        d.adjust_node(k) = p.adjust[static_cast<size_t>(k - 1)].first;
-        d.adjust_head(k) = p.adjust[static_cast<size_t>(k - 1)].second;
+    d.devices.adjust_node.dim(d.control.adjust_count);
+    d.devices.adjust_head.dim(d.control.adjust_count);
+    for (int k = 1; k <= d.control.adjust_count; ++k) {
+        d.devices.adjust_node(k) = p.adjust[static_cast<size_t>(k - 1)].first;
+        d.devices.adjust_head(k) = p.adjust[static_cast<size_t>(k - 1)].second;
     }
 }
 

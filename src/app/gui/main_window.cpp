@@ -72,9 +72,9 @@ std::string utf8(const QString& s) {
 
 // The footer of a printed page: the project and the case being printed.
 std::string page_footer(const Tables& d) {
-    std::string footer = "事業名: " + d.project_name;
-    if (d.case_no >= 1 && d.case_no <= d.case_count)
-        footer += "　　ケース名: " + d.case_name(d.case_no);
+    std::string footer = "事業名: " + d.control.project_name;
+    if (d.case_no >= 1 && d.case_no <= d.control.case_count)
+        footer += "　　ケース名: " + d.control.case_name(d.case_no);
     return footer;
 }
 
