@@ -176,16 +176,7 @@ void compute_construction_cost(Run& run) {
     d.cost.cost_length_untyped.dim(sizes, types);
     d.cost.cost_total = 0;
 
-    // The loop sections of each section number, in loop and position order.
     const int n = d.network.sections();
-    std::vector<std::vector<std::pair<int, int>>> carriers(static_cast<size_t>(n > 0 ? n : 0) + 1);
-    for (int i = 1; i <= d.loops.loop_count; ++i) {
-        const int secs = d.loops.secs(i);
-        for (int j = 1; j <= secs; ++j) {
-            const int s = d.loops.section_no(i, j);
-            if (s >= 1 && s <= n) carriers[static_cast<size_t>(s)].emplace_back(i, j);
-        }
-    }
     // A diameter held in metres does not always come back to the exact
     // millimetres it was entered as (127 mm returns as 127.00001), so a size
     // row matches within a ten-thousandth of its diameter, far closer than any
@@ -201,7 +192,7 @@ void compute_construction_cost(Run& run) {
 
     std::vector<Unpriced> unpriced;
     for (int s = 1; s <= n; ++s) {
-        const auto& on_loops = carriers[static_cast<size_t>(s)];
+        const auto& on_loops = d.loops.index.entries(s);
         bool counted = false;
         for (const auto& [i, j] : on_loops) {
             const int k = size_of(i, j);
@@ -219,7 +210,7 @@ void compute_construction_cost(Run& run) {
             break;
         }
         if (!counted && !on_loops.empty())
-            unpriced.push_back({s, on_loops.front().first, on_loops.front().second});
+            unpriced.push_back({s, on_loops.front().loop, on_loops.front().pos});
     }
 
     for (int k = 1; k <= sizes; ++k) {

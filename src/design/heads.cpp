@@ -44,7 +44,6 @@ class NodeIndex {
 void assign_node_attributes(Run& run) {
     Tables& d = run.tables;
     int L = d.loops.loop_count;
-    int S = d.loops.max_secs();
     for (Table2<float>* t :
          {&d.case_state.gh_start, &d.case_state.gh_end, &d.case_state.cum_loss_start,
           &d.case_state.cum_loss_end, &d.case_state.grade_start, &d.case_state.grade_end,
@@ -155,7 +154,6 @@ void walk_static_levels(Run& run) {
 void compute_velocities(Run& run) {
     Tables& d = run.tables;
     int L = d.loops.loop_count;
-    int S = d.loops.max_secs();
     for (int i = 1; i <= L; ++i) {
         int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {

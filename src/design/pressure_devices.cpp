@@ -88,7 +88,6 @@ std::vector<std::pair<int, std::string>> closed_loop_device_warnings(const Table
 void set_adjust_settings(Run& run) {
     Tables& d = run.tables;
     const int L = d.loops.loop_count;
-    const int S = d.loops.max_secs();
     d.case_state.adjust_at_start.clear();
     d.case_state.adjust_at_end.clear();
     if (d.control.adjust_count == 0) return;

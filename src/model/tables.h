@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/network_index.h"
 #include "model/table.h"
 
 namespace pna {
@@ -137,12 +138,15 @@ struct LoopModel {
     Table2<float> loop_type_no{"loop_type_no"};            // type number, 0 = none
     Table2<std::string> loop_type_name{"loop_type_name"};  // set by type assignment
     Table2<float> loop_diam_max{"loop_diam_max"};          // m, largest sized diameter
+    NetworkIndex index;  // sections -> slots and loop entries (build_loop_incidence)
     // The counts and numbers held as reals, as whole numbers.
     int max_secs() const { return ix(max_loop_secs); }
     int list_len() const { return ix(loop_list_len); }
     int entries(int loop) const { return ix(loop_entry_count(loop)); }
     int secs(int loop) const { return ix(loop_sec_count(loop)); }
     int section_no(int loop, int pos) const { return ix(loop_sec_no(loop, pos)); }
+    int leaving_section(int node, int slot) const { return ix(out_sec_no(node, slot)); }
+    int arriving_section(int node, int slot) const { return ix(in_sec_no(node, slot)); }
 };
 
 // The state of one case: a fresh object at the start of every case

@@ -4,7 +4,6 @@
 #include "solver/demands.h"
 
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 #include "model/run.h"
@@ -15,16 +14,11 @@ namespace pna {
 
 namespace {
 
-// The first leaving slot (record order, slots up to the leaving count) of every
-// section number.
-std::unordered_map<float, std::pair<int, int>> first_leaving_slots(const Tables& d) {
-    std::unordered_map<float, std::pair<int, int>> first;
-    const int N = d.network.nodes();
-    for (int r = 1; r <= N; ++r) {
-        const int outs = slot_count(d, d.network.link_out_count(r), r, "出る管路");
-        for (int s = 1; s <= outs; ++s) first.try_emplace(d.loops.out_sec_no(r, s), r, s);
-    }
-    return first;
+// The first leaving slot (record order, slots up to the leaving count) that
+// carries the section arriving at slot m of node n; nullptr when none does.
+const NetworkIndex::Slot* first_leaving(const Tables& d, int n, int m) {
+    const auto& slots = d.loops.index.leaving(d.loops.arriving_section(n, m));
+    return slots.empty() ? nullptr : &slots.front();
 }
 
 // Calls f(n, m) for every arriving slot m of every node n.
@@ -78,17 +72,13 @@ void water_supply_demands(Run& run) {
     if (d.control.flow_mode == 1) return;
 
     // Peak ratios; the earliest loop that contains a section decides.
-    SectionLinks links(d);
-    std::unordered_map<float, std::pair<int, int>> first_arriving;
-    for_arriving(d,
-                 [&](int n, int m) { first_arriving.try_emplace(d.loops.in_sec_no(n, m), n, m); });
     for (int l = 1; l <= d.loops.loop_count; ++l) {
         const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            if (links.earlier(l, k).loop != 0) continue;
-            auto found = first_arriving.find(d.loops.loop_sec_no(l, k));
-            if (found == first_arriving.end()) continue;
-            const auto [node, slot] = found->second;
+            if (d.loops.index.owner(l, k).loop != 0) continue;
+            const auto& arriving = d.loops.index.arriving(d.loops.section_no(l, k));
+            if (arriving.empty()) continue;
+            const auto [node, slot] = arriving.front();
             float& ratio = d.case_state.in_peak_ratio(node, slot);
             if (d.case_no >= 2) {
                 ratio = 1;
@@ -118,11 +108,10 @@ void water_supply_demands(Run& run) {
     });
 
     // The leaving slots take the supply, persons and ratio of the section.
-    const auto first = first_leaving_slots(d);
     for_arriving(d, [&](int n, int m) {
-        auto it = first.find(d.loops.in_sec_no(n, m));
-        if (it == first.end()) return;
-        const auto [r, s] = it->second;
+        const NetworkIndex::Slot* first = first_leaving(d, n, m);
+        if (!first) return;
+        const auto [r, s] = *first;
         d.case_state.out_flow(r, s) = d.case_state.in_flow(n, m);
         d.case_state.out_population(r, s) = d.case_state.in_population(n, m);
         d.case_state.out_peak_ratio(r, s) = d.case_state.in_peak_ratio(n, m);
@@ -173,9 +162,9 @@ void water_supply_demands(Run& run) {
     }
 
     for_arriving(d, [&](int n, int m) {
-        auto it = first.find(d.loops.in_sec_no(n, m));
-        if (it == first.end()) return;
-        const auto [r, s] = it->second;
+        const NetworkIndex::Slot* first = first_leaving(d, n, m);
+        if (!first) return;
+        const auto [r, s] = *first;
         d.case_state.out_fire_supply(r, s) = d.case_state.in_fire_supply(n, m);
         d.case_state.out_misc_supply(r, s) = d.case_state.in_misc_supply(n, m);
     });

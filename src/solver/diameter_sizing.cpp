@@ -6,7 +6,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "io/format.h"
 #include "model/run.h"
@@ -20,10 +19,6 @@ namespace {
 // so that 0.001 m reads exactly 1 and 0.04 m exactly 40.
 float as_mm(float metres) {
     return static_cast<float>(static_cast<double>(metres) * 1000.0);
-}
-
-int sections_of(const Tables& d, int l) {
-    return d.loops.secs(l);
 }
 
 std::string case_label(const Tables& d) {
@@ -53,7 +48,7 @@ void set_provisional_diameters(Run& run) {
     const float prov_mm = d.catalogue.prov_diam(c);
     const float prov_grad = d.catalogue.prov_gradient(c);
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        for (int k = 1; k <= sections_of(d, l); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             const float mm = as_mm(d.loops.loop_diam_input(l, k));
             if (mm > 10.0f) continue;  // a given pipe
             if (!(prov_mm > 0.0f))
@@ -72,7 +67,7 @@ void set_provisional_diameters(Run& run) {
         }
     }
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        for (int k = 1; k <= sections_of(d, l); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             const float mm = as_mm(d.loops.loop_diam_input(l, k));
             if (mm == 1.0f)
                 d.loops.loop_diam(l, k) = static_cast<float>(static_cast<double>(prov_mm) / 1000.0);
@@ -93,7 +88,7 @@ void size_from_gradients(Run& run) {
     const double prov_m = static_cast<double>(d.catalogue.prov_diam(c)) / 1000.0;
     const double prov_grad = static_cast<double>(d.catalogue.prov_gradient(c)) / 1000.0;
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        for (int k = 1; k <= sections_of(d, l); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             if (as_mm(d.loops.loop_diam_input(l, k)) > 10.0f) {
                 d.loops.loop_diam(l, k) = d.loops.loop_diam_input(l, k);
             } else {
@@ -132,9 +127,8 @@ void size_from_gradients(Run& run) {
     // Largest over the cases; every entry of a shared pipe takes the values of
     // its first entry in loop and position order.
     const bool first_case = (c == d.control.case_count);
-    std::unordered_map<int, std::pair<int, int>> first_entry;
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        for (int k = 1; k <= sections_of(d, l); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             if (first_case) {
                 d.loops.loop_diam_max(l, k) = d.loops.loop_diam(l, k);
             } else {
@@ -145,11 +139,10 @@ void size_from_gradients(Run& run) {
             }
             const int sec = d.loops.section_no(l, k);
             if (sec <= 0) continue;  // no pipe joins the two nodes: nothing shared
-            auto [it, inserted] = first_entry.try_emplace(sec, l, k);
-            if (!inserted) {
-                d.loops.loop_diam(l, k) = d.loops.loop_diam(it->second.first, it->second.second);
-                d.loops.loop_diam_max(l, k) =
-                    d.loops.loop_diam_max(it->second.first, it->second.second);
+            const NetworkIndex::Entry& first = d.loops.index.entries(sec).front();
+            if (first.loop != l || first.pos != k) {
+                d.loops.loop_diam(l, k) = d.loops.loop_diam(first.loop, first.pos);
+                d.loops.loop_diam_max(l, k) = d.loops.loop_diam_max(first.loop, first.pos);
             }
         }
     }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/run.h"
@@ -42,11 +41,6 @@ void accumulate_from_zero(Run& run) {
 }
 
 namespace {
-
-struct Slot {
-    int node;
-    int slot;
-};
 
 // Stores a value and notes whether the stored bits changed.
 inline void store(float& dst, double value, bool& changed) {
@@ -102,15 +96,20 @@ void accumulate_flows(Run& run) {
     Tables& d = run.tables;
     const int N = d.network.nodes();
 
-    // Slot counts and, per section number, every leaving slot that carries it.
+    // Slot counts and, for every arriving slot, the leaving slots (within the
+    // leaving counts) that carry its section.
     std::vector<int> outs(static_cast<size_t>(N) + 1), ins(static_cast<size_t>(N) + 1);
-    std::unordered_map<float, std::vector<Slot>> leaving;
+    std::vector<const std::vector<NetworkIndex::Slot>*> leaving(4 * (static_cast<size_t>(N) + 1));
     for (int n = 1; n <= N; ++n) {
         outs[static_cast<size_t>(n)] = slot_count(d, d.network.link_out_count(n), n, "出る管路");
         ins[static_cast<size_t>(n)] = slot_count(d, d.network.link_in_count(n), n, "入る管路");
-        for (int s = 1; s <= outs[static_cast<size_t>(n)]; ++s)
-            leaving[d.loops.out_sec_no(n, s)].push_back({n, s});
+        for (int m = 1; m <= ins[static_cast<size_t>(n)]; ++m)
+            leaving[4 * static_cast<size_t>(n) + static_cast<size_t>(m)] =
+                &d.loops.index.leaving(d.loops.arriving_section(n, m));
     }
+    auto leaving_of = [&](int n, int m) -> const std::vector<NetworkIndex::Slot>& {
+        return *leaving[4 * static_cast<size_t>(n) + static_cast<size_t>(m)];
+    };
     // A node whose counts are exactly a row of the table (counts held as reals).
     auto rule_counts = [&](int n) {
         return d.network.link_out_count(n) == static_cast<float>(outs[static_cast<size_t>(n)]) &&
@@ -193,9 +192,7 @@ void accumulate_flows(Run& run) {
             ruled[static_cast<size_t>(n)] = applied;
             // Hand the arriving flows to the leaving slots of the same sections.
             for (int m = 1; m <= i; ++m) {
-                auto it = leaving.find(d.loops.in_sec_no(n, m));
-                if (it == leaving.end()) continue;
-                for (const Slot& p : it->second)
+                for (const NetworkIndex::Slot& p : leaving_of(n, m))
                     store(d.case_state.out_flow(p.node, p.slot), d.case_state.in_flow(n, m),
                           changed);
             }
@@ -236,8 +233,7 @@ void accumulate_flows(Run& run) {
         for (int n = 1; n <= N; ++n) {
             for (int m = 1; m <= ins[static_cast<size_t>(n)]; ++m) {
                 carried += std::fabs(d.case_state.in_flow(n, m));
-                if (d.case_state.in_flow(n, m) != 0 &&
-                    leaving.find(d.loops.in_sec_no(n, m)) == leaving.end())
+                if (d.case_state.in_flow(n, m) != 0 && leaving_of(n, m).empty())
                     throw std::runtime_error(
                         node_text(d, n) + " に到着する " + std::to_string(m) +
                         " 番目の管路 (区間番号 " + plain_text(d.loops.in_sec_no(n, m)) +

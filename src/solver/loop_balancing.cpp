@@ -9,7 +9,6 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,37 +46,30 @@ void set_up_loop_flows(Run& run) {
     Tables& d = run.tables;
     const int N = d.network.nodes();
     const int L = d.loops.loop_count;
-    const int S = d.loops.max_secs();
 
     d.case_state.loop_flow.clear();
     d.case_state.loop_gradient.clear();
 
     // Each loop section takes the flow of the last arriving slot (every
     // node, slots 1 to 3) that carries its section number.
-    std::unordered_map<float, float> arriving_flow;
-    for (int n = 1; n <= N; ++n)
-        for (int m = 1; m <= 3; ++m)
-            arriving_flow[d.loops.in_sec_no(n, m)] = d.case_state.in_flow(n, m);
+    const NetworkIndex& index = d.loops.index;
     for (int l = 1; l <= L; ++l) {
         const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            auto it = arriving_flow.find(d.loops.loop_sec_no(l, k));
-            if (it != arriving_flow.end()) d.case_state.loop_flow(l, k) = it->second;
+            const auto& arriving = index.arriving_any_slot(d.loops.section_no(l, k));
+            if (!arriving.empty())
+                d.case_state.loop_flow(l, k) =
+                    d.case_state.in_flow(arriving.back().node, arriving.back().slot);
         }
     }
 
     // The first leaving slot of each arriving section takes its flow.
-    std::unordered_map<float, std::pair<int, int>> first_leaving;
-    for (int r = 1; r <= N; ++r) {
-        const int outs = slot_count(d, d.network.link_out_count(r), r, "出る管路");
-        for (int s = 1; s <= outs; ++s) first_leaving.try_emplace(d.loops.out_sec_no(r, s), r, s);
-    }
     for (int n = 1; n <= N; ++n) {
         const int ins = slot_count(d, d.network.link_in_count(n), n, "入る管路");
         for (int m = 1; m <= ins; ++m) {
-            auto it = first_leaving.find(d.loops.in_sec_no(n, m));
-            if (it != first_leaving.end())
-                d.case_state.out_flow(it->second.first, it->second.second) =
+            const auto& leaving = index.leaving(d.loops.arriving_section(n, m));
+            if (!leaving.empty())
+                d.case_state.out_flow(leaving.front().node, leaving.front().slot) =
                     d.case_state.in_flow(n, m);
         }
     }
@@ -98,11 +90,10 @@ void set_up_loop_flows(Run& run) {
 
     // A section shared with an earlier loop carries the negated flow of
     // its first earlier entry.
-    SectionLinks links(d);
     for (int l = 1; l <= L; ++l) {
         const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            const auto& e = links.earlier(l, k);
+            const auto& e = index.owner(l, k);
             if (e.loop != 0) d.case_state.loop_flow(l, k) = -d.case_state.loop_flow(e.loop, e.pos);
         }
     }
@@ -177,7 +168,7 @@ void balance_loops(Run& run) {
 
     // Sections of every loop in loop and position order, with their shared
     // entries and coefficients, computed once for this balancing.
-    const SectionLinks links(d);
+    const NetworkIndex& links = d.loops.index;
     std::vector<std::vector<Section>> loops(static_cast<size_t>(L) + 1);
     for (int l = 1; l <= L; ++l) {
         const int cnt = d.loops.secs(l);
@@ -187,8 +178,8 @@ void balance_loops(Run& run) {
             Section& s = secs[static_cast<size_t>(k - 1)];
             s.l = l;
             s.k = k;
-            s.owner_l = links.earlier(l, k).loop;
-            s.owner_k = links.earlier(l, k).pos;
+            s.owner_l = links.owner(l, k).loop;
+            s.owner_k = links.owner(l, k).pos;
             s.later_l = links.later(l, k).loop;
             s.q = &d.case_state.loop_flow(l, k);
             s.h = &d.case_state.loop_head_loss(l, k);

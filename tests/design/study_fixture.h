@@ -62,6 +62,9 @@ inline void set_loops(Tables& d, const std::vector<LoopSec>& secs) {
         d.loops.loop_length(s.loop, s.pos) = s.length;
         d.loops.loop_type_name(s.loop, s.pos) = s.type;
     }
+    if (!d.loops.in_sec_no.exists()) d.loops.in_sec_no.dim(0, 3);
+    if (!d.loops.out_sec_no.exists()) d.loops.out_sec_no.dim(0, 3);
+    d.loops.index.build(d);
 }
 
 // Network records: record r names its node and one successor per slot, with
@@ -77,6 +80,9 @@ inline void set_records(Tables& d, const std::vector<Record>& recs) {
     d.network.link_node.dim(500);
     d.network.link_succ.dim(500, 3);
     d.loops.out_sec_no.dim(n, 3);
+    d.loops.in_sec_no.dim(n, 3);
+    d.network.link_in_count.dim(n);
+    d.network.link_out_count.dim(n);
     for (int r = 1; r <= n; ++r) {
         d.network.link_node(r) = recs[static_cast<size_t>(r - 1)].node;
         int m = 0;
@@ -86,6 +92,7 @@ inline void set_records(Tables& d, const std::vector<Record>& recs) {
             d.loops.out_sec_no(r, m) = static_cast<float>(sec);
         }
     }
+    d.loops.index.build(d);
 }
 
 }  // namespace pna::test
