@@ -23,22 +23,20 @@ void NetworkIndex::build(const Tables& d) {
     *this = NetworkIndex();
     const int N = d.network.nodes();
     const int L = d.loops.loop_count;
-    for (int r = 1; r <= N; ++r) {
-        const int outs = counted_slots(d.network.link_out_count(r));
-        for (int c = 1; c <= 3; ++c) {
-            Lists& s = add(ix(d.loops.out_sec_no(r, c)));
-            s.leaving_any.push_back({r, c});
-            if (c <= outs) s.leaving.push_back({r, c});
+    // Every slot 1..3 of every record, and separately those within its count.
+    auto add_slots = [&](const Table<float>& count, const Table2<float>& section,
+                         std::vector<Slot> Lists::*any, std::vector<Slot> Lists::*counted) {
+        for (int r = 1; r <= N; ++r) {
+            const int within = counted_slots(count(r));
+            for (int c = 1; c <= 3; ++c) {
+                Lists& s = add(ix(section(r, c)));
+                (s.*any).push_back({r, c});
+                if (c <= within) (s.*counted).push_back({r, c});
+            }
         }
-    }
-    for (int n = 1; n <= N; ++n) {
-        const int ins = counted_slots(d.network.link_in_count(n));
-        for (int m = 1; m <= 3; ++m) {
-            Lists& s = add(ix(d.loops.in_sec_no(n, m)));
-            s.arriving_any.push_back({n, m});
-            if (m <= ins) s.arriving.push_back({n, m});
-        }
-    }
+    };
+    add_slots(d.network.link_out_count, d.loops.out_sec_no, &Lists::leaving_any, &Lists::leaving);
+    add_slots(d.network.link_in_count, d.loops.in_sec_no, &Lists::arriving_any, &Lists::arriving);
     loops_ = L;
     stride_ = static_cast<size_t>(d.loops.max_secs()) + 1;
     built_ = true;
