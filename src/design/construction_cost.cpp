@@ -78,13 +78,13 @@ std::vector<Row> statement_rows(const Tables& d) {
         for (int t = 0; t <= d.control.pipe_type_count; ++t)
             for (int k = 1; k <= d.control.size_count; ++k)
                 if (d.cost.cost_length(t, k) > 0)
-                    rows.push_back({d.catalogue.pipe_type_name(t), d.catalogue.size_diam(k), d.cost.cost_length(t, k),
-                                    d.cost.cost_price(t, k)});
+                    rows.push_back({d.catalogue.pipe_type_name(t), d.catalogue.size_diam(k),
+                                    d.cost.cost_length(t, k), d.cost.cost_price(t, k)});
     } else {
         for (int k = 1; k <= d.control.size_count; ++k)
             if (d.cost.cost_length_untyped(k, 0) > 0)
-                rows.push_back({std::string(), d.catalogue.size_diam(k), d.cost.cost_length_untyped(k, 0),
-                                d.catalogue.unit_price(k, 0)});
+                rows.push_back({std::string(), d.catalogue.size_diam(k),
+                                d.cost.cost_length_untyped(k, 0), d.catalogue.unit_price(k, 0)});
     }
     return rows;
 }
@@ -176,16 +176,7 @@ void compute_construction_cost(Run& run) {
     d.cost.cost_length_untyped.dim(sizes, types);
     d.cost.cost_total = 0;
 
-    // The loop sections of each section number, in loop and position order.
-    const int n = ix(d.network.section_count);
-    std::vector<std::vector<std::pair<int, int>>> carriers(static_cast<size_t>(n > 0 ? n : 0) + 1);
-    for (int i = 1; i <= d.loops.loop_count; ++i) {
-        const int secs = ix(d.loops.loop_sec_count(i));
-        for (int j = 1; j <= secs; ++j) {
-            const int s = ix(d.loops.loop_sec_no(i, j));
-            if (s >= 1 && s <= n) carriers[static_cast<size_t>(s)].emplace_back(i, j);
-        }
-    }
+    const int n = d.network.sections();
     // A diameter held in metres does not always come back to the exact
     // millimetres it was entered as (127 mm returns as 127.00001), so a size
     // row matches within a ten-thousandth of its diameter, far closer than any
@@ -193,13 +184,15 @@ void compute_construction_cost(Run& run) {
     auto size_of = [&](int i, int j) {
         const float mm = as_mm(d.loops.loop_diam(i, j));
         for (int k = 1; k <= sizes; ++k)
-            if (std::fabs(mm - d.catalogue.size_diam(k)) <= 1e-4f * std::fabs(d.catalogue.size_diam(k))) return k;
+            if (std::fabs(mm - d.catalogue.size_diam(k)) <=
+                1e-4f * std::fabs(d.catalogue.size_diam(k)))
+                return k;
         return 0;
     };
 
     std::vector<Unpriced> unpriced;
     for (int s = 1; s <= n; ++s) {
-        const auto& on_loops = carriers[static_cast<size_t>(s)];
+        const auto& on_loops = d.loops.index.entries(s);
         bool counted = false;
         for (const auto& [i, j] : on_loops) {
             const int k = size_of(i, j);
@@ -217,7 +210,7 @@ void compute_construction_cost(Run& run) {
             break;
         }
         if (!counted && !on_loops.empty())
-            unpriced.push_back({s, on_loops.front().first, on_loops.front().second});
+            unpriced.push_back({s, on_loops.front().loop, on_loops.front().pos});
     }
 
     for (int k = 1; k <= sizes; ++k) {
@@ -227,7 +220,8 @@ void compute_construction_cost(Run& run) {
                 d.cost.cost_total += amount_of(d.cost.cost_price(t, k), d.cost.cost_length(t, k));
             }
         } else {
-            d.cost.cost_total += amount_of(d.catalogue.unit_price(k, 0), d.cost.cost_length_untyped(k, 0));
+            d.cost.cost_total +=
+                amount_of(d.catalogue.unit_price(k, 0), d.cost.cost_length_untyped(k, 0));
         }
     }
     list_unpriced(run, unpriced);

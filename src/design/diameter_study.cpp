@@ -16,22 +16,8 @@ namespace pna {
 
 namespace {
 
-// The loop sections that carry each section number 1..n, in loop and position
-// order.
-std::vector<std::vector<std::pair<int, int>>> entries_by_section(const Tables& d, int n) {
-    std::vector<std::vector<std::pair<int, int>>> by(static_cast<size_t>(n > 0 ? n : 0) + 1);
-    for (int i = 1; i <= d.loops.loop_count; ++i) {
-        const int secs = ix(d.loops.loop_sec_count(i));
-        for (int j = 1; j <= secs; ++j) {
-            const int s = ix(d.loops.loop_sec_no(i, j));
-            if (s >= 1 && s <= n) by[static_cast<size_t>(s)].emplace_back(i, j);
-        }
-    }
-    return by;
-}
-
 int section_total(const Tables& d) {
-    return ix(d.network.section_count);
+    return d.network.sections();
 }
 
 // Index of the last page (from 0) when a page lists per_page sections.
@@ -40,15 +26,15 @@ int last_page(int n, int per_page) {
 }
 
 std::string progress_group(const Tables& d, int s) {
-    return std::string("　") + pad_right(5, d.study.study_from(s)) + " " + pad_right(5, d.study.study_to(s)) +
-           fmt_right("###0"_mask, d.study.study_diameter(s)) + " " +
-           fmt_right("###0.0"_mask, d.study.study_head(s));
+    return std::string("　") + pad_right(5, d.study.study_from(s)) + " " +
+           pad_right(5, d.study.study_to(s)) + fmt_right("###0"_mask, d.study.study_diameter(s)) +
+           " " + fmt_right("###0.0"_mask, d.study.study_head(s));
 }
 
 // A report group without the blanks in front of it.
 std::string report_group(const Tables& d, int s) {
-    return pad_right(5, d.study.study_from(s)) + blanks(2) + pad_right(5, d.study.study_to(s)) + blanks(1) +
-           fmt_right("####0"_mask, d.study.study_diameter(s)) + blanks(2) +
+    return pad_right(5, d.study.study_from(s)) + blanks(2) + pad_right(5, d.study.study_to(s)) +
+           blanks(1) + fmt_right("####0"_mask, d.study.study_diameter(s)) + blanks(2) +
            fmt_right("###0.#0"_mask, d.study.study_head(s));
 }
 
@@ -146,31 +132,27 @@ void build_study_tables(Run& run) {
     d.report.page_rows = 0;
     d.report.days_row_count = 0;
     const int n = section_total(d);
-    const auto entries = entries_by_section(d, n);
-    const int records = ix(d.network.node_count);
     for (int s = 1; s <= n; ++s) {
         // Touch the tables first so that a section number beyond their bound
         // ends the run even when no loop carries it.
         d.study.study_from(s);
-        const auto& on_loops = entries[static_cast<size_t>(s)];
+        const auto& on_loops = d.loops.index.entries(s);
         if (on_loops.empty()) continue;
-        bool found = false;
-        for (int r = 1; r <= records && !found; ++r) {
-            for (int m = 1; m <= 3 && !found; ++m) {
-                if (d.loops.out_sec_no(r, m) != static_cast<float>(s)) continue;
-                const auto [i, j] = on_loops.front();
-                d.study.study_from(s) = d.network.link_node(r);
-                d.study.study_to(s) = d.network.link_succ(r, m);
-                d.study.study_diameter(s) =
-                    static_cast<float>(static_cast<double>(d.loops.loop_diam(i, j)) * 1000.0);
-                found = true;
-            }
+        const auto& pipe = d.loops.index.leaving_any_slot(s);
+        if (!pipe.empty()) {
+            const auto [r, m] = pipe.front();
+            const auto [i, j] = on_loops.front();
+            d.study.study_from(s) = d.network.link_node(r);
+            d.study.study_to(s) = d.network.link_succ(r, m);
+            d.study.study_diameter(s) =
+                static_cast<float>(static_cast<double>(d.loops.loop_diam(i, j)) * 1000.0);
         }
         for (const auto& [i, j] : on_loops) {
             if (d.loops.loop_to(i, j) == d.study.study_to(s))
                 d.study.study_head(s) = d.case_state.grade_end(i, j) - d.case_state.gh_end(i, j);
             if (d.loops.loop_from(i, j) == d.study.study_to(s))
-                d.study.study_head(s) = d.case_state.grade_start(i, j) - d.case_state.gh_start(i, j);
+                d.study.study_head(s) =
+                    d.case_state.grade_start(i, j) - d.case_state.gh_start(i, j);
         }
     }
 }
@@ -200,7 +182,8 @@ void record_diameter_study(Run& run) {
     c.study.clear();
     const int n = section_total(d);
     for (int s = 1; s <= n; ++s)
-        c.study.push_back({s, d.study.study_from(s), d.study.study_to(s), as_printed(d.study.study_diameter(s), 0),
+        c.study.push_back({s, d.study.study_from(s), d.study.study_to(s),
+                           as_printed(d.study.study_diameter(s), 0),
                            as_printed(d.study.study_head(s), 2)});
 }
 

@@ -19,13 +19,12 @@ namespace {
 
 using walk::JoinIndex;
 using walk::mm;
-using walk::sec_count;
 
 // Node indexes by name in the node list (the first of equal names).
 class NodeIndex {
   public:
     explicit NodeIndex(const Tables& d) {
-        int n = ix(d.network.node_count);
+        int n = d.network.nodes();
         for (int k = 1; k <= n; ++k) first_.try_emplace(d.loops.node_name(k), k);
     }
     // 0 when the name is not in the list.
@@ -45,17 +44,19 @@ class NodeIndex {
 void assign_node_attributes(Run& run) {
     Tables& d = run.tables;
     int L = d.loops.loop_count;
-    int S = ix(d.loops.max_loop_secs);
     for (Table2<float>* t :
-         {&d.case_state.gh_start, &d.case_state.gh_end, &d.case_state.cum_loss_start, &d.case_state.cum_loss_end, &d.case_state.grade_start, &d.case_state.grade_end,
+         {&d.case_state.gh_start, &d.case_state.gh_end, &d.case_state.cum_loss_start,
+          &d.case_state.cum_loss_end, &d.case_state.grade_start, &d.case_state.grade_end,
           &d.case_state.static_start, &d.case_state.static_end, &d.case_state.adjust_change})
-        t->dim(L, S);
+        t->clear();
     const NodeIndex nodes(d);
     for (int i = 1; i <= L; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
-            if (int k = nodes.find(d.loops.loop_from(i, j))) d.case_state.gh_start(i, j) = d.network.node_gh(k);
-            if (int k = nodes.find(d.loops.loop_to(i, j))) d.case_state.gh_end(i, j) = d.network.node_gh(k);
+            if (int k = nodes.find(d.loops.loop_from(i, j)))
+                d.case_state.gh_start(i, j) = d.network.node_gh(k);
+            if (int k = nodes.find(d.loops.loop_to(i, j)))
+                d.case_state.gh_end(i, j) = d.network.node_gh(k);
         }
     }
 }
@@ -69,17 +70,17 @@ void walk_head_losses(Run& run) {
     const float lwl = d.control.low_water_level;
     const JoinIndex joins(d);
     for (int i = 1; i <= d.loops.loop_count; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
             int m, l;
             if (j == 1 && joins.find(i, d.loops.loop_from(i, 1), m, l)) {
                 d.case_state.cum_loss_start(i, 1) = d.case_state.cum_loss_end(m, l);
-                d.case_state.cum_loss_end(i, 1) =
-                    static_cast<float>(d.case_state.cum_loss_start(i, 1) + d.case_state.loop_head_loss(i, 1));
+                d.case_state.cum_loss_end(i, 1) = static_cast<float>(
+                    d.case_state.cum_loss_start(i, 1) + d.case_state.loop_head_loss(i, 1));
             } else {
                 d.case_state.cum_loss_start(i, j) = d.case_state.cum_loss_end(i, j - 1);
-                d.case_state.cum_loss_end(i, j) =
-                    static_cast<float>(d.case_state.cum_loss_start(i, j) + mm(d.case_state.loop_head_loss(i, j)));
+                d.case_state.cum_loss_end(i, j) = static_cast<float>(
+                    d.case_state.cum_loss_start(i, j) + mm(d.case_state.loop_head_loss(i, j)));
             }
             d.case_state.grade_start(i, j) = lwl - d.case_state.cum_loss_start(i, j);
             d.case_state.grade_end(i, j) = lwl - d.case_state.cum_loss_end(i, j);
@@ -100,11 +101,12 @@ void walk_static_levels(Run& run) {
     const bool devices = d.control.adjust_count != 0;
     const JoinIndex joins(d);
     for (int i = 1; i <= d.loops.loop_count; ++i) {
-        int n = sec_count(d, i);
-        for (int j = 1; j <= n; ++j) d.case_state.static_start(i, j) = d.case_state.static_end(i, j) = hwl;
+        int n = d.loops.secs(i);
+        for (int j = 1; j <= n; ++j)
+            d.case_state.static_start(i, j) = d.case_state.static_end(i, j) = hwl;
     }
     for (int m = 1; m <= d.loops.loop_count; ++m) {
-        int n = sec_count(d, m);
+        int n = d.loops.secs(m);
         int last_device = 0;
         for (int l = 1; l <= n; ++l) {
             // The level arriving at the section's start node: the level at the
@@ -112,13 +114,15 @@ void walk_static_levels(Run& run) {
             // section's; a loop that starts from no earlier loop starts at the
             // source (HWL), as the grade walk starts such a loop at the source.
             int b, k;
-            const float arriving = joins.find(m, d.loops.loop_from(m, l), b, k) ? d.case_state.static_end(b, k)
-                                   : l > 1                                ? d.case_state.static_end(m, l - 1)
-                                                                          : hwl;
+            const float arriving = joins.find(m, d.loops.loop_from(m, l), b, k)
+                                       ? d.case_state.static_end(b, k)
+                                   : l > 1 ? d.case_state.static_end(m, l - 1)
+                                           : hwl;
             const bool flagged = devices && d.case_state.loop_valve_flag(m, l) == 1;
-            const float setting = !flagged                ? 0
-                                  : d.loops.loop_dir(m, l) == 0 ? d.case_state.adjust_at_end(m, l)
-                                                          : d.case_state.adjust_at_start(m, l);
+            const float setting = !flagged ? 0
+                                  : d.loops.loop_dir(m, l) == 0
+                                      ? d.case_state.adjust_at_end(m, l)
+                                      : d.case_state.adjust_at_start(m, l);
             d.case_state.static_start(m, l) = arriving;
             d.case_state.static_end(m, l) = arriving;
             if (setting > 0) {
@@ -130,9 +134,11 @@ void walk_static_levels(Run& run) {
                 } else {
                     d.case_state.static_start(m, l) = below;
                     for (int q = l - 1; q > last_device; --q) {
-                        d.case_state.static_end(m, q) = std::min(d.case_state.static_end(m, q), below);
+                        d.case_state.static_end(m, q) =
+                            std::min(d.case_state.static_end(m, q), below);
                         if (q > last_device + 1)
-                            d.case_state.static_start(m, q) = std::min(d.case_state.static_start(m, q), below);
+                            d.case_state.static_start(m, q) =
+                                std::min(d.case_state.static_start(m, q), below);
                     }
                 }
                 last_device = l;
@@ -148,11 +154,8 @@ void walk_static_levels(Run& run) {
 void compute_velocities(Run& run) {
     Tables& d = run.tables;
     int L = d.loops.loop_count;
-    int S = ix(d.loops.max_loop_secs);
-    if (!d.case_state.sec_velocity.exists()) d.case_state.sec_velocity.dim(L, S);
-    if (!d.case_state.sec_gradient.exists()) d.case_state.sec_gradient.dim(L, S);
     for (int i = 1; i <= L; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
             const double D = d.loops.loop_diam(i, j);
             const double Q = std::fabs(d.case_state.loop_flow(i, j));
@@ -170,7 +173,8 @@ void compute_velocities(Run& run) {
                     std::pow(std::fabs(d.case_state.sec_gradient(i, j)), 0.54);
                 d.case_state.sec_velocity(i, j) = static_cast<float>(v);
             }
-            if (!std::isfinite(d.case_state.sec_velocity(i, j)) || !std::isfinite(d.case_state.sec_gradient(i, j)))
+            if (!std::isfinite(d.case_state.sec_velocity(i, j)) ||
+                !std::isfinite(d.case_state.sec_gradient(i, j)))
                 throw std::runtime_error(
                     "管網 " + std::to_string(i) + " の区間 " + std::to_string(j) + " (" +
                     d.loops.loop_from(i, j) + " - " + d.loops.loop_to(i, j) +

@@ -18,7 +18,6 @@ namespace {
 
 using walk::JoinIndex;
 using walk::mm;
-using walk::sec_count;
 
 // A flagged section runs into its device forward (device at its end node) when
 // the loop runs it in data direction, reversed (device at its start node)
@@ -46,7 +45,7 @@ namespace {
 
 // Whether a network record runs a pipe from node a to node b.
 bool record_runs(const Tables& d, const std::string& a, const std::string& b) {
-    const int n = ix(d.network.node_count);
+    const int n = d.network.nodes();
     for (int r = 1; r <= n; ++r) {
         if (d.network.link_node(r) != a) continue;
         for (int s = 1; s <= 3; ++s)
@@ -64,7 +63,7 @@ std::vector<std::pair<int, std::string>> closed_loop_device_warnings(const Table
         bool listed = false;
         for (int i = 1; i <= d.loops.loop_count && !listed; ++i) {
             if (d.loops.open_route(i) != 0) continue;
-            const int n = sec_count(d, i);
+            const int n = d.loops.secs(i);
             for (int j = 1; j <= n && !listed; ++j) {
                 const std::string& from = d.loops.loop_from(i, j);
                 const std::string& to = d.loops.loop_to(i, j);
@@ -89,14 +88,13 @@ std::vector<std::pair<int, std::string>> closed_loop_device_warnings(const Table
 void set_adjust_settings(Run& run) {
     Tables& d = run.tables;
     const int L = d.loops.loop_count;
-    const int S = ix(d.loops.max_loop_secs);
-    d.case_state.adjust_at_start.dim(L, S);
-    d.case_state.adjust_at_end.dim(L, S);
+    d.case_state.adjust_at_start.clear();
+    d.case_state.adjust_at_end.clear();
     if (d.control.adjust_count == 0) return;
 
     for (int i = 1; i <= L; ++i) {
         if (d.loops.open_route(i) != 1) continue;
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j)
             for (int k = 1; k <= d.control.adjust_count; ++k)
                 if (d.devices.adjust_node(k) == d.loops.loop_to(i, j)) {
@@ -109,7 +107,7 @@ void set_adjust_settings(Run& run) {
     float closed_setting = 0;
     for (int i = 1; i <= L && !found; ++i) {
         if (d.loops.open_route(i) != 0) continue;
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n && !found; ++j)
             for (int k = 1; k <= d.control.adjust_count; ++k)
                 if (d.devices.adjust_node(k) == d.loops.loop_to(i, j)) {
@@ -121,23 +119,27 @@ void set_adjust_settings(Run& run) {
     if (found) {
         for (int i = 1; i <= L; ++i) {
             if (d.loops.open_route(i) != 0) continue;
-            int n = sec_count(d, i);
+            int n = d.loops.secs(i);
             for (int j = 1; j <= n; ++j)
                 for (int k = 1; k <= d.control.adjust_count; ++k)
-                    if ((d.devices.adjust_node(k) == d.loops.loop_to(i, j) && d.loops.loop_dir(i, j) == 0) ||
-                        (d.devices.adjust_node(k) == d.loops.loop_from(i, j) && d.loops.loop_dir(i, j) == 1))
+                    if ((d.devices.adjust_node(k) == d.loops.loop_to(i, j) &&
+                         d.loops.loop_dir(i, j) == 0) ||
+                        (d.devices.adjust_node(k) == d.loops.loop_from(i, j) &&
+                         d.loops.loop_dir(i, j) == 1))
                         d.devices.adjust_head(k) = closed_setting;
         }
     }
 
     for (int k = 1; k <= d.control.adjust_count; ++k)
         for (int i = 1; i <= L; ++i) {
-            int n = sec_count(d, i);
+            int n = d.loops.secs(i);
             for (int j = 1; j <= n; ++j) {
                 if (d.case_state.loop_valve_flag(i, j) != 1) continue;
-                if (d.loops.loop_dir(i, j) == 0 && d.loops.loop_to(i, j) == d.devices.adjust_node(k))
+                if (d.loops.loop_dir(i, j) == 0 &&
+                    d.loops.loop_to(i, j) == d.devices.adjust_node(k))
                     d.case_state.adjust_at_end(i, j) = d.devices.adjust_head(k);
-                if (d.loops.loop_dir(i, j) == 1 && d.loops.loop_from(i, j) == d.devices.adjust_node(k))
+                if (d.loops.loop_dir(i, j) == 1 &&
+                    d.loops.loop_from(i, j) == d.devices.adjust_node(k))
                     d.case_state.adjust_at_start(i, j) = d.devices.adjust_head(k);
             }
         }
@@ -183,7 +185,8 @@ void walk_losses(Tables& d, int i, int j, double h, float arriving, bool joined,
         d.case_state.cum_loss_start(i, j) = 0;
     } else {
         d.case_state.cum_loss_start(i, j) = arriving;
-        d.case_state.cum_loss_end(i, j) = static_cast<float>(d.case_state.cum_loss_start(i, j) + (joined ? h : mm(h)));
+        d.case_state.cum_loss_end(i, j) =
+            static_cast<float>(d.case_state.cum_loss_start(i, j) + (joined ? h : mm(h)));
     }
 }
 
@@ -214,13 +217,13 @@ void walk_adjusted_grades(Run& run) {
     if (d.control.adjust_count == 0) return;
     const int L = d.loops.loop_count;
     const float lwl = d.control.low_water_level;
-    ActiveDevices active(L, ix(d.loops.max_loop_secs));
+    ActiveDevices active(L, d.loops.max_secs());
     const JoinIndex joins(d);
 
     // Device walk: grades and losses along every loop with the devices applied.
     for (int i = 1; i <= L; ++i) {
         const bool closed = d.loops.open_route(i) == 0;
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         int last_active = 0;  // position of the last acting device of this loop
         for (int j = 1; j <= n; ++j) {
             const double h = d.case_state.loop_head_loss(i, j);
@@ -228,15 +231,17 @@ void walk_adjusted_grades(Run& run) {
             const bool joined = j == 1 && joins.find(i, d.loops.loop_from(i, 1), m, l);
             // The grade arriving at the start node; a later loop that starts at
             // no earlier loop's node starts at the source, as in the first walk.
-            const float arriving = joined ? d.case_state.grade_end(m, l) : j > 1 ? d.case_state.grade_end(i, j - 1) : lwl;
+            const float arriving = joined  ? d.case_state.grade_end(m, l)
+                                   : j > 1 ? d.case_state.grade_end(i, j - 1)
+                                           : lwl;
             const Device dev = device_of(d, i, j);
             const bool forward = dev.forward_pump || dev.forward_valve;
             const bool reversed = dev.reversed_pump || dev.reversed_valve;
             float change = 0;
             float inlet = 0;
             if (forward || reversed) {
-                const float setting =
-                    std::fabs(forward ? d.case_state.adjust_at_end(i, j) : d.case_state.adjust_at_start(i, j));
+                const float setting = std::fabs(forward ? d.case_state.adjust_at_end(i, j)
+                                                        : d.case_state.adjust_at_start(i, j));
                 inlet = forward ? static_cast<float>(arriving - h) : arriving;
                 const bool pump = dev.forward_pump || dev.reversed_pump;
                 change = pump ? std::max(0.0f, setting - inlet) : std::max(0.0f, inlet - setting);
@@ -253,8 +258,8 @@ void walk_adjusted_grades(Run& run) {
                     // record direction crosses the device back to its inlet side.
                     const float shift = pump ? change : -change;
                     d.case_state.grade_start(i, j) = arriving + shift;
-                    d.case_state.grade_end(i, j) =
-                        pump ? d.case_state.grade_start(i, j) - change : d.case_state.grade_start(i, j) + change;
+                    d.case_state.grade_end(i, j) = pump ? d.case_state.grade_start(i, j) - change
+                                                        : d.case_state.grade_start(i, j) + change;
                     for (int k = j - 1; k > last_active; --k) {
                         d.case_state.grade_end(i, k) += shift;
                         if (k > last_active + 1) d.case_state.grade_start(i, k) += shift;
@@ -263,7 +268,8 @@ void walk_adjusted_grades(Run& run) {
                 last_active = j;
             } else if (!(i == 1 && j == 1)) {
                 d.case_state.grade_start(i, j) = arriving;
-                d.case_state.grade_end(i, j) = static_cast<float>(d.case_state.grade_start(i, j) - h);
+                d.case_state.grade_end(i, j) =
+                    static_cast<float>(d.case_state.grade_start(i, j) - h);
             }
             if (i == 1 && j == 1) d.case_state.grade_start(1, 1) = lwl;
 
@@ -276,22 +282,24 @@ void walk_adjusted_grades(Run& run) {
     // The changes as the corrected grades show them, to the millimetre; an idle
     // device shows no change.
     for (int i = 1; i <= L; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
             d.case_state.adjust_change(i, j) = 0;
             if (d.case_state.loop_valve_flag(i, j) == 1 && active(i, j))
-                d.case_state.adjust_change(i, j) = static_cast<float>(
-                    mm(std::fabs(static_cast<float>(d.case_state.grade_start(i, j) - d.case_state.grade_end(i, j)))));
+                d.case_state.adjust_change(i, j) =
+                    static_cast<float>(mm(std::fabs(static_cast<float>(
+                        d.case_state.grade_start(i, j) - d.case_state.grade_end(i, j)))));
         }
     }
 
     // Second loss walk with these changes, on routes and closed loops alike.
     for (int i = 1; i <= L; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
             bool joined;
             const float loss = arriving_loss(d, joins, i, j, joined);
-            walk_losses(d, i, j, d.case_state.loop_head_loss(i, j), loss, joined, active(i, j), true);
+            walk_losses(d, i, j, d.case_state.loop_head_loss(i, j), loss, joined, active(i, j),
+                        true);
         }
     }
 }
@@ -308,7 +316,7 @@ void print_adjust_table(Run& run) {
     out.put_progress(" 節点                        一次圧    二次圧    増減圧    ");
     out.put_progress("                               (m)       (m)       (m)     ");
     for (int i = 1; i <= d.loops.loop_count; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
             const Device dev = device_of(d, i, j);
             const float gs = d.case_state.grade_start(i, j), ge = d.case_state.grade_end(i, j),
@@ -340,13 +348,15 @@ void print_adjust_table(Run& run) {
 // reducing valve negative.
 void label_adjust_devices(Run& run) {
     Tables& d = run.tables;
-    d.case_state.adjust_label.dim(d.loops.loop_count, ix(d.loops.max_loop_secs));
+    d.case_state.adjust_label.clear();
     if (d.control.adjust_count == 0) return;
     for (int i = 1; i <= d.loops.loop_count; ++i) {
-        int n = sec_count(d, i);
+        int n = d.loops.secs(i);
         for (int j = 1; j <= n; ++j) {
-            const float s = d.case_state.adjust_at_start(i, j), e = d.case_state.adjust_at_end(i, j);
-            if (s < 0 || e < 0) d.case_state.adjust_change(i, j) = -d.case_state.adjust_change(i, j);
+            const float s = d.case_state.adjust_at_start(i, j),
+                        e = d.case_state.adjust_at_end(i, j);
+            if (s < 0 || e < 0)
+                d.case_state.adjust_change(i, j) = -d.case_state.adjust_change(i, j);
             if (d.case_state.loop_valve_flag(i, j) == 1 && (s > 0 || e > 0))
                 d.case_state.adjust_label(i, j) = "  ブ-スタ-ポンプ = ";
             if (d.case_state.loop_valve_flag(i, j) == 1 && (s < 0 || e < 0))

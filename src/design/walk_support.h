@@ -10,11 +10,6 @@
 
 namespace pna::walk {
 
-// Number of sections of loop i.
-inline int sec_count(const Tables& d, int i) {
-    return ix(d.loops.loop_sec_count(i));
-}
-
 // The join of a later loop: the first section (m, l) of the loops before loop i,
 // loops and positions in order, whose end node is the given node. Built once
 // over every loop (for each end node, its first section in loop and position
@@ -23,7 +18,7 @@ class JoinIndex {
   public:
     explicit JoinIndex(const Tables& d) {
         for (int m = 1; m <= d.loops.loop_count; ++m) {
-            int n = sec_count(d, m);
+            int n = d.loops.secs(m);
             for (int l = 1; l <= n; ++l) first_.try_emplace(d.loops.loop_to(m, l), m, l);
         }
     }

@@ -4,7 +4,6 @@
 #include "design/diameter_study.h"
 #include "design/heads.h"
 #include "design/pressure_devices.h"
-#include "model/case_arrays.h"
 #include "model/run.h"
 #include "reports/days_table.h"
 #include "reports/hydraulic_tables.h"
@@ -44,7 +43,8 @@ void run_case(Run& run) {
     label_adjust_devices(run);
     build_study_tables(run);
     if (d.final_pass == 0 && d.control.sizing_flag == 1) print_diameter_study(run);
-    if (run.keep_results && d.final_pass == 0 && d.control.sizing_flag == 1) record_diameter_study(run);
+    if (run.keep_results && d.final_pass == 0 && d.control.sizing_flag == 1)
+        record_diameter_study(run);
     compute_velocities(run);
     // Supply statements.
     if (d.final_pass == 1 && d.control.statement_flag != 0 && d.control.flow_mode != 1) {
@@ -72,23 +72,11 @@ void run_case(Run& run) {
         if (run.keep_results) record_construction_cost(run);
     }
     d.cost.cost_total = 0;
-    discard_case_arrays(d);
-    reset_case_totals(run);
+    d.end_case();
     run.out.report_flush();
 }
 
 }  // namespace
-
-void reset_case_totals(Run& run) {
-    Tables& d = run.tables;
-    d.case_state.correction_count = 0;
-    d.case_state.case_note.clear();
-    d.case_state.total_present = 0;
-    d.case_state.total_future = 0;
-    d.case_state.total_population = 0;
-    d.case_state.statement_hydrant = 0;
-    d.case_state.statement_misc = 0;
-}
 
 void run_cases(Run& run) {
     Tables& d = run.tables;

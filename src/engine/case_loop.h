@@ -8,6 +8,5 @@ namespace pna {
 struct Run;
 
 void run_cases(Run& run);
-void reset_case_totals(Run& run);  // reset of the case totals
 
 }  // namespace pna

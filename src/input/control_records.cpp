@@ -31,8 +31,8 @@ void read_control_record_1(Run& run) {
     d.control.piping_code = in.read_text();
     d.control.output_dest = in.read_int16();
     if (d.control.project_kind != 1 && d.control.project_kind != 2)
-        throw DataError("業種は 1 (水道) か 2 (農水) です。" + std::to_string(d.control.project_kind) +
-                        " は読めません");
+        throw DataError("業種は 1 (水道) か 2 (農水) です。" +
+                        std::to_string(d.control.project_kind) + " は読めません");
     if (d.control.diameter_mode == 0) d.control.sizing_flag = 1;
     if (d.control.check_flag == 0) return;
 
@@ -43,13 +43,15 @@ void read_control_record_1(Run& run) {
         "    種    種    イ    量    口    討    小    過    刷    書    エ    管　　果　　");
     out.put_blank_progress();
     std::string v =
-        "　　" + fmt_right("#0", d.control.project_kind) + "　" + fmt_right("###0", d.control.pipe_type_count) +
-        fmt_right("#####0", d.control.size_count) + fmt_right("#####0", d.control.flow_mode) +
-        fmt_right("#####0", d.control.diameter_mode) + fmt_right("#####0", d.control.sizing_min_diam) +
-        fmt_right("#####0", d.control.min_diam) + "　　" + fmt_right("#0", d.control.progress_detail) + "　　" +
-        fmt_right("#0", d.control.print_selection) + "　" + fmt_right("###0", d.control.statement_flag) + "　" +
-        fmt_right("###0", d.control.check_flag) + "　" + fmt_right("###0", d.control.piping_code) + "　" +
-        fmt_right("###0", static_cast<int32_t>(d.control.output_dest));
+        "　　" + fmt_right("#0", d.control.project_kind) + "　" +
+        fmt_right("###0", d.control.pipe_type_count) + fmt_right("#####0", d.control.size_count) +
+        fmt_right("#####0", d.control.flow_mode) + fmt_right("#####0", d.control.diameter_mode) +
+        fmt_right("#####0", d.control.sizing_min_diam) + fmt_right("#####0", d.control.min_diam) +
+        "　　" + fmt_right("#0", d.control.progress_detail) + "　　" +
+        fmt_right("#0", d.control.print_selection) + "　" +
+        fmt_right("###0", d.control.statement_flag) + "　" +
+        fmt_right("###0", d.control.check_flag) + "　" + fmt_right("###0", d.control.piping_code) +
+        "　" + fmt_right("###0", static_cast<int32_t>(d.control.output_dest));
     out.put_progress(v);
     out.put_blank_progress();
 }
@@ -73,21 +75,24 @@ void read_control_record_2(Run& run) {
                         plain_text(d.control.closure_tol));
     // An agricultural project always has its ordinary period as case 1.
     if (d.control.case_count < (d.control.project_kind == 2 ? 0 : 1))
-        throw DataError(
-            d.control.project_kind == 2
-                ? "輪番日数 (制御レコード2 の 4 項目) が負の値です: " + std::to_string(d.control.case_count)
-                : "計算ケースの数 (制御レコード2 の 4 項目) が " + std::to_string(d.control.case_count) +
-                      " です。平常時の 1 ケース以上にしてください");
+        throw DataError(d.control.project_kind == 2
+                            ? "輪番日数 (制御レコード2 の 4 項目) が負の値です: " +
+                                  std::to_string(d.control.case_count)
+                            : "計算ケースの数 (制御レコード2 の 4 項目) が " +
+                                  std::to_string(d.control.case_count) +
+                                  " です。平常時の 1 ケース以上にしてください");
     if (d.control.check_flag == 0) return;
 
     OutputChannel& out = run.out;
     out.put_progress("    計    高    低    資    雑    減  ");
     out.put_progress("    算    水    水    料    給    圧  ");
     out.put_blank_progress();
-    out.put_progress(
-        fmt_right("#0.##0", d.control.closure_tol) + "　" + fmt_right("###0", d.control.high_water_level) + "　" +
-        fmt_right("###0", d.control.low_water_level) + "　" + fmt_right("###0", d.control.case_count) + "　" +
-        fmt_right("###0", d.control.misc_kind_count) + "　" + fmt_right("###0", d.control.adjust_count));
+    out.put_progress(fmt_right("#0.##0", d.control.closure_tol) + "　" +
+                     fmt_right("###0", d.control.high_water_level) + "　" +
+                     fmt_right("###0", d.control.low_water_level) + "　" +
+                     fmt_right("###0", d.control.case_count) + "　" +
+                     fmt_right("###0", d.control.misc_kind_count) + "　" +
+                     fmt_right("###0", d.control.adjust_count));
     out.put_blank_progress();
 }
 

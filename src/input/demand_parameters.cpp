@@ -11,7 +11,8 @@ namespace {
 // The two diameter limits of control record 1 from millimetres to metres.
 void limits_to_metres(Tables& d) {
     d.control.min_diam = static_cast<float>(static_cast<double>(d.control.min_diam) / 1000);
-    d.control.sizing_min_diam = static_cast<float>(static_cast<double>(d.control.sizing_min_diam) / 1000);
+    d.control.sizing_min_diam =
+        static_cast<float>(static_cast<double>(d.control.sizing_min_diam) / 1000);
 }
 }  // namespace
 
@@ -72,9 +73,10 @@ void read_agricultural_parameters(Run& run) {
         out.put_progress("      散   管   副   土  ");
         out.put_progress("      水   水   水   壌  ");
         out.put_blank_progress();
-        out.put_progress(
-            fmt_right("####0.#0", d.params.sprinkling_factor) + fmt_right("####0", d.params.pipe_water_flag) +
-            "　" + fmt_right("##0", d.params.secondary_count) + "　" + fmt_right("##0", d.params.soil_count));
+        out.put_progress(fmt_right("####0.#0", d.params.sprinkling_factor) +
+                         fmt_right("####0", d.params.pipe_water_flag) + "　" +
+                         fmt_right("##0", d.params.secondary_count) + "　" +
+                         fmt_right("##0", d.params.soil_count));
         out.put_blank_progress();
         out.put_blank_progress();
     }
@@ -98,13 +100,15 @@ void read_agricultural_parameters(Run& run) {
         for (int t = 1; t <= d.params.soil_count; ++t) d.params.puddling_depth(t) = in.read_real();
         in.section = "管理減水深";
         skip_section(run);
-        for (int t = 1; t <= d.params.soil_count; ++t) d.params.management_depth(t) = in.read_real();
+        for (int t = 1; t <= d.params.soil_count; ++t)
+            d.params.management_depth(t) = in.read_real();
         in.section = "普通期減水深";
         skip_section(run);
         for (int t = 1; t <= d.params.soil_count; ++t) d.params.ordinary_depth(t) = in.read_real();
         if (d.control.check_flag != 0) {
             out.line_buf = "   土壌名　　　       ";
-            for (int t = 1; t <= d.params.soil_count; ++t) out.line_buf += pad_right(7, d.params.soil_name(t));
+            for (int t = 1; t <= d.params.soil_count; ++t)
+                out.line_buf += pad_right(7, d.params.soil_name(t));
             out.put_progress(out.line_buf);
             out.line_buf = "   代かき減水深  ";
             for (int t = 1; t <= d.params.soil_count; ++t)
@@ -127,7 +131,8 @@ void read_agricultural_parameters(Run& run) {
     skip_section(run);
     for (int s = 1; s <= d.params.secondary_count; ++s) {
         d.params.secondary_node(s) = in.read_text();
-        for (int c = 1; c <= d.control.case_count; ++c) d.params.secondary_flow(s, c) = in.read_real();
+        for (int c = 1; c <= d.control.case_count; ++c)
+            d.params.secondary_flow(s, c) = in.read_real();
     }
     if (d.control.check_flag == 0) return;
     out.put_blank_progress();

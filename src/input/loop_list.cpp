@@ -17,7 +17,7 @@ void read_loop_list(Run& run) {
     DataFile& in = run.in;
     OutputChannel& out = run.out;
     in.section = "管網リスト";
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
 
     // The node list starts as the nodes of the network records, in record order.
     for (int i = 1; i <= nodes; ++i) d.loops.node_name(i) = d.network.link_node(i);
@@ -62,7 +62,7 @@ void read_loop_list(Run& run) {
     for (int l = 1; l <= d.loops.loop_count; ++l) {
         d.loops.loop_sec_count(l) = d.loops.loop_entry_count(l) - 1;
         d.loops.loop_id(l) = static_cast<float>(l);
-        max_secs = std::max(max_secs, ix(d.loops.loop_sec_count(l)));
+        max_secs = std::max(max_secs, d.loops.secs(l));
     }
     d.loops.max_loop_secs = static_cast<float>(max_secs);
 
@@ -93,7 +93,7 @@ void read_loop_list(Run& run) {
     // Loop sections: each pair of consecutive nodes of a loop.
     p = 0;
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        const int secs = ix(d.loops.loop_sec_count(l));
+        const int secs = d.loops.secs(l);
         for (int k = 1; k <= secs; ++k) {
             ++p;
             d.loops.loop_from(l, k) = d.loops.loop_nodes(p);
@@ -105,7 +105,7 @@ void read_loop_list(Run& run) {
     // A section is supported by a pipe of the records in either direction.
     int missing = 0;
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        const int secs = ix(d.loops.loop_sec_count(l));
+        const int secs = d.loops.secs(l);
         for (int k = 1; k <= secs; ++k) {
             const std::string& from = d.loops.loop_from(l, k);
             const std::string& to = d.loops.loop_to(l, k);
@@ -148,8 +148,9 @@ void read_loop_list(Run& run) {
 
     for (int l = 1; l <= d.loops.loop_count; ++l) {
         // A loop of a single node has no sections and counts as closed.
-        const int last = ix(d.loops.loop_sec_count(l));
-        d.loops.open_route(l) = last > 0 && d.loops.loop_to(l, last) != d.loops.loop_from(l, 1) ? 1.0f : 0.0f;
+        const int last = d.loops.secs(l);
+        d.loops.open_route(l) =
+            last > 0 && d.loops.loop_to(l, last) != d.loops.loop_from(l, 1) ? 1.0f : 0.0f;
     }
 }
 

@@ -31,8 +31,9 @@ void read_network_records(Run& run) {
         for (int j = 1; j <= 3; ++j) {
             d.network.link_diam(i, j) = in.read_real();
             if (d.network.link_diam(i, j) < 0)
-                throw DataError("節点 " + d.network.link_node(i) + " の後続点 " + std::to_string(j) +
-                                " への管路の口径が負の値です: " + plain_text(d.network.link_diam(i, j)));
+                throw DataError(
+                    "節点 " + d.network.link_node(i) + " の後続点 " + std::to_string(j) +
+                    " への管路の口径が負の値です: " + plain_text(d.network.link_diam(i, j)));
         }
         for (int j = 1; j <= 3; ++j) d.network.link_length(i, j) = in.read_real();
         if (with_types)
@@ -91,7 +92,7 @@ void read_network_records(Run& run) {
     d.report.echo_rows = 0;
 
     int sections = 0;
-    const int n = ix(d.network.node_count);
+    const int n = d.network.nodes();
     for (int r = 1; r <= n; ++r)
         for (int j = 1; j <= 3; ++j)
             if (d.network.link_diam(r, j) > 0) ++sections;

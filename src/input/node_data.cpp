@@ -39,18 +39,19 @@ void end_echo_page(Run& run) {
 void read_node_flows(Run& run, const std::string& heading) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
     run.in.section = "節点流量";
     skip_section(run);
     for (int i = 1; i <= nodes; ++i) {
         read_node_name(run, i);
         d.network.node_gh(i) = run.in.read_real();
-        for (int c = 1; c <= d.control.case_count; ++c) d.network.node_case_flow(i, c) = run.in.read_real();
+        for (int c = 1; c <= d.control.case_count; ++c)
+            d.network.node_case_flow(i, c) = run.in.read_real();
         if (d.control.check_flag != 1) continue;
         if (d.report.echo_rows == 0) out.put_progress(heading);
         d.report.echo_rows += 1;
-        std::string line =
-            "     " + pad_right(5, d.loops.node_name(i)) + fmt_right("####0.#0", d.network.node_gh(i));
+        std::string line = "     " + pad_right(5, d.loops.node_name(i)) +
+                           fmt_right("####0.#0", d.network.node_gh(i));
         for (int c = 1; c <= d.control.case_count; ++c)
             line += fmt_right("###0.#0", d.network.node_case_flow(i, c));
         out.put_progress(line);
@@ -70,7 +71,7 @@ void read_node_data(Run& run) {
     DataFile& in = run.in;
     OutputChannel& out = run.out;
     in.section = "管網構成";
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
 
     if (d.control.check_flag != 0) {
         for (int l = 1; l <= d.loops.loop_count; ++l) {
@@ -79,10 +80,11 @@ void read_node_data(Run& run) {
                 out.put_blank_progress();
             }
             d.report.echo_rows += 1;
-            const int secs = ix(d.loops.loop_sec_count(l));
+            const int secs = d.loops.secs(l);
             if (secs > 0) {
                 out.line_buf = "       ";
-                for (int k = 1; k <= secs; ++k) out.line_buf += pad_right(5, d.loops.loop_from(l, k));
+                for (int k = 1; k <= secs; ++k)
+                    out.line_buf += pad_right(5, d.loops.loop_from(l, k));
                 out.line_buf += pad_right(5, d.loops.loop_to(l, secs));
                 out.put_progress(out.line_buf);
                 out.clear_line_buf();
@@ -126,7 +128,8 @@ void read_node_data(Run& run) {
         }
         if (d.control.flow_mode != 0) {
             std::string heading = "    節点      ＧＨ  平常時";
-            for (int k = 1; k <= d.control.case_count - 1; ++k) heading += "    火" + fmt_right("0", k);
+            for (int k = 1; k <= d.control.case_count - 1; ++k)
+                heading += "    火" + fmt_right("0", k);
             read_node_flows(run, heading);
         }
     } else {
@@ -140,7 +143,8 @@ void read_node_data(Run& run) {
                 d.network.node_days(i) = in.read_real();
                 d.network.node_soil(i) = in.read_real();
                 // A node with an area and no soil takes soil 1.
-                if (d.network.node_present(i) > 0 && d.network.node_soil(i) == 0) d.network.node_soil(i) = 1;
+                if (d.network.node_present(i) > 0 && d.network.node_soil(i) == 0)
+                    d.network.node_soil(i) = 1;
                 if (d.control.check_flag == 1) {
                     if (d.report.echo_rows == 0)
                         out.put_progress("   節点        面積    ＧＨ    日数     土壌");
@@ -160,7 +164,8 @@ void read_node_data(Run& run) {
         }
         if (d.control.flow_mode != 0) {
             std::string heading = "    節点     ＧＨ  普通期";
-            for (int k = 1; k <= d.control.case_count - 1; ++k) heading += fmt_right("####0", k) + "日";
+            for (int k = 1; k <= d.control.case_count - 1; ++k)
+                heading += fmt_right("####0", k) + "日";
             read_node_flows(run, heading);
         }
     }
@@ -174,7 +179,7 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
     const int kinds = d.control.misc_kind_count;
 
     if (d.control.flow_mode != 1 && kinds > 0) {
@@ -206,7 +211,8 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
             for (int k = 1; k <= kinds; ++k) d.network.misc_qty(i, k) = in.read_real();
             if (d.control.check_flag == 1) {
                 std::string line = "     " + pad_right(5, d.loops.node_name(i));
-                for (int k = 1; k <= kinds; ++k) line += fmt_right("####0", d.network.misc_qty(i, k));
+                for (int k = 1; k <= kinds; ++k)
+                    line += fmt_right("####0", d.network.misc_qty(i, k));
                 out.put_progress(line);
                 if (d.report.page_rows == 20) {
                     d.report.page_rows = 0;
@@ -224,10 +230,12 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
         // units x litres per unit / 1000, rounded half up.
         for (int i = 1; i <= nodes; ++i) {
             for (int k = 1; k <= kinds; ++k) {
-                const double litres = static_cast<double>(d.network.misc_qty(i, k)) * d.network.misc_unit(k);
-                d.network.misc_supply(i, k) = static_cast<float>(std::floor(litres / 10 + 0.5) / 100);
-                d.network.node_misc(i) =
-                    static_cast<float>(static_cast<double>(d.network.node_misc(i)) + d.network.misc_supply(i, k));
+                const double litres =
+                    static_cast<double>(d.network.misc_qty(i, k)) * d.network.misc_unit(k);
+                d.network.misc_supply(i, k) =
+                    static_cast<float>(std::floor(litres / 10 + 0.5) / 100);
+                d.network.node_misc(i) = static_cast<float>(
+                    static_cast<double>(d.network.node_misc(i)) + d.network.misc_supply(i, k));
             }
         }
     }
@@ -251,7 +259,8 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
     out.put_blank_progress();
     out.put_progress("    節点数      管網数    区間数    ");
     out.put_blank_progress();
-    out.put_progress(fmt_right("#########0", d.network.node_count) + fmt_right("#########0", d.loops.loop_count) +
+    out.put_progress(fmt_right("#########0", d.network.node_count) +
+                     fmt_right("#########0", d.loops.loop_count) +
                      fmt_right("#########0", d.network.section_count));
     out.put_blank_progress();
     out.confirm_continue();

@@ -20,7 +20,8 @@ void read_pipe_types(Run& run) {
     for (int t = 1; t <= types; ++t) d.catalogue.pipe_type_name(t) = in.read_text();
     if (d.control.check_flag != 0) {
         out.line_buf = "    管  種       ";
-        for (int t = 1; t <= types; ++t) out.line_buf += pad_right(7, d.catalogue.pipe_type_name(t));
+        for (int t = 1; t <= types; ++t)
+            out.line_buf += pad_right(7, d.catalogue.pipe_type_name(t));
         out.put_progress(out.line_buf);
         out.clear_line_buf();
         out.put_blank_progress();
@@ -79,7 +80,8 @@ void read_unit_prices(Run& run) {
     if (types <= 4) {
         for (int s = 1; s <= d.control.size_count; ++s) {
             std::string line = fmt_right("####,##0", d.catalogue.size_diam(s));
-            for (int t = 0; t <= types; ++t) line += fmt_right("####,##0", d.catalogue.unit_price(s, t));
+            for (int t = 0; t <= types; ++t)
+                line += fmt_right("####,##0", d.catalogue.unit_price(s, t));
             out.put_progress(line);
         }
     }
@@ -95,18 +97,22 @@ void read_sizing_data(Run& run) {
     if (d.control.sizing_flag != 0) {
         in.section = "口径帯最小";
         skip_section(run);
-        for (int s = 1; s <= d.control.size_count; ++s) d.catalogue.size_band_min(s) = in.read_real();
+        for (int s = 1; s <= d.control.size_count; ++s)
+            d.catalogue.size_band_min(s) = in.read_real();
         if (d.control.check_flag == 1) {
             std::string line = "      Ｄmin";
-            for (int s = 1; s <= d.control.size_count; ++s) line += fmt_right("####0", d.catalogue.size_band_min(s));
+            for (int s = 1; s <= d.control.size_count; ++s)
+                line += fmt_right("####0", d.catalogue.size_band_min(s));
             out.put_progress(line);
         }
         in.section = "口径帯最大";
         skip_section(run);
-        for (int s = 1; s <= d.control.size_count; ++s) d.catalogue.size_band_max(s) = in.read_real();
+        for (int s = 1; s <= d.control.size_count; ++s)
+            d.catalogue.size_band_max(s) = in.read_real();
         if (d.control.check_flag == 1) {
             std::string line = "      Ｄmax";
-            for (int s = 1; s <= d.control.size_count; ++s) line += fmt_right("####0", d.catalogue.size_band_max(s));
+            for (int s = 1; s <= d.control.size_count; ++s)
+                line += fmt_right("####0", d.catalogue.size_band_max(s));
             out.put_progress(line);
             out.put_blank_progress();
         }
@@ -116,20 +122,24 @@ void read_sizing_data(Run& run) {
         out.put_blank_progress();
         in.section = "仮動水勾配";
         skip_section(run);
-        for (int c = 1; c <= d.control.case_count; ++c) d.catalogue.prov_gradient(c) = in.read_real();
+        for (int c = 1; c <= d.control.case_count; ++c)
+            d.catalogue.prov_gradient(c) = in.read_real();
         out.put_blank_progress();
         if (d.control.check_flag == 0) return;
 
         if (d.control.project_kind == 2) {
             out.line_buf = "             普通";
-            for (int k = 1; k <= d.control.case_count - 1; ++k) out.line_buf += fmt_right("###0", k) + "日";
+            for (int k = 1; k <= d.control.case_count - 1; ++k)
+                out.line_buf += fmt_right("###0", k) + "日";
         } else {
             out.line_buf = "             平常";
-            for (int k = 1; k <= d.control.case_count - 1; ++k) out.line_buf += "   火" + fmt_right("0", k);
+            for (int k = 1; k <= d.control.case_count - 1; ++k)
+                out.line_buf += "   火" + fmt_right("0", k);
         }
         out.put_progress(out.line_buf);
         out.line_buf = "   　仮口径";
-        for (int c = 1; c <= d.control.case_count; ++c) out.line_buf += fmt_right("#####0", d.catalogue.prov_diam(c));
+        for (int c = 1; c <= d.control.case_count; ++c)
+            out.line_buf += fmt_right("#####0", d.catalogue.prov_diam(c));
         out.put_progress(out.line_buf);
         out.line_buf = "   　仮勾配";
         for (int c = 1; c <= d.control.case_count; ++c)

@@ -1,22 +1,21 @@
-// Every program-wide table and item of a calculation run, in one struct.
-// Each member says its unit, its bounds and the stage that fills it. Reals are
-// 32-bit floats unless marked double; counts read from the data file are int32.
-// Tables are indexed from 0 up to their bound and filled from 1.
+// Every program-wide table and item of a calculation run, grouped by what it
+// holds and how long it lives. Each member says its unit, its bounds and the
+// stage that fills it. Reals are 32-bit floats unless marked double; counts
+// read from the data file are int32. Tables are indexed from 0 up to their
+// bound and filled from 1. docs/ARCHITECTURE.md lists where each group is
+// created and released.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "model/network_index.h"
 #include "model/table.h"
 
 namespace pna {
 
-struct Tables {
-    // ---- run level (driver) ------------------------------------------------
-    std::string data_path = "PNA.DAT";  // path of the project data file
-    std::string start_time;             // time of day after the first question
-
-    // ---- control record 1 (read_control_record_1) -------------------------------------
+// Control records 1 and 2 and the names: read once, then read-only.
+struct ControlData {
     int32_t project_kind = 0;     // 1 water supply, 2 agricultural water
     int32_t pipe_type_count = 0;  // number of pipe types, 0 = none
     int32_t size_count = 0;       // nominal diameters in the unit-price table
@@ -33,29 +32,25 @@ struct Tables {
     std::string piping_code;      // read and echoed only
     int16_t output_dest = 0;      // 1 = report file, other = printer
     int32_t sizing_flag = 0;      // 1 when diameter_mode is 0
-
-    // ---- control record 2 (read_control_record_2) -------------------------------------
     float closure_tol = 0;        // m, closure accuracy of the balancing
     float high_water_level = 0;   // m, HWL of the source
     float low_water_level = 0;    // m, LWL of the source
     int32_t case_count = 0;       // cases (agricultural: +1 by read_agricultural_parameters)
     int32_t misc_kind_count = 0;  // kinds of miscellaneous supply
     int32_t adjust_count = 0;     // pressure-adjustment nodes
-
-    // ---- names (read_project_and_case_names) ------------------------------------------------
     std::string project_name;
     Table<std::string> case_name{"case_name"};  // 0..case_count
+};
 
-    // ---- water-supply parameters (read_water_supply_parameters) ------------------------------
+// Water-supply and agricultural parameters: read once, then read-only.
+struct DemandParameters {
     int32_t unit_supply = 0;   // L per person per day
     float max_peak_ratio = 0;  // hourly peak ratio of closed loops, case 1
     int32_t peak_table_rows = 0;
     Table<float> peak_table_pop{"peak_table_pop"};      // persons, 0..peak_table_rows
     Table<float> peak_table_ratio{"peak_table_ratio"};  // 0..peak_table_rows
-
-    // ---- agricultural parameters (read_agricultural_parameters) ------------------------------
-    float sprinkling_factor = 0;  // divisor of the water-depth demand
-    int32_t pipe_water_flag = 0;  // 1 = nothing drawn before the puddling day
+    float sprinkling_factor = 0;                        // divisor of the water-depth demand
+    int32_t pipe_water_flag = 0;                        // 1 = nothing drawn before the puddling day
     int32_t secondary_count = 0;
     int32_t soil_count = 0;
     Table<std::string> soil_name{"soil_name"};      // 0..soil_count
@@ -64,8 +59,10 @@ struct Tables {
     Table<float> ordinary_depth{"ordinary_depth"};
     Table<std::string> secondary_node{"secondary_node"};  // 0..secondary_count
     Table2<float> secondary_flow{"secondary_flow"};       // L/s, source x case
+};
 
-    // ---- pipe catalogue (read_pipe_types, read_unit_prices, read_sizing_data) ---------------
+// Pipe types, unit prices and sizing data: read once, then read-only.
+struct PipeCatalogue {
     Table<std::string> pipe_type_name{"pipe_type_name"};  // 0..pipe_type_count, 0 = none
     Table<float> type_c{"type_c"};                        // 0..10, agricultural only
     Table<float> type_dmin{"type_dmin"};                  // mm, inclusive
@@ -76,40 +73,19 @@ struct Tables {
     Table<float> size_band_max{"size_band_max"};          // mm, 0..size_count
     Table<float> prov_diam{"prov_diam"};                  // mm, 0..20 (by case)
     Table<float> prov_gradient{"prov_gradient"};          // per mille, 0..20
+};
 
-    // ---- network records (read_network_records) --------------------------------------
-    Table<std::string> link_node{"link_node"};      // 0..500
-    Table2<std::string> link_succ{"link_succ"};     // 0..500 x 0..3
-    Table2<float> link_diam{"link_diam"};           // mm; 1 = to be sized
-    Table2<float> link_length{"link_length"};       // m
-    Table2<float> link_type{"link_type"};           // type number, 0 = by diameter
-    Table<float> link_in_count{"link_in_count"};    // 0..400, pipes entering
-    Table<float> link_out_count{"link_out_count"};  // 0..400, pipes leaving
-    float node_count = 0;                           // records before "E" (400 without "E")
-    float section_count = 0;                        // diameters > 0 over the records
-    float echo_rows = 0;                            // row counter of 32-row echo pages
-
-    // ---- loop list and entry check (read_loop_list) ---------------------------
-    Table<std::string> node_name{"node_name"};          // 0..500, record order
-    Table<std::string> loop_list{"loop_list"};          // 0..1000, as read
-    float loop_list_len = 0;                            // position of "E"
-    int32_t loop_count = 0;                             // loops and open routes
-    Table<float> loop_entry_count{"loop_entry_count"};  // 0..500, nodes per loop
-    Table<std::string> loop_nodes{"loop_nodes"};        // 0..1000, without separators
-    Table<float> loop_sec_count{"loop_sec_count"};      // 0..loop_count
-    Table<float> loop_id{"loop_id"};                    // 0..loop_count
-    float max_loop_secs = 0;                            // second bound of loop x position tables
-    Table2<std::string> loop_from{"loop_from"};         // loop x position
-    Table2<std::string> loop_to{"loop_to"};
-    Table<float> open_route{"open_route"};     // 1 = open route, 0 = closed loop
-    float missing_rows = 0;                    // reported missing sections mod 20
-    Table2<float> loop_dir{"loop_dir"};        // 0 data direction, 1 against (build_loop_incidence)
-    Table2<float> loop_sec_no{"loop_sec_no"};  // section number (build_loop_incidence)
-    Table2<float> in_sec_no{"in_sec_no"};      // node x 0..3, arriving sections
-    Table2<float> out_sec_no{"out_sec_no"};    // node x 0..3, leaving sections
-
-    // ---- node data (read_node_data, read_misc_supply_and_adjust_nodes)
-    // ------------------------------
+// The network records and the node data: read once, then read-only.
+struct NetworkData {
+    Table<std::string> link_node{"link_node"};       // 0..500
+    Table2<std::string> link_succ{"link_succ"};      // 0..500 x 0..3
+    Table2<float> link_diam{"link_diam"};            // mm; 1 = to be sized
+    Table2<float> link_length{"link_length"};        // m
+    Table2<float> link_type{"link_type"};            // type number, 0 = by diameter
+    Table<float> link_in_count{"link_in_count"};     // 0..400, pipes entering
+    Table<float> link_out_count{"link_out_count"};   // 0..400, pipes leaving
+    float node_count = 0;                            // records before "E" (400 without "E")
+    float section_count = 0;                         // diameters > 0 over the records
     Table<float> node_gh{"node_gh"};                 // m, ground height, 0..node_count
     Table<float> node_soil{"node_soil"};             // soil number
     Table<float> node_present{"node_present"};       // persons (water) or m2 (agricultural)
@@ -122,22 +98,61 @@ struct Tables {
     Table2<float> misc_qty{"misc_qty"};              // units, node x kind
     Table<std::string> misc_name{"misc_name"};       // 0..misc_kind_count
     Table<float> misc_unit{"misc_unit"};             // L/day per unit
-    Table<std::string> adjust_node{"adjust_node"};   // 0..adjust_count
-    Table<float> adjust_head{"adjust_head"};         // m; >0 pump, <0 valve (changed by devices)
-    float page_rows = 0;                             // row counter of 20-row pages
+    // The counts held as reals, as whole numbers.
+    int nodes() const { return ix(node_count); }
+    int sections() const { return ix(section_count); }
+    int in_count(int node) const { return ix(link_in_count(node)); }
+    int out_count(int node) const { return ix(link_out_count(node)); }
+};
 
-    // ---- loop incidence (build_loop_incidence), alive for the whole run -------------
+// The pressure-adjustment nodes. A closed loop's device changes its node's
+// setting in one case, and the changed setting holds for every later case.
+struct PressureDevices {
+    Table<std::string> adjust_node{"adjust_node"};  // 0..adjust_count
+    Table<float> adjust_head{"adjust_head"};        // m; >0 pump, <0 valve (changed by devices)
+};
+
+// The loop list and the loop incidence: built before the cases, alive for
+// the whole run. The working diameters, types and largest sized diameters
+// change in the sizing pass and hold for the final pass.
+struct LoopModel {
+    Table<std::string> node_name{"node_name"};          // 0..500, record order
+    Table<std::string> loop_list{"loop_list"};          // 0..1000, as read
+    float loop_list_len = 0;                            // position of "E"
+    int32_t loop_count = 0;                             // loops and open routes
+    Table<float> loop_entry_count{"loop_entry_count"};  // 0..500, nodes per loop
+    Table<std::string> loop_nodes{"loop_nodes"};        // 0..1000, without separators
+    Table<float> loop_sec_count{"loop_sec_count"};      // 0..loop_count
+    Table<float> loop_id{"loop_id"};                    // 0..loop_count
+    float max_loop_secs = 0;                            // second bound of loop x position tables
+    Table2<std::string> loop_from{"loop_from"};         // loop x position
+    Table2<std::string> loop_to{"loop_to"};
+    Table<float> open_route{"open_route"};     // 1 = open route, 0 = closed loop
+    Table2<float> loop_dir{"loop_dir"};        // 0 data direction, 1 against (build_loop_incidence)
+    Table2<float> loop_sec_no{"loop_sec_no"};  // section number (build_loop_incidence)
+    Table2<float> in_sec_no{"in_sec_no"};      // node x 0..3, arriving sections
+    Table2<float> out_sec_no{"out_sec_no"};    // node x 0..3, leaving sections
     Table2<float> loop_diam_input{"loop_diam_input"};      // m, 0.001 = to be sized
     Table2<float> loop_diam{"loop_diam"};                  // m, working diameter
     Table2<float> loop_length{"loop_length"};              // m
     Table2<float> loop_type_no{"loop_type_no"};            // type number, 0 = none
     Table2<std::string> loop_type_name{"loop_type_name"};  // set by type assignment
     Table2<float> loop_diam_max{"loop_diam_max"};          // m, largest sized diameter
+    NetworkIndex index;  // sections -> slots and loop entries (build_loop_incidence)
+    // The counts and numbers held as reals, as whole numbers.
+    int max_secs() const { return ix(max_loop_secs); }
+    int list_len() const { return ix(loop_list_len); }
+    int entries(int loop) const { return ix(loop_entry_count(loop)); }
+    int secs(int loop) const { return ix(loop_sec_count(loop)); }
+    int section_no(int loop, int pos) const { return ix(loop_sec_no(loop, pos)); }
+    int leaving_section(int node, int slot) const { return ix(out_sec_no(node, slot)); }
+    int arriving_section(int node, int slot) const { return ix(in_sec_no(node, slot)); }
+};
 
-    // ---- case loop (run_cases) -------------------------------------------
-    int32_t case_no = 0;     // case being computed
-    int32_t final_pass = 1;  // 0 sizing pass, 1 final pass
-    // per-case arrays, created zeroed at the start of every case
+// The state of one case: a fresh object at the start of every case
+// (Tables::begin_case), dropped at its end (Tables::end_case).
+struct CaseState {
+    // flows of the sections and nodes
     Table2<double> loop_head_loss{"loop_head_loss"};   // m, signed like loop_flow
     Table2<float> loop_valve_flag{"loop_valve_flag"};  // 1 = leads into an adjustment node
     Table<float> node_demand{"node_demand"};           // unit of the accumulation
@@ -147,8 +162,7 @@ struct Tables {
     Table2<float> loop_c{"loop_c"};                // Hazen-Williams C
     Table2<double> loop_flow{"loop_flow"};         // m3/s, signed in loop direction
     Table2<float> loop_gradient{"loop_gradient"};  // m/m, provisional (sizing)
-
-    // ---- water-supply demands and accumulation -----------------------
+    // water-supply demands and their accumulation
     Table2<float> in_peak_ratio{"in_peak_ratio"};
     Table2<float> out_peak_ratio{"out_peak_ratio"};
     Table2<float> in_population{"in_population"};
@@ -169,22 +183,17 @@ struct Tables {
     float total_present = 0;
     float total_future = 0;
     float total_population = 0;
-
-    // ---- agricultural demand (agricultural_demands) --------------------------------
+    // agricultural demands
     Table<double> puddling_demand{"puddling_demand"};  // m3/s per node
     Table<double> management_demand{"management_demand"};
     Table<double> ordinary_demand{"ordinary_demand"};
     Table<double> misc_demand{"misc_demand"};
-
-    // ---- balancing (balance_loops) -----------------------------------------
-    float correction_count = 0;  // correction passes, reset at the end of a case
+    // balancing
+    float correction_count = 0;  // correction passes
     // One line the report gives under the case name of the case's first page
     // (how the balancing ended when it was not the usual way); empty when none.
     std::string case_note;
-
-    // ---- heads and devices, per case ---------------------------------------
-    // loop x position (0..loop_count, 0..max_loop_secs), zeroed by
-    // assign_node_attributes in every case, discarded at its end
+    // heads and devices, loop x position
     Table2<float> gh_start{"gh_start"};              // m, ground height of the start node
     Table2<float> gh_end{"gh_end"};                  // m, ground height of the end node
     Table2<float> cum_loss_start{"cum_loss_start"};  // m, loss from the source (walks)
@@ -201,29 +210,67 @@ struct Tables {
     Table2<float> adjust_change{
         "adjust_change"};  // m, device change; negative for valves after labelling
     Table2<std::string> adjust_label{
-        "adjust_label"};           // device label of the listing (label_adjust_devices)
-    float loop_adjust_change = 0;  // m, change of closed-loop devices, kept across cases
+        "adjust_label"};  // device label of the listing (label_adjust_devices)
+    // supply statement totals
+    float statement_hydrant = 0;  // m3/day
+    float statement_misc = 0;     // m3/day
 
-    // ---- diameter study ----------------------------------------------
+    CaseState() = default;
+    // Every table of the case dimensioned and zeroed: nodes, loops and the
+    // longest loop; the demand tables of the project's kind.
+    CaseState(int nodes, int loops, int max_secs, int misc_kinds, bool agricultural);
+};
+
+// The diameter study, rebuilt in every case.
+struct DiameterStudy {
     Table<std::string> study_from{"study_from"};  // 0..500 by section
     Table<std::string> study_to{"study_to"};
     Table<float> study_diameter{"study_diameter"};  // mm
     Table<float> study_head{"study_head"};          // m
-    int32_t study_last_page = 0;
-    float days_row_count = 0;  // rows of the supply by days table
+};
 
-    // ---- construction cost -------------------------------------------
+// The construction cost: dimensioned in case 1, released at the end of case 1.
+struct CostTables {
     Table2<float> cost_length{"cost_length"};                  // type x size, whole metres
     Table2<float> cost_price{"cost_price"};                    // type x size, yen/m
     Table2<float> cost_length_untyped{"cost_length_untyped"};  // size x type
     double cost_total = 0;                                     // yen
+};
 
-    // ---- reports (6.1 to 6.4) ----------------------------------------------
-    float statement_hydrant = 0;  // m3/day
-    float statement_misc = 0;     // m3/day
+// Line, row and page counters of the report's pages.
+struct ReportCounters {
+    float echo_rows = 0;     // row counter of 32-row echo pages
+    float missing_rows = 0;  // reported missing sections mod 20
+    float page_rows = 0;     // row counter of 20-row pages
+    int32_t study_last_page = 0;
+    float days_row_count = 0;  // rows of the supply by days table
     float statement_rows = 0;
     float report_rows = 0;  // line counter of hydraulic report pages
     float route_page = 0;   // page number of the route listing
+};
+
+struct Tables {
+    std::string data_path = "PNA.DAT";  // path of the project data file
+    std::string start_time;             // time of day after the first question
+    int32_t case_no = 0;                // case being computed
+    int32_t final_pass = 1;             // 0 sizing pass, 1 final pass
+
+    ControlData control;
+    DemandParameters params;
+    PipeCatalogue catalogue;
+    NetworkData network;
+    PressureDevices devices;
+    LoopModel loops;
+    CaseState case_state;  // empty between cases
+    DiameterStudy study;
+    CostTables cost;
+    ReportCounters report;
+
+    // A fresh case state at the start of a case.
+    void begin_case();
+    // The end of a case: nothing of its flows, demands, heads or devices
+    // survives; the cost tables go at the end of case 1.
+    void end_case();
 };
 
 }  // namespace pna

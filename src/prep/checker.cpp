@@ -307,7 +307,7 @@ class Checker {
     }
     int net_line(int i) const { return record_line("管網データ", i); }
 
-    int nodes() const { return ix(d_.network.node_count); }
+    int nodes() const { return d_.network.nodes(); }
     // Successors 1 to the leaving count's whole part are used, as the
     // calculation does.
     int outs(int i) const {
@@ -319,7 +319,9 @@ class Checker {
             if (d_.network.link_node(i) == name) return i;
         return 0;
     }
-    std::string pipe_name(int i, int j) const { return d_.network.link_node(i) + "-" + d_.network.link_succ(i, j); }
+    std::string pipe_name(int i, int j) const {
+        return d_.network.link_node(i) + "-" + d_.network.link_succ(i, j);
+    }
 
     // The network records: counts against the pipes given, the accumulation
     // rules, the order of the records, pipes that cannot be priced.
@@ -337,11 +339,11 @@ class Checker {
         std::vector<int> in_actual(n + 1, 0);
         std::map<std::pair<std::string, std::string>, int> pairs;
         for (int i = 1; i <= n; ++i) {
-            for (const auto& [count, what] :
-                 {std::pair{d_.network.link_in_count(i), "入"}, std::pair{d_.network.link_out_count(i), "出"}})
+            for (const auto& [count, what] : {std::pair{d_.network.link_in_count(i), "入"},
+                                              std::pair{d_.network.link_out_count(i), "出"}})
                 if (count != std::floor(count))
-                    add(net_line(i), "節点 " + d_.network.link_node(i) + " の" + what + " " + num(count) +
-                                         " は整数ではありません。計算では " +
+                    add(net_line(i), "節点 " + d_.network.link_node(i) + " の" + what + " " +
+                                         num(count) + " は整数ではありません。計算では " +
                                          std::to_string(whole(count)) + " と読みます");
             for (int j = 1; j <= std::min(outs(i), 3); ++j) {
                 if (d_.network.link_succ(i, j).empty()) continue;
@@ -400,10 +402,12 @@ class Checker {
         }
         for (int i = 1; i <= n; ++i) {
             if (in_actual[i] != d_.network.link_in_count(i))
-                add(net_line(i), "節点 " + d_.network.link_node(i) + " の入は " + num(d_.network.link_in_count(i)) +
+                add(net_line(i), "節点 " + d_.network.link_node(i) + " の入は " +
+                                     num(d_.network.link_in_count(i)) +
                                      " ですが、この節点を後続点とする管路は " +
                                      std::to_string(in_actual[i]) + " 本です");
-            const int o = whole(d_.network.link_out_count(i)), a = whole(d_.network.link_in_count(i));
+            const int o = whole(d_.network.link_out_count(i)),
+                      a = whole(d_.network.link_in_count(i));
             if (i == 1) {
                 if (a != 0)
                     add(net_line(i), "水源 (最初の節点) " + d_.network.link_node(i) +
@@ -466,7 +470,8 @@ class Checker {
                          it != stack.end(); ++it)
                         ring += "→" + d_.network.link_node(it->first);
                     add(net_line(w), "管路の向きが輪になっています (" + ring + "→" +
-                                         d_.network.link_node(w) + ")。流量の積み上げが水源に届きません");
+                                         d_.network.link_node(w) +
+                                         ")。流量の積み上げが水源に届きません");
                     return;
                 }
                 if (state[w] == 0) {
@@ -515,14 +520,14 @@ class Checker {
         std::map<std::pair<int, int>, std::vector<Use>> uses;  // pipe (record, slot) -> entries
         std::set<std::string> reached;
         for (int l = 1; l <= d_.loops.loop_count; ++l) {
-            const int secs = ix(d_.loops.loop_sec_count(l));
+            const int secs = d_.loops.secs(l);
             const std::string kind = d_.loops.open_route(l) == 1 ? "開路 " : "管網 ";
             if (secs > 0) {
                 const std::string& first = d_.loops.loop_from(l, 1);
                 if (l == 1 && n >= 1 && first != d_.network.link_node(1))
                     add(line_at(l, 1),
-                        "管網 1 が水源 (最初の節点) " + d_.network.link_node(1) + " でなく " + first +
-                            " から始まっています。動水位は管網 1 の始点から求められます");
+                        "管網 1 が水源 (最初の節点) " + d_.network.link_node(1) + " でなく " +
+                            first + " から始まっています。動水位は管網 1 の始点から求められます");
                 if (l > 1 && reached.count(first) == 0)
                     add(line_at(l, 1), kind + std::to_string(l) + " の始点 " + first +
                                            " は、それより前の管網が通る節点ではありません。動水位が"
@@ -531,8 +536,9 @@ class Checker {
             if (d_.loops.open_route(l) == 1 && secs >= 2 &&
                 joined(d_.loops.loop_to(l, secs), d_.loops.loop_from(l, 1)))
                 add(line_at(l, secs + 1),
-                    "開路 " + std::to_string(l) + " の終点 " + d_.loops.loop_to(l, secs) + " と始点 " +
-                        d_.loops.loop_from(l, 1) + " は管路でつながっています。閉合管網なら最後に始点 " +
+                    "開路 " + std::to_string(l) + " の終点 " + d_.loops.loop_to(l, secs) +
+                        " と始点 " + d_.loops.loop_from(l, 1) +
+                        " は管路でつながっています。閉合管網なら最後に始点 " +
                         d_.loops.loop_from(l, 1) + " をもう一度書いてください");
             for (int k = 1; k <= secs; ++k) {
                 const std::string& from = d_.loops.loop_from(l, k);
@@ -571,7 +577,8 @@ class Checker {
                                   std::to_string(later.loop) + " が管路 " + name +
                                   " を同じ向きに通ります。後の管網はこの管路の流量を前の管網の逆向"
                                   "きとして扱うので、結果が誤ります");
-                else if (d_.loops.open_route(owner.loop) == 1 && d_.loops.open_route(later.loop) == 0)
+                else if (d_.loops.open_route(owner.loop) == 1 &&
+                         d_.loops.open_route(later.loop) == 0)
                     add(line, "管路 " + name + " は開路 " + std::to_string(owner.loop) +
                                   " が先に通るため、閉合管網 " + std::to_string(later.loop) +
                                   " の流量修正がこの管路に掛かりません。閉合管網を開路より前に書い"
@@ -604,12 +611,13 @@ class Checker {
             const std::string& name = d_.network.link_node(i);
             if (d_.network.node_present(i) < 0)
                 add(line, "節点 " + name + " の" +
-                              (d_.control.project_kind == 2 ? "面積" : "現在給水人口") + "が負の値 " +
-                              num(d_.network.node_present(i)) + " です");
+                              (d_.control.project_kind == 2 ? "面積" : "現在給水人口") +
+                              "が負の値 " + num(d_.network.node_present(i)) + " です");
             if (d_.control.project_kind != 2) continue;
             if (d_.network.node_soil(i) > static_cast<float>(d_.params.soil_count))
-                add(line, "節点 " + name + " の土壌番号 " + num(d_.network.node_soil(i)) + " は土壌の表 (" +
-                              std::to_string(d_.params.soil_count) + " 種) にありません");
+                add(line, "節点 " + name + " の土壌番号 " + num(d_.network.node_soil(i)) +
+                              " は土壌の表 (" + std::to_string(d_.params.soil_count) +
+                              " 種) にありません");
             // The reader stores a rotation day one up, after the ordinary period.
             if (d_.network.node_days(i) > static_cast<float>(d_.control.case_count))
                 add(line, "節点 " + name + " の代かき日 " + num(d_.network.node_days(i) - 1) +
@@ -675,8 +683,8 @@ class Checker {
         if (d_.control.project_kind == 2 && d_.control.flow_mode != 1)
             for (int k = 1; k <= d_.params.secondary_count; ++k)
                 if (index_of(d_.params.secondary_node(k)) == 0)
-                    add(record_line("副水源", k),
-                        "副水源の節点 " + d_.params.secondary_node(k) + " は管網データにありません");
+                    add(record_line("副水源", k), "副水源の節点 " + d_.params.secondary_node(k) +
+                                                      " は管網データにありません");
         // What the calculation does in its own way: the run says the same.
         for (const auto& [k, text] : secondary_source_warnings(d_))
             warn(record_line("副水源", k), text);

@@ -59,7 +59,7 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
     const Tables& d = r.run->tables;
     Exported ex;
     InpNetwork net;
-    const int n = ix(d.network.node_count);
+    const int n = d.network.nodes();
     if (n < 1) throw std::runtime_error("管網データに節点がありません");
     net.title = d.control.project_name;
     std::vector<std::string> comments = {
@@ -67,7 +67,7 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
         "case 1: " + (d.control.case_count >= 1 ? d.control.case_name(1) : std::string())};
     if (calculated)
         comments.push_back(d.control.sizing_flag == 1 ? "diameters: as sized by the calculation"
-                                              : "diameters: as used by the calculation");
+                                                      : "diameters: as used by the calculation");
 
     std::set<std::string> used;
     std::map<std::string, std::string> label;  // node name -> INP label
@@ -89,21 +89,25 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
             const int soil = ix(d.network.node_soil(i));
             if (soil >= 1 && soil <= d.params.soil_count && d.params.sprinkling_factor != 0)
                 demand[i] = std::floor(static_cast<double>(d.params.ordinary_depth(soil)) *
-                                           d.network.node_present(i) / 86400.0 / d.params.sprinkling_factor * 100 +
+                                           d.network.node_present(i) / 86400.0 /
+                                           d.params.sprinkling_factor * 100 +
                                        0.5) /
                             100;
             if (d.control.misc_kind_count != 0)
-                demand[i] += std::floor(d.network.node_misc(i) / 86400.0 * 100000 + 0.5) / 100000 * 1000;
+                demand[i] +=
+                    std::floor(d.network.node_misc(i) / 86400.0 * 100000 + 0.5) / 100000 * 1000;
             for (int k = 1; k <= d.params.secondary_count; ++k)
-                if (d.params.secondary_node(k) == d.network.link_node(i)) demand[i] = -d.params.secondary_flow(k, 1);
+                if (d.params.secondary_node(k) == d.network.link_node(i))
+                    demand[i] = -d.params.secondary_flow(k, 1);
         }
     } else {
         // Average day: population times unit supply plus miscellaneous supply.
         for (int i = 1; i <= n; ++i)
-            demand[i] = ((static_cast<double>(d.network.node_present(i)) + d.network.node_future(i)) *
-                             d.params.unit_supply / 1000.0 +
-                         d.network.node_misc(i)) /
-                        86.4;
+            demand[i] =
+                ((static_cast<double>(d.network.node_present(i)) + d.network.node_future(i)) *
+                     d.params.unit_supply / 1000.0 +
+                 d.network.node_misc(i)) /
+                86.4;
         ex.not_exported.push_back(
             "時間最大係数 (区間ごとに掛かる係数): 需要は一日平均 (人口 × 一人一日給水量 + 雑給水) "
             "です");
@@ -114,18 +118,19 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
 
     net.reservoirs.push_back({labels[1], d.control.low_water_level});
     for (int i = 2; i <= n; ++i)
-        if (!labels[i].empty()) net.junctions.push_back({labels[i], d.network.node_gh(i), demand[i], 0});
+        if (!labels[i].empty())
+            net.junctions.push_back({labels[i], d.network.node_gh(i), demand[i], 0});
 
     // Pipes in record and slot order.
     std::map<std::string, int> arriving;  // node name -> pipes arriving
     for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= std::min(ix(d.network.link_out_count(i)), 3); ++j)
+        for (int j = 1; j <= std::min(d.network.out_count(i), 3); ++j)
             if (d.network.link_diam(i, j) > 0 && label.count(d.network.link_succ(i, j)))
                 arriving[d.network.link_succ(i, j)] += 1;
     std::map<std::string, size_t> pipe_into;  // node name -> its one arriving pipe
     int pipe_no = 0;
     for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= std::min(ix(d.network.link_out_count(i)), 3); ++j) {
+        for (int j = 1; j <= std::min(d.network.out_count(i), 3); ++j) {
             const std::string& s = d.network.link_succ(i, j);
             if (s.empty() || d.network.link_diam(i, j) <= 0) continue;
             if (!label.count(s)) {
@@ -141,9 +146,9 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
             } else if (diam == 1) {
                 if (d.control.sizing_flag == 1 && d.catalogue.prov_diam(1) > 0) {
                     diam = d.catalogue.prov_diam(1);
-                    ex.not_exported.push_back("管路 " + d.network.link_node(i) + "-" + s +
-                                              " の口径決定 (仮口径 " + plain_text(d.catalogue.prov_diam(1)) +
-                                              " mm で書きました)");
+                    ex.not_exported.push_back(
+                        "管路 " + d.network.link_node(i) + "-" + s + " の口径決定 (仮口径 " +
+                        plain_text(d.catalogue.prov_diam(1)) + " mm で書きました)");
                 } else {
                     ex.not_exported.push_back("管路 " + d.network.link_node(i) + "-" + s +
                                               " (口径が決まっていません)");
@@ -181,8 +186,8 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
             p.to = mid;
             valves.push_back("V" + std::to_string(valves.size() + 1) + '\t' + mid + '\t' +
                              labels[at] + '\t' + plain_text(static_cast<float>(p.diameter)) +
-                             "\tPRV\t" + plain_text(static_cast<float>(-head - d.network.node_gh(at))) +
-                             "\t0");
+                             "\tPRV\t" +
+                             plain_text(static_cast<float>(-head - d.network.node_gh(at))) + "\t0");
             comments.push_back("reducing valve at " + node + ": PRV, grade " + plain_text(-head) +
                                " m");
         } else {

@@ -52,13 +52,13 @@ class ScratchFolder {
 // its two nodes; the entries of a pipe shared by two loops carry one value.
 PipeDiameters diameters_of(const Tables& d) {
     PipeDiameters out;
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
     for (int l = 1; l <= d.loops.loop_count; ++l)
-        for (int k = 1; k <= ix(d.loops.loop_sec_count(l)); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             const std::string& from = d.loops.loop_from(l, k);
             const std::string& to = d.loops.loop_to(l, k);
             for (int i = 1; i <= nodes; ++i)
-                for (int j = 1; j <= std::min(ix(d.network.link_out_count(i)), 3); ++j) {
+                for (int j = 1; j <= std::min(d.network.out_count(i), 3); ++j) {
                     const std::string& a = d.network.link_node(i);
                     const std::string& b = d.network.link_succ(i, j);
                     if ((a == from && b == to) || (a == to && b == from))

@@ -388,7 +388,8 @@ void BookWriter::misc() {
     const auto& kinds = s_["雑給水種別"];
     for (size_t i = 0; i + 2 <= kinds.size(); i += 2) b.row({txt(kinds[i]), num(kinds[i + 1])});
     std::vector<std::string> heads{"節点"};
-    for (int k = 1; k <= d_.control.misc_kind_count; ++k) heads.push_back("数量" + std::to_string(k));
+    for (int k = 1; k <= d_.control.misc_kind_count; ++k)
+        heads.push_back("数量" + std::to_string(k));
     b.table("節点別雑給水", heads);
     const auto& v = s_["節点別雑給水"];
     const size_t w = 1 + static_cast<size_t>(d_.control.misc_kind_count);

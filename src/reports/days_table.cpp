@@ -49,7 +49,7 @@ int soil_of(const Tables& d, int node) {
 
 std::vector<DaysRow> build_rows(const Tables& d) {
     std::vector<DaysRow> rows;
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
     for (int i = 1; i <= nodes; ++i) {
         const float area = d.network.node_present(i);
         const float days = d.network.node_days(i);
@@ -124,7 +124,8 @@ void write_heading(Run& run) {
 
 void write_days_table(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 1 || d.control.statement_flag == 0 || d.control.project_kind != 2 || d.control.flow_mode == 1)
+    if (d.final_pass != 1 || d.control.statement_flag == 0 || d.control.project_kind != 2 ||
+        d.control.flow_mode == 1)
         return;
 
     d.report.page_rows = 0;

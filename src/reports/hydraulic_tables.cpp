@@ -80,10 +80,10 @@ class FirstPositions {
     using Position = std::pair<int, int>;
 
     explicit FirstPositions(const Tables& d)
-        : by_section_(static_cast<size_t>(std::max(ix(d.network.section_count), 0)) + 1) {
+        : by_section_(static_cast<size_t>(std::max(d.network.sections(), 0)) + 1) {
         const int sections = static_cast<int>(by_section_.size()) - 1;
         for (int i = 1; i <= d.loops.loop_count; ++i) {
-            const int secs = ix(d.loops.loop_sec_count(i));
+            const int secs = d.loops.secs(i);
             for (int j = 1; j <= secs; ++j) {
                 by_end_.try_emplace(d.loops.loop_to(i, j), i, j);
                 // Only a whole section number in the table's range names a row.
@@ -180,7 +180,7 @@ std::optional<PipeRow> pipe_row(const Tables& d, const FirstPositions& first, in
 void write_node_table(Run& run) {
     Tables& d = run.tables;
     const FirstPositions first(d);
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
     for (int n = 1; n <= nodes; ++n) {
         if (d.report.report_rows == 0) write_table_heading(run, true);
         if (const auto r = node_row(d, first, n)) {
@@ -204,7 +204,7 @@ void write_node_table(Run& run) {
 void write_pipe_table(Run& run) {
     Tables& d = run.tables;
     const FirstPositions first(d);
-    const int sections = ix(d.network.section_count);
+    const int sections = d.network.sections();
     for (int s = 1; s <= sections; ++s) {
         if (d.report.report_rows == 0) write_table_heading(run, false);
         if (const auto r = pipe_row(d, first, s)) {
@@ -260,9 +260,9 @@ void record_hydraulic_tables(Run& run) {
     c.nodes.clear();
     c.pipes.clear();
     const FirstPositions first(d);
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
     c.nodes.reserve(static_cast<size_t>(std::max(nodes, 0)));
-    c.pipes.reserve(static_cast<size_t>(std::max(ix(d.network.section_count), 0)));
+    c.pipes.reserve(static_cast<size_t>(std::max(d.network.sections(), 0)));
     for (int n = 1; n <= nodes; ++n) {
         const auto r = node_row(d, first, n);
         if (!r) continue;
@@ -270,7 +270,7 @@ void record_hydraulic_tables(Run& run) {
                            as_printed(r->ground, 3), as_printed(r->effective, 3),
                            as_printed(r->static_head, 3)});
     }
-    const int sections = ix(d.network.section_count);
+    const int sections = d.network.sections();
     for (int s = 1; s <= sections; ++s) {
         const auto r = pipe_row(d, first, s);
         if (!r) continue;

@@ -128,8 +128,8 @@ std::string pipe_line(const Tables& d, const Layout& lay, int i, int j) {
 
 std::string device_line(const Tables& d, const Layout& lay, int i, int j) {
     return (lay.typed ? "  " : " ") + pad_right(5, d.loops.loop_from(i, j)) +
-           pad_right(5, d.loops.loop_to(i, j)) + blanks(lay.typed ? 6 : 5) + d.case_state.adjust_label(i, j) +
-           plain_text(d.case_state.adjust_change(i, j)) + " m ";
+           pad_right(5, d.loops.loop_to(i, j)) + blanks(lay.typed ? 6 : 5) +
+           d.case_state.adjust_label(i, j) + plain_text(d.case_state.adjust_change(i, j)) + " m ";
 }
 
 }  // namespace
@@ -138,7 +138,8 @@ std::string device_line(const Tables& d, const Layout& lay, int i, int j) {
 // for it (not with selections 1 and 5).
 void write_route_listing(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass == 0 || d.control.print_selection == 1 || d.control.print_selection == 5) return;
+    if (d.final_pass == 0 || d.control.print_selection == 1 || d.control.print_selection == 5)
+        return;
     OutputChannel& out = run.out;
     Layout lay;
     lay.typed = !(d.control.project_kind == 1 && d.control.pipe_type_count == 0);
@@ -146,7 +147,7 @@ void write_route_listing(Run& run) {
     lay.node_col = lay.typed ? 86 : 82;
 
     for (int L = 1; L <= d.loops.loop_count; ++L) {
-        const int n = ix(d.loops.loop_sec_count(L));
+        const int n = d.loops.secs(L);
         for (int k = 1; k <= n; ++k) {
             if ((L == 1 && k == 1) || d.report.report_rows == 0) write_heading(run, lay);
             if (k == 1) {
@@ -157,14 +158,15 @@ void write_route_listing(Run& run) {
             // A route that goes on over a page break repeats its current start
             // node under the new heading.
             if (k == 1 || d.report.report_rows == 0)
-                write_node_line(run, lay, d.case_state.grade_start(L, k), d.case_state.gh_start(L, k),
-                                d.case_state.static_start(L, k));
+                write_node_line(run, lay, d.case_state.grade_start(L, k),
+                                d.case_state.gh_start(L, k), d.case_state.static_start(L, k));
             out.report_tab_line(lay.body_col, d.case_state.loop_valve_flag(L, k) == 1
                                                   ? device_line(d, lay, L, k)
                                                   : pipe_line(d, lay, L, k));
             // A closed loop ends at its starting grade.
             const bool closes = d.loops.open_route(L) == 0 && k == n;
-            write_node_line(run, lay, closes ? d.case_state.grade_start(L, 1) : d.case_state.grade_end(L, k),
+            write_node_line(run, lay,
+                            closes ? d.case_state.grade_start(L, 1) : d.case_state.grade_end(L, k),
                             d.case_state.gh_end(L, k), d.case_state.static_end(L, k));
             // One count per position; a route ending on the 15th count ends the page.
             if (k == n && d.report.report_rows == 14) d.report.report_rows += 1;
@@ -207,14 +209,15 @@ void record_route_listing(Run& run) {
     c.routes.reserve(static_cast<size_t>(std::max(d.loops.loop_count, 0)));
     const bool typed = !(d.control.project_kind == 1 && d.control.pipe_type_count == 0);
     for (int L = 1; L <= d.loops.loop_count; ++L) {
-        const int n = ix(d.loops.loop_sec_count(L));
+        const int n = d.loops.secs(L);
         if (n < 1) continue;
         RouteResult& r = c.routes.emplace_back();
         r.positions.reserve(static_cast<size_t>(n));
         r.number = static_cast<int>(d.loops.loop_id(L));
         r.open = d.loops.open_route(L) != 0;
         r.start_name = d.loops.loop_from(L, 1);
-        r.start = route_node(d.case_state.grade_start(L, 1), d.case_state.gh_start(L, 1), d.case_state.static_start(L, 1));
+        r.start = route_node(d.case_state.grade_start(L, 1), d.case_state.gh_start(L, 1),
+                             d.case_state.static_start(L, 1));
         for (int k = 1; k <= n; ++k) {
             RoutePosition& p = r.positions.emplace_back();
             p.section = static_cast<int>(d.loops.loop_sec_no(L, k));
@@ -239,8 +242,9 @@ void record_route_listing(Run& run) {
                 p.cum_loss = as_printed(d.case_state.cum_loss_end(L, k), 3);
             }
             const bool closes = !r.open && k == n;
-            p.end = route_node(closes ? d.case_state.grade_start(L, 1) : d.case_state.grade_end(L, k), d.case_state.gh_end(L, k),
-                               d.case_state.static_end(L, k));
+            p.end =
+                route_node(closes ? d.case_state.grade_start(L, 1) : d.case_state.grade_end(L, k),
+                           d.case_state.gh_end(L, k), d.case_state.static_end(L, k));
         }
     }
 }

@@ -44,8 +44,10 @@ struct Totals {
 Totals case_totals(const Tables& d, int nodes, int kinds) {
     Totals t;
     for (int n = 1; n <= nodes; ++n) {
-        if (d.network.node_days(n) == static_cast<float>(d.case_no) && d.network.node_hydrant(n) > 0)
-            t.hydrant = static_cast<float>(static_cast<double>(t.hydrant) + d.network.node_hydrant(n));
+        if (d.network.node_days(n) == static_cast<float>(d.case_no) &&
+            d.network.node_hydrant(n) > 0)
+            t.hydrant =
+                static_cast<float>(static_cast<double>(t.hydrant) + d.network.node_hydrant(n));
         for (int m = 1; m <= kinds; ++m)
             t.misc = static_cast<float>(static_cast<double>(t.misc) + d.network.misc_supply(n, m));
     }
@@ -80,7 +82,8 @@ void write_unit_supplies(Run& run, int kinds) {
     if (kinds > kTable1Kinds) {
         out.report_blank();
         line = "   ";
-        for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "  " + pad_trim(8, d.network.misc_name(m));
+        for (int m = kTable1Kinds + 1; m <= kinds; ++m)
+            line += "  " + pad_trim(8, d.network.misc_name(m));
         out.report_line(line);
         line.clear();
         for (int m = kTable1Kinds + 1; m <= kinds; ++m) line += "    (L/D) ";
@@ -96,10 +99,10 @@ void write_unit_supplies(Run& run, int kinds) {
 void write_design_supply(Run& run, int kinds) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
     const int c2 = std::min(kinds, kTable2Kinds);
-    const double grand =
-        static_cast<double>(d.case_state.total_supply) + d.case_state.statement_hydrant + d.case_state.statement_misc;
+    const double grand = static_cast<double>(d.case_state.total_supply) +
+                         d.case_state.statement_hydrant + d.case_state.statement_misc;
 
     for (int i = 0; i < 3; ++i) out.report_blank();
     out.report_line(kDesignTitle);
@@ -177,15 +180,16 @@ SectionValues section_values(const Tables& d, int n, int j) {
     v.fire = d.case_state.out_fire_supply(n, j);
     v.misc = d.case_state.out_misc_supply(n, j);
     v.daily_max = static_cast<double>(v.population) * d.params.unit_supply / 1000.0;  // m3/day
-    v.supply = std::floor(v.daily_max * v.ratio * 100.0 + 0.5) / 100.0;        // m3/day, to 0.01
-    v.total = v.supply + v.fire + v.misc;                                      // m3/day
+    v.supply = std::floor(v.daily_max * v.ratio * 100.0 + 0.5) / 100.0;  // m3/day, to 0.01
+    v.total = v.supply + v.fire + v.misc;                                // m3/day
     return v;
 }
 
 std::string section_row(const Tables& d, int n, int j) {
     const SectionValues v = section_values(d, n, j);
-    std::string row = " " + pad_right(5, d.network.link_node(n)) + "   " + pad_right(5, d.network.link_succ(n, j)) +
-                      "   " + fmt_right("###,##0.#0"_mask, v.population) + "   " +
+    std::string row = " " + pad_right(5, d.network.link_node(n)) + "   " +
+                      pad_right(5, d.network.link_succ(n, j)) + "   " +
+                      fmt_right("###,##0.#0"_mask, v.population) + "   " +
                       fmt_right("###,##0.#0"_mask, v.daily_max) + "   " +
                       fmt_right("#,##0.#0"_mask, v.ratio) + "   " +
                       fmt_right("###,##0.#0"_mask, v.supply);
@@ -199,7 +203,7 @@ std::string section_row(const Tables& d, int n, int j) {
 void write_section_supplies(Run& run) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
 
     out.report_blank();
     out.report_blank();
@@ -252,11 +256,12 @@ std::string without_blanks(const std::string& s) {
 
 void write_supply_statement(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 1 || d.control.statement_flag == 0 || d.control.project_kind == 2 || d.control.flow_mode == 1)
+    if (d.final_pass != 1 || d.control.statement_flag == 0 || d.control.project_kind == 2 ||
+        d.control.flow_mode == 1)
         return;
     const int kinds = std::max(d.control.misc_kind_count, 0);
 
-    Totals t = case_totals(d, ix(d.network.node_count), kinds);
+    Totals t = case_totals(d, d.network.nodes(), kinds);
     d.case_state.statement_hydrant = t.hydrant;
     d.case_state.statement_misc = t.misc;
     d.report.statement_rows = 0;
@@ -272,7 +277,7 @@ void record_supply_statement(Run& run) {
     const Tables& d = run.tables;
     CaseResults& c = run.results.case_results(d.case_no, d.control.case_name(d.case_no));
     c.supply.clear();
-    const int nodes = ix(d.network.node_count);
+    const int nodes = d.network.nodes();
     SupplyDesign& design = c.supply_design.emplace();
     design.unit_supply = d.params.unit_supply;
     design.hydrant = as_printed(d.case_state.statement_hydrant, 0);
@@ -281,20 +286,22 @@ void record_supply_statement(Run& run) {
     design.population = as_printed(d.case_state.total_population, 0);
     design.supply = as_printed(d.case_state.total_supply, 3);
     for (int m = 1; m <= std::max(d.control.misc_kind_count, 0); ++m)
-        design.kinds.push_back({without_blanks(d.network.misc_name(m)), as_printed(d.network.misc_unit(m), 0),
+        design.kinds.push_back({without_blanks(d.network.misc_name(m)),
+                                as_printed(d.network.misc_unit(m), 0),
                                 as_printed(d.case_state.misc_count_cum(nodes, m), 0),
                                 as_printed(d.case_state.misc_supply_cum(nodes, m), 2)});
-    design.total =
-        as_printed(static_cast<double>(d.case_state.total_supply) + d.case_state.statement_hydrant + d.case_state.statement_misc, 3);
+    design.total = as_printed(static_cast<double>(d.case_state.total_supply) +
+                                  d.case_state.statement_hydrant + d.case_state.statement_misc,
+                              3);
     for (int n = 1; n <= nodes; ++n) {
-        const int sections = ix(d.network.link_out_count(n));
+        const int sections = d.network.out_count(n);
         for (int j = 1; j <= sections; ++j) {
             const SectionValues v = section_values(d, n, j);
-            c.supply.push_back({d.network.link_node(n), d.network.link_succ(n, j), as_printed(v.population, 2),
-                                as_printed(v.daily_max, 2), as_printed(v.ratio, 2),
-                                as_printed(v.supply, 2), as_printed(v.fire, 2),
-                                as_printed(v.misc, 2), as_printed(v.total, 2),
-                                as_printed(v.total / kDayToLitrePerSec, 3)});
+            c.supply.push_back(
+                {d.network.link_node(n), d.network.link_succ(n, j), as_printed(v.population, 2),
+                 as_printed(v.daily_max, 2), as_printed(v.ratio, 2), as_printed(v.supply, 2),
+                 as_printed(v.fire, 2), as_printed(v.misc, 2), as_printed(v.total, 2),
+                 as_printed(v.total / kDayToLitrePerSec, 3)});
         }
     }
 }

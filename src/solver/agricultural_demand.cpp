@@ -23,8 +23,9 @@ double depth_flow(const Tables& d, int n, float depth, const char* what) {
                      100000.0;
     if (!std::isfinite(v))
         throw std::runtime_error("節点 " + d.loops.node_name(n) + " の" + what +
-                                 "の水量が計算できません (面積 " + plain_text(d.network.node_present(n)) +
-                                 " m2、散水係数 " + plain_text(d.params.sprinkling_factor) + ")");
+                                 "の水量が計算できません (面積 " +
+                                 plain_text(d.network.node_present(n)) + " m2、散水係数 " +
+                                 plain_text(d.params.sprinkling_factor) + ")");
     return v;
 }
 
@@ -33,7 +34,7 @@ double depth_flow(const Tables& d, int n, float depth, const char* what) {
 std::vector<std::pair<int, std::string>> secondary_source_warnings(const Tables& d) {
     std::vector<std::pair<int, std::string>> lines;
     if (d.control.project_kind != 2) return lines;
-    const int n = ix(d.network.node_count);
+    const int n = d.network.nodes();
     for (int k = 1; k <= d.params.secondary_count; ++k) {
         const std::string& node = d.params.secondary_node(k);
         int at = 0;
@@ -57,13 +58,12 @@ std::vector<std::pair<int, std::string>> secondary_source_warnings(const Tables&
 // agricultural_demands: agricultural demands of the case and their accumulation.
 void agricultural_demands(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     const int c = d.case_no;
 
-    d.case_state.puddling_demand.dim(N);
-    d.case_state.management_demand.dim(N);
-    d.case_state.ordinary_demand.dim(N);
-    d.case_state.misc_demand.dim(N);
+    for (Table<double>* t : {&d.case_state.puddling_demand, &d.case_state.management_demand,
+                             &d.case_state.ordinary_demand, &d.case_state.misc_demand})
+        t->clear();
     for (int n = 1; n <= N; ++n) d.case_state.node_demand(n) = 0;
 
     if (d.control.flow_mode == 1) {
@@ -77,12 +77,13 @@ void agricultural_demands(Run& run) {
             for (int t = 1; t <= d.params.soil_count; ++t) {
                 if (d.network.node_soil(n) != static_cast<float>(t)) continue;
                 if (c == 1) {
-                    d.case_state.node_demand(n) =
-                        static_cast<float>(depth_flow(d, n, d.params.ordinary_depth(t), "普通期減水深"));
+                    d.case_state.node_demand(n) = static_cast<float>(
+                        depth_flow(d, n, d.params.ordinary_depth(t), "普通期減水深"));
                     d.case_state.ordinary_demand(n) = d.case_state.node_demand(n);
-                } else if (d.params.pipe_water_flag != 1 || static_cast<float>(c) > d.network.node_days(n)) {
-                    d.case_state.node_demand(n) =
-                        static_cast<float>(depth_flow(d, n, d.params.management_depth(t), "管理減水深"));
+                } else if (d.params.pipe_water_flag != 1 ||
+                           static_cast<float>(c) > d.network.node_days(n)) {
+                    d.case_state.node_demand(n) = static_cast<float>(
+                        depth_flow(d, n, d.params.management_depth(t), "管理減水深"));
                     d.case_state.management_demand(n) = d.case_state.node_demand(n);
                 }
             }
@@ -119,8 +120,8 @@ void agricultural_demands(Run& run) {
         if (d.params.secondary_count != 0) {
             for (int k = 1; k <= d.params.secondary_count; ++k)
                 if (d.params.secondary_node(k) == d.loops.node_name(n))
-                    d.case_state.node_demand(n) =
-                        static_cast<float>(-static_cast<double>(d.params.secondary_flow(k, c)) / 1000.0);
+                    d.case_state.node_demand(n) = static_cast<float>(
+                        -static_cast<double>(d.params.secondary_flow(k, c)) / 1000.0);
         }
         if (d.case_state.node_demand(n) == 0) d.case_state.node_demand(n) = 1e-12f;
     }

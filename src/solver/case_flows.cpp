@@ -1,6 +1,5 @@
 #include "solver/case_flows.h"
 
-#include "model/case_arrays.h"
 #include "model/run.h"
 #include "solver/agricultural_demand.h"
 #include "solver/demands.h"
@@ -16,7 +15,7 @@ void set_valve_flags(Tables& d) {
     for (int a = 1; a <= d.control.adjust_count; ++a) {
         const std::string& node = d.devices.adjust_node(a);
         for (int l = 1; l <= d.loops.loop_count; ++l) {
-            const int cnt = ix(d.loops.loop_sec_count(l));
+            const int cnt = d.loops.secs(l);
             for (int k = 1; k <= cnt; ++k) {
                 if ((d.loops.loop_to(l, k) == node && d.loops.loop_dir(l, k) == 0) ||
                     (d.loops.loop_from(l, k) == node && d.loops.loop_dir(l, k) == 1))
@@ -28,7 +27,7 @@ void set_valve_flags(Tables& d) {
 
 void solve_case_flows(Run& run) {
     Tables& d = run.tables;
-    create_case_arrays(d);
+    d.begin_case();
     if (d.control.adjust_count != 0) set_valve_flags(d);
     if (d.control.project_kind == 2) {
         agricultural_demands(run);
@@ -40,7 +39,8 @@ void solve_case_flows(Run& run) {
         assign_pipe_types(run);
     } else {
         size_diameters(run);
-        if (!(d.control.project_kind == 1 && d.control.pipe_type_count == 0)) assign_pipe_types(run);
+        if (!(d.control.project_kind == 1 && d.control.pipe_type_count == 0))
+            assign_pipe_types(run);
     }
     d.case_state.loop_gradient.discard();
     d.case_state.out_flow.discard();

@@ -4,7 +4,6 @@
 #include "solver/demands.h"
 
 #include <cmath>
-#include <unordered_map>
 #include <utility>
 
 #include "model/run.h"
@@ -15,22 +14,17 @@ namespace pna {
 
 namespace {
 
-// The first leaving slot (record order, slots up to the leaving count) of every
-// section number.
-std::unordered_map<float, std::pair<int, int>> first_leaving_slots(const Tables& d) {
-    std::unordered_map<float, std::pair<int, int>> first;
-    const int N = ix(d.network.node_count);
-    for (int r = 1; r <= N; ++r) {
-        const int outs = slot_count(d, d.network.link_out_count(r), r, "出る管路");
-        for (int s = 1; s <= outs; ++s) first.try_emplace(d.loops.out_sec_no(r, s), r, s);
-    }
-    return first;
+// The first leaving slot (record order, slots up to the leaving count) that
+// carries the section arriving at slot m of node n; nullptr when none does.
+const NetworkIndex::Slot* first_leaving(const Tables& d, int n, int m) {
+    const auto& slots = d.loops.index.leaving(d.loops.arriving_section(n, m));
+    return slots.empty() ? nullptr : &slots.front();
 }
 
 // Calls f(n, m) for every arriving slot m of every node n.
 template <class F>
 void for_arriving(const Tables& d, F f) {
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     for (int n = 1; n <= N; ++n) {
         const int ins = slot_count(d, d.network.link_in_count(n), n, "入る管路");
         for (int m = 1; m <= ins; ++m) f(n, m);
@@ -42,7 +36,7 @@ void for_arriving(const Tables& d, F f) {
 template <class F>
 void accumulate(Run& run, F f) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     for (int n = 1; n <= N; ++n) d.case_state.node_demand(n) = f(n);
     apply_zero_floor(run);
     zero_slot_flows(run);
@@ -54,36 +48,37 @@ void accumulate(Run& run, F f) {
 // The water-supply demand step of the case (every project kind but 2).
 void water_supply_demands(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     const int M = d.control.misc_kind_count;
 
-    for (auto* t : {&d.case_state.in_peak_ratio, &d.case_state.out_peak_ratio, &d.case_state.in_population, &d.case_state.out_population,
-                    &d.case_state.in_normal_supply, &d.case_state.in_fire_supply, &d.case_state.out_fire_supply, &d.case_state.in_misc_supply,
-                    &d.case_state.out_misc_supply})
-        t->dim(N, 3);
-    d.case_state.misc_count_cum.dim(N, M);
-    d.case_state.misc_supply_cum.dim(N, M);
+    for (auto* t :
+         {&d.case_state.in_peak_ratio, &d.case_state.out_peak_ratio, &d.case_state.in_population,
+          &d.case_state.out_population, &d.case_state.in_normal_supply,
+          &d.case_state.in_fire_supply, &d.case_state.out_fire_supply, &d.case_state.in_misc_supply,
+          &d.case_state.out_misc_supply})
+        t->clear();
+    d.case_state.misc_count_cum.clear();
+    d.case_state.misc_supply_cum.clear();
 
     // Given flows in m3/s, or the persons of every node.
     d.case_state.accumulation_unit = 1;
     accumulate(run, [&](int n) {
         if (d.control.flow_mode == 1)
-            return static_cast<float>(static_cast<double>(d.network.node_case_flow(n, d.case_no)) / 1000.0);
-        return static_cast<float>(static_cast<double>(d.network.node_present(n)) + d.network.node_future(n));
+            return static_cast<float>(static_cast<double>(d.network.node_case_flow(n, d.case_no)) /
+                                      1000.0);
+        return static_cast<float>(static_cast<double>(d.network.node_present(n)) +
+                                  d.network.node_future(n));
     });
     if (d.control.flow_mode == 1) return;
 
     // Peak ratios; the earliest loop that contains a section decides.
-    SectionLinks links(d);
-    std::unordered_map<float, std::pair<int, int>> first_arriving;
-    for_arriving(d, [&](int n, int m) { first_arriving.try_emplace(d.loops.in_sec_no(n, m), n, m); });
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        const int cnt = ix(d.loops.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            if (links.earlier(l, k).loop != 0) continue;
-            auto found = first_arriving.find(d.loops.loop_sec_no(l, k));
-            if (found == first_arriving.end()) continue;
-            const auto [node, slot] = found->second;
+            if (d.loops.index.owner(l, k).loop != 0) continue;
+            const auto& arriving = d.loops.index.arriving(d.loops.section_no(l, k));
+            if (arriving.empty()) continue;
+            const auto [node, slot] = arriving.front();
             float& ratio = d.case_state.in_peak_ratio(node, slot);
             if (d.case_no >= 2) {
                 ratio = 1;
@@ -104,19 +99,19 @@ void water_supply_demands(Run& run) {
     // Daily supply of every section, m3/day to 0.01.
     for_arriving(d, [&](int n, int m) {
         d.case_state.in_population(n, m) = d.case_state.in_flow(n, m);
-        d.case_state.in_flow(n, m) = static_cast<float>(
-            std::floor(static_cast<double>(d.case_state.in_population(n, m)) * d.params.unit_supply / 1000.0 *
-                           d.case_state.in_peak_ratio(n, m) * 100.0 +
-                       0.5) /
-            100.0);
+        d.case_state.in_flow(n, m) =
+            static_cast<float>(std::floor(static_cast<double>(d.case_state.in_population(n, m)) *
+                                              d.params.unit_supply / 1000.0 *
+                                              d.case_state.in_peak_ratio(n, m) * 100.0 +
+                                          0.5) /
+                               100.0);
     });
 
     // The leaving slots take the supply, persons and ratio of the section.
-    const auto first = first_leaving_slots(d);
     for_arriving(d, [&](int n, int m) {
-        auto it = first.find(d.loops.in_sec_no(n, m));
-        if (it == first.end()) return;
-        const auto [r, s] = it->second;
+        const NetworkIndex::Slot* first = first_leaving(d, n, m);
+        if (!first) return;
+        const auto [r, s] = *first;
         d.case_state.out_flow(r, s) = d.case_state.in_flow(n, m);
         d.case_state.out_population(r, s) = d.case_state.in_population(n, m);
         d.case_state.out_peak_ratio(r, s) = d.case_state.in_peak_ratio(n, m);
@@ -126,16 +121,17 @@ void water_supply_demands(Run& run) {
     d.case_state.source_supply = 0;
     const int outs1 = N >= 1 ? slot_count(d, d.network.link_out_count(1), 1, "出る管路") : 0;
     for (int s = 1; s <= outs1; ++s)
-        d.case_state.source_supply =
-            static_cast<float>(static_cast<double>(d.case_state.source_supply) + d.case_state.out_flow(1, s));
+        d.case_state.source_supply = static_cast<float>(
+            static_cast<double>(d.case_state.source_supply) + d.case_state.out_flow(1, s));
     d.case_state.negative_node_supply = 0;
     for_arriving(d, [&](int n, int m) {
         if (d.network.node_present(n) < 0)
-            d.case_state.negative_node_supply = static_cast<float>(
-                static_cast<double>(d.case_state.negative_node_supply) + std::fabs(d.case_state.in_flow(n, m)));
+            d.case_state.negative_node_supply =
+                static_cast<float>(static_cast<double>(d.case_state.negative_node_supply) +
+                                   std::fabs(d.case_state.in_flow(n, m)));
     });
-    d.case_state.total_supply =
-        static_cast<float>(static_cast<double>(d.case_state.source_supply) + d.case_state.negative_node_supply);
+    d.case_state.total_supply = static_cast<float>(static_cast<double>(d.case_state.source_supply) +
+                                                   d.case_state.negative_node_supply);
 
     for_arriving(d, [&](int n, int m) {
         d.case_state.in_normal_supply(n, m) = d.case_state.in_flow(n, m);
@@ -147,31 +143,36 @@ void water_supply_demands(Run& run) {
     // negative population.
     if (d.case_no >= 2) {
         accumulate(run, [&](int n) {
-            if (d.network.node_present(n) < 0 || d.network.node_days(n) == static_cast<float>(d.case_no))
+            if (d.network.node_present(n) < 0 ||
+                d.network.node_days(n) == static_cast<float>(d.case_no))
                 return d.network.node_hydrant(n);
             return 0.0f;
         });
-        for_arriving(d, [&](int n, int m) { d.case_state.in_fire_supply(n, m) = d.case_state.in_flow(n, m); });
+        for_arriving(d, [&](int n, int m) {
+            d.case_state.in_fire_supply(n, m) = d.case_state.in_flow(n, m);
+        });
     }
 
     // Miscellaneous supply.
     if (M != 0) {
         accumulate(run, [&](int n) { return d.network.node_misc(n); });
-        for_arriving(d, [&](int n, int m) { d.case_state.in_misc_supply(n, m) = d.case_state.in_flow(n, m); });
+        for_arriving(d, [&](int n, int m) {
+            d.case_state.in_misc_supply(n, m) = d.case_state.in_flow(n, m);
+        });
     }
 
     for_arriving(d, [&](int n, int m) {
-        auto it = first.find(d.loops.in_sec_no(n, m));
-        if (it == first.end()) return;
-        const auto [r, s] = it->second;
+        const NetworkIndex::Slot* first = first_leaving(d, n, m);
+        if (!first) return;
+        const auto [r, s] = *first;
         d.case_state.out_fire_supply(r, s) = d.case_state.in_fire_supply(n, m);
         d.case_state.out_misc_supply(r, s) = d.case_state.in_misc_supply(n, m);
     });
 
     // Starting flows in m3/s, to 1e-6.
     for_arriving(d, [&](int n, int m) {
-        const double day = static_cast<double>(d.case_state.in_normal_supply(n, m)) + d.case_state.in_fire_supply(n, m) +
-                           d.case_state.in_misc_supply(n, m);
+        const double day = static_cast<double>(d.case_state.in_normal_supply(n, m)) +
+                           d.case_state.in_fire_supply(n, m) + d.case_state.in_misc_supply(n, m);
         d.case_state.in_flow(n, m) =
             static_cast<float>(std::floor(day / 86400.0 * 1000000.0 + 0.5) / 1000000.0);
     });
@@ -183,27 +184,30 @@ void water_supply_demands(Run& run) {
 // totals of the case.
 void sum_case_population(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     const int M = d.control.misc_kind_count;
     for (int n = 1; n <= N; ++n) {
         if (M != 0) {
             for (int k = 1; k <= M; ++k) {
                 if (d.network.misc_qty(n, k) < 0) d.network.misc_qty(n, k) = 1e-5f;
-                d.case_state.misc_count_cum(n, k) = static_cast<float>(
-                    static_cast<double>(d.case_state.misc_count_cum(n - 1, k)) + d.network.misc_qty(n, k));
+                d.case_state.misc_count_cum(n, k) =
+                    static_cast<float>(static_cast<double>(d.case_state.misc_count_cum(n - 1, k)) +
+                                       d.network.misc_qty(n, k));
                 if (d.network.misc_supply(n, k) < 0) d.network.misc_supply(n, k) = 1e-5f;
-                d.case_state.misc_supply_cum(n, k) = static_cast<float>(
-                    static_cast<double>(d.case_state.misc_supply_cum(n - 1, k)) + d.network.misc_supply(n, k));
+                d.case_state.misc_supply_cum(n, k) =
+                    static_cast<float>(static_cast<double>(d.case_state.misc_supply_cum(n - 1, k)) +
+                                       d.network.misc_supply(n, k));
             }
         }
         if (d.network.node_present(n) > 0)
-            d.case_state.total_present =
-                static_cast<float>(static_cast<double>(d.case_state.total_present) + d.network.node_present(n));
+            d.case_state.total_present = static_cast<float>(
+                static_cast<double>(d.case_state.total_present) + d.network.node_present(n));
         if (d.network.node_future(n) > 0)
-            d.case_state.total_future =
-                static_cast<float>(static_cast<double>(d.case_state.total_future) + d.network.node_future(n));
+            d.case_state.total_future = static_cast<float>(
+                static_cast<double>(d.case_state.total_future) + d.network.node_future(n));
     }
-    d.case_state.total_population = static_cast<float>(static_cast<double>(d.case_state.total_present) + d.case_state.total_future);
+    d.case_state.total_population = static_cast<float>(
+        static_cast<double>(d.case_state.total_present) + d.case_state.total_future);
 }
 
 }  // namespace pna

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
 #include "io/format.h"
 #include "model/run.h"
@@ -22,10 +21,6 @@ float as_mm(float metres) {
     return static_cast<float>(static_cast<double>(metres) * 1000.0);
 }
 
-int sections_of(const Tables& d, int l) {
-    return ix(d.loops.loop_sec_count(l));
-}
-
 std::string case_label(const Tables& d) {
     std::string label = "ケース " + std::to_string(d.case_no);
     if (d.control.case_name.exists() && d.case_no >= 0 && d.case_no <= d.control.case_name.hi() &&
@@ -35,7 +30,8 @@ std::string case_label(const Tables& d) {
 }
 
 std::string section_label(const Tables& d, int l, int k) {
-    return "管網 " + std::to_string(l) + " の区間 " + d.loops.loop_from(l, k) + " - " + d.loops.loop_to(l, k);
+    return "管網 " + std::to_string(l) + " の区間 " + d.loops.loop_from(l, k) + " - " +
+           d.loops.loop_to(l, k);
 }
 
 }  // namespace
@@ -52,7 +48,7 @@ void set_provisional_diameters(Run& run) {
     const float prov_mm = d.catalogue.prov_diam(c);
     const float prov_grad = d.catalogue.prov_gradient(c);
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        for (int k = 1; k <= sections_of(d, l); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             const float mm = as_mm(d.loops.loop_diam_input(l, k));
             if (mm > 10.0f) continue;  // a given pipe
             if (!(prov_mm > 0.0f))
@@ -71,7 +67,7 @@ void set_provisional_diameters(Run& run) {
         }
     }
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        for (int k = 1; k <= sections_of(d, l); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             const float mm = as_mm(d.loops.loop_diam_input(l, k));
             if (mm == 1.0f)
                 d.loops.loop_diam(l, k) = static_cast<float>(static_cast<double>(prov_mm) / 1000.0);
@@ -92,12 +88,13 @@ void size_from_gradients(Run& run) {
     const double prov_m = static_cast<double>(d.catalogue.prov_diam(c)) / 1000.0;
     const double prov_grad = static_cast<double>(d.catalogue.prov_gradient(c)) / 1000.0;
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        for (int k = 1; k <= sections_of(d, l); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             if (as_mm(d.loops.loop_diam_input(l, k)) > 10.0f) {
                 d.loops.loop_diam(l, k) = d.loops.loop_diam_input(l, k);
             } else {
-                d.case_state.loop_gradient(l, k) = static_cast<float>(
-                    d.case_state.loop_head_loss(l, k) / static_cast<double>(d.loops.loop_length(l, k)));
+                d.case_state.loop_gradient(l, k) =
+                    static_cast<float>(d.case_state.loop_head_loss(l, k) /
+                                       static_cast<double>(d.loops.loop_length(l, k)));
                 const double ratio =
                     std::fabs(static_cast<double>(d.case_state.loop_gradient(l, k))) / prov_grad;
                 float diam = static_cast<float>(prov_m * std::pow(ratio, 0.205));
@@ -105,15 +102,18 @@ void size_from_gradients(Run& run) {
                 if (d.control.min_diam != 0.0f) {
                     const float mm = as_mm(diam);
                     for (int t = 1; t <= d.control.size_count; ++t) {
-                        if (d.catalogue.size_band_min(t) <= mm && mm < d.catalogue.size_band_max(t)) {
-                            diam = static_cast<float>(static_cast<double>(d.catalogue.size_diam(t)) / 1000.0);
+                        if (d.catalogue.size_band_min(t) <= mm &&
+                            mm < d.catalogue.size_band_max(t)) {
+                            diam = static_cast<float>(
+                                static_cast<double>(d.catalogue.size_diam(t)) / 1000.0);
                             break;
                         }
                     }
                 }
                 d.loops.loop_diam(l, k) = diam;
             }
-            if (d.control.min_diam > d.loops.loop_diam(l, k)) d.loops.loop_diam(l, k) = d.control.min_diam;
+            if (d.control.min_diam > d.loops.loop_diam(l, k))
+                d.loops.loop_diam(l, k) = d.control.min_diam;
             // A zero or unbounded diameter would only fail later, in the
             // balancing, without naming the section that caused it.
             const float sized = d.loops.loop_diam(l, k);
@@ -127,22 +127,22 @@ void size_from_gradients(Run& run) {
     // Largest over the cases; every entry of a shared pipe takes the values of
     // its first entry in loop and position order.
     const bool first_case = (c == d.control.case_count);
-    std::unordered_map<int, std::pair<int, int>> first_entry;
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        for (int k = 1; k <= sections_of(d, l); ++k) {
+        for (int k = 1; k <= d.loops.secs(l); ++k) {
             if (first_case) {
                 d.loops.loop_diam_max(l, k) = d.loops.loop_diam(l, k);
             } else {
-                const float larger = std::fmax(d.loops.loop_diam(l, k), d.loops.loop_diam_max(l, k));
+                const float larger =
+                    std::fmax(d.loops.loop_diam(l, k), d.loops.loop_diam_max(l, k));
                 d.loops.loop_diam(l, k) = larger;
                 d.loops.loop_diam_max(l, k) = larger;
             }
-            const int sec = ix(d.loops.loop_sec_no(l, k));
+            const int sec = d.loops.section_no(l, k);
             if (sec <= 0) continue;  // no pipe joins the two nodes: nothing shared
-            auto [it, inserted] = first_entry.try_emplace(sec, l, k);
-            if (!inserted) {
-                d.loops.loop_diam(l, k) = d.loops.loop_diam(it->second.first, it->second.second);
-                d.loops.loop_diam_max(l, k) = d.loops.loop_diam_max(it->second.first, it->second.second);
+            const NetworkIndex::Entry& first = d.loops.index.entries(sec).front();
+            if (first.loop != l || first.pos != k) {
+                d.loops.loop_diam(l, k) = d.loops.loop_diam(first.loop, first.pos);
+                d.loops.loop_diam_max(l, k) = d.loops.loop_diam_max(first.loop, first.pos);
             }
         }
     }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/run.h"
@@ -18,7 +17,7 @@ namespace pna {
 
 void apply_zero_floor(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     for (int n = 1; n <= N; ++n)
         if (d.case_state.node_demand(n) == 0) d.case_state.node_demand(n) = 1e-12f;
 }
@@ -26,7 +25,7 @@ void apply_zero_floor(Run& run) {
 // zero_slot_flows: zero the leaving and arriving flows of every node.
 void zero_slot_flows(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     for (int n = 1; n <= N; ++n) {
         const int outs = slot_count(d, d.network.link_out_count(n), n, "出る管路");
         const int ins = slot_count(d, d.network.link_in_count(n), n, "入る管路");
@@ -42,11 +41,6 @@ void accumulate_from_zero(Run& run) {
 }
 
 namespace {
-
-struct Slot {
-    int node;
-    int slot;
-};
 
 // Stores a value and notes whether the stored bits changed.
 inline void store(float& dst, double value, bool& changed) {
@@ -72,11 +66,13 @@ bool has_rule(int outs, int ins) {
 }
 
 std::string progress_line(const Tables& d, int n) {
-    std::string s = "計算回数 =" + fmt_right("##0"_mask, d.case_state.sweep_count) + "    TOTAL Q =";
+    std::string s =
+        "計算回数 =" + fmt_right("##0"_mask, d.case_state.sweep_count) + "    TOTAL Q =";
     if (d.control.flow_mode == 1) {
         s += fmt_right("#####0.#0"_mask, d.case_state.total_demand * 1000) + "    節点 " +
              pad_right(6, d.loops.node_name(n)) + "の流出量 = " +
-             fmt_right("######0.#0"_mask, static_cast<float>(d.case_state.node_through_flow(n) * 1000.0));
+             fmt_right("######0.#0"_mask,
+                       static_cast<float>(d.case_state.node_through_flow(n) * 1000.0));
     } else if (d.case_state.accumulation_unit == 1) {
         s += fmt_right("#####0.0"_mask, d.case_state.total_demand) + "    節点 " +
              pad_right(6, d.loops.node_name(n)) +
@@ -98,17 +94,22 @@ std::string node_text(const Tables& d, int n) {
 // accumulate_flows: the flow accumulation.
 void accumulate_flows(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
 
-    // Slot counts and, per section number, every leaving slot that carries it.
+    // Slot counts and, for every arriving slot, the leaving slots (within the
+    // leaving counts) that carry its section.
     std::vector<int> outs(static_cast<size_t>(N) + 1), ins(static_cast<size_t>(N) + 1);
-    std::unordered_map<float, std::vector<Slot>> leaving;
+    std::vector<const std::vector<NetworkIndex::Slot>*> leaving(4 * (static_cast<size_t>(N) + 1));
     for (int n = 1; n <= N; ++n) {
         outs[static_cast<size_t>(n)] = slot_count(d, d.network.link_out_count(n), n, "出る管路");
         ins[static_cast<size_t>(n)] = slot_count(d, d.network.link_in_count(n), n, "入る管路");
-        for (int s = 1; s <= outs[static_cast<size_t>(n)]; ++s)
-            leaving[d.loops.out_sec_no(n, s)].push_back({n, s});
+        for (int m = 1; m <= ins[static_cast<size_t>(n)]; ++m)
+            leaving[4 * static_cast<size_t>(n) + static_cast<size_t>(m)] =
+                &d.loops.index.leaving(d.loops.arriving_section(n, m));
     }
+    auto leaving_of = [&](int n, int m) -> const std::vector<NetworkIndex::Slot>& {
+        return *leaving[4 * static_cast<size_t>(n) + static_cast<size_t>(m)];
+    };
     // A node whose counts are exactly a row of the table (counts held as reals).
     auto rule_counts = [&](int n) {
         return d.network.link_out_count(n) == static_cast<float>(outs[static_cast<size_t>(n)]) &&
@@ -136,7 +137,9 @@ void accumulate_flows(Run& run) {
     };
     // Sweeps from the last node to the first until node 1 receives the total
     // and every node has passed its flow on.
-    while (static_cast<float>(d.case_state.total_demand - 1e-5) > d.case_state.node_through_flow(1) || flow_missing()) {
+    while (static_cast<float>(d.case_state.total_demand - 1e-5) >
+               d.case_state.node_through_flow(1) ||
+           flow_missing()) {
         swept = true;
         bool changed = false;
         for (int n = N; n >= 1; --n) {
@@ -144,7 +147,8 @@ void accumulate_flows(Run& run) {
             const int i = ins[static_cast<size_t>(n)];
             const double dem = d.case_state.node_demand(n);
             float& i1 = d.case_state.in_flow(n, 1);
-            const float o1 = d.case_state.out_flow(n, 1), o2 = d.case_state.out_flow(n, 2), o3 = d.case_state.out_flow(n, 3);
+            const float o1 = d.case_state.out_flow(n, 1), o2 = d.case_state.out_flow(n, 2),
+                        o3 = d.case_state.out_flow(n, 3);
             auto known = [](float v) { return std::fabs(v) > 0; };
             bool applied = true;
             if (!rule_counts(n)) {
@@ -188,13 +192,13 @@ void accumulate_flows(Run& run) {
             ruled[static_cast<size_t>(n)] = applied;
             // Hand the arriving flows to the leaving slots of the same sections.
             for (int m = 1; m <= i; ++m) {
-                auto it = leaving.find(d.loops.in_sec_no(n, m));
-                if (it == leaving.end()) continue;
-                for (const Slot& p : it->second)
-                    store(d.case_state.out_flow(p.node, p.slot), d.case_state.in_flow(n, m), changed);
+                for (const NetworkIndex::Slot& p : leaving_of(n, m))
+                    store(d.case_state.out_flow(p.node, p.slot), d.case_state.in_flow(n, m),
+                          changed);
             }
             store(d.case_state.node_through_flow(n),
-                  static_cast<double>(d.case_state.out_flow(n, 1)) + d.case_state.out_flow(n, 2) + d.case_state.out_flow(n, 3),
+                  static_cast<double>(d.case_state.out_flow(n, 1)) + d.case_state.out_flow(n, 2) +
+                      d.case_state.out_flow(n, 3),
                   changed);
             if (n == N) d.case_state.sweep_count += 1;
             if (d.control.progress_detail != 0) run.out.put_progress(progress_line(d, n));
@@ -220,7 +224,8 @@ void accumulate_flows(Run& run) {
         for (int n = 2; n <= N; ++n) {
             if (ruled[static_cast<size_t>(n)]) continue;
             int j = 1;
-            while (j < outs[static_cast<size_t>(n)] && std::fabs(d.case_state.out_flow(n, j)) > 0) ++j;
+            while (j < outs[static_cast<size_t>(n)] && std::fabs(d.case_state.out_flow(n, j)) > 0)
+                ++j;
             throw std::runtime_error(node_text(d, n) + " から後続点 " + d.network.link_succ(n, j) +
                                      " への管路に流量が届かないため、流量を累加できません");
         }
@@ -228,12 +233,12 @@ void accumulate_flows(Run& run) {
         for (int n = 1; n <= N; ++n) {
             for (int m = 1; m <= ins[static_cast<size_t>(n)]; ++m) {
                 carried += std::fabs(d.case_state.in_flow(n, m));
-                if (d.case_state.in_flow(n, m) != 0 && leaving.find(d.loops.in_sec_no(n, m)) == leaving.end())
-                    throw std::runtime_error(node_text(d, n) + " に到着する " + std::to_string(m) +
-                                             " 番目の管路 (区間番号 " +
-                                             plain_text(d.loops.in_sec_no(n, m)) +
-                                             ") はどの節点からも出ていないため、流量 " +
-                                             plain_text(d.case_state.in_flow(n, m)) + " を水源へ送れません");
+                if (d.case_state.in_flow(n, m) != 0 && leaving_of(n, m).empty())
+                    throw std::runtime_error(
+                        node_text(d, n) + " に到着する " + std::to_string(m) +
+                        " 番目の管路 (区間番号 " + plain_text(d.loops.in_sec_no(n, m)) +
+                        ") はどの節点からも出ていないため、流量 " +
+                        plain_text(d.case_state.in_flow(n, m)) + " を水源へ送れません");
             }
         }
         if (std::fabs(d.case_state.node_demand(1)) > 1e-5f)
@@ -241,15 +246,17 @@ void accumulate_flows(Run& run) {
                                      plain_text(d.case_state.node_demand(1)) +
                                      " があるため、流量を累加できません (水源には送られません)");
         const double shortfall =
-            static_cast<double>(static_cast<float>(d.case_state.total_demand - 1e-5)) - d.case_state.node_through_flow(1);
+            static_cast<double>(static_cast<float>(d.case_state.total_demand - 1e-5)) -
+            d.case_state.node_through_flow(1);
         // Each stored sum is within half a unit in the last place (2^-24 of its
         // size) of its exact value; four such roundings per arriving flow bound
         // what the 32-bit sums can lose against the 64-bit total.
-        const double rounding = std::ldexp(carried + std::fabs(d.case_state.node_through_flow(1)), -22);
+        const double rounding =
+            std::ldexp(carried + std::fabs(d.case_state.node_through_flow(1)), -22);
         if (shortfall > rounding)
             throw std::runtime_error("水源の " + node_text(d, 1) + " に届く流量 " +
-                                     plain_text(d.case_state.node_through_flow(1)) + " が需要の合計 " +
-                                     plain_text(d.case_state.total_demand) +
+                                     plain_text(d.case_state.node_through_flow(1)) +
+                                     " が需要の合計 " + plain_text(d.case_state.total_demand) +
                                      " に足りないため、流量を累加できません");
         break;
     }

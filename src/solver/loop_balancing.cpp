@@ -9,7 +9,6 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,13 +29,14 @@ std::string section_text(const Tables& d, int l, int k) {
 std::string largest_given_flow(const Tables& d) {
     if (d.control.flow_mode != 1 || d.case_no < 1) return std::string();
     int at = 0;
-    for (int n = 1; n <= ix(d.network.node_count); ++n)
-        if (at == 0 ||
-            std::fabs(d.network.node_case_flow(n, d.case_no)) > std::fabs(d.network.node_case_flow(at, d.case_no)))
+    for (int n = 1; n <= d.network.nodes(); ++n)
+        if (at == 0 || std::fabs(d.network.node_case_flow(n, d.case_no)) >
+                           std::fabs(d.network.node_case_flow(at, d.case_no)))
             at = n;
     if (at == 0) return std::string();
     return "。ケース " + std::to_string(d.case_no) + " で最も大きな節点流量は節点 " +
-           d.network.link_node(at) + " の " + plain_text(d.network.node_case_flow(at, d.case_no)) + " L/s です";
+           d.network.link_node(at) + " の " + plain_text(d.network.node_case_flow(at, d.case_no)) +
+           " L/s です";
 }
 
 }  // namespace
@@ -44,62 +44,56 @@ std::string largest_given_flow(const Tables& d) {
 // Flow set-up: signed loop flows and the default coefficients of the case.
 void set_up_loop_flows(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     const int L = d.loops.loop_count;
-    const int S = ix(d.loops.max_loop_secs);
 
-    d.case_state.node_through_flow.discard();
-    d.case_state.loop_flow.dim(L, S);
-    d.case_state.loop_gradient.dim(L, S);
+    d.case_state.loop_flow.clear();
+    d.case_state.loop_gradient.clear();
 
     // Each loop section takes the flow of the last arriving slot (every
     // node, slots 1 to 3) that carries its section number.
-    std::unordered_map<float, float> arriving_flow;
-    for (int n = 1; n <= N; ++n)
-        for (int m = 1; m <= 3; ++m) arriving_flow[d.loops.in_sec_no(n, m)] = d.case_state.in_flow(n, m);
+    const NetworkIndex& index = d.loops.index;
     for (int l = 1; l <= L; ++l) {
-        const int cnt = ix(d.loops.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            auto it = arriving_flow.find(d.loops.loop_sec_no(l, k));
-            if (it != arriving_flow.end()) d.case_state.loop_flow(l, k) = it->second;
+            const auto& arriving = index.arriving_any_slot(d.loops.section_no(l, k));
+            if (!arriving.empty())
+                d.case_state.loop_flow(l, k) =
+                    d.case_state.in_flow(arriving.back().node, arriving.back().slot);
         }
     }
 
     // The first leaving slot of each arriving section takes its flow.
-    std::unordered_map<float, std::pair<int, int>> first_leaving;
-    for (int r = 1; r <= N; ++r) {
-        const int outs = slot_count(d, d.network.link_out_count(r), r, "出る管路");
-        for (int s = 1; s <= outs; ++s) first_leaving.try_emplace(d.loops.out_sec_no(r, s), r, s);
-    }
     for (int n = 1; n <= N; ++n) {
         const int ins = slot_count(d, d.network.link_in_count(n), n, "入る管路");
         for (int m = 1; m <= ins; ++m) {
-            auto it = first_leaving.find(d.loops.in_sec_no(n, m));
-            if (it != first_leaving.end())
-                d.case_state.out_flow(it->second.first, it->second.second) = d.case_state.in_flow(n, m);
+            const auto& leaving = index.leaving(d.loops.arriving_section(n, m));
+            if (!leaving.empty())
+                d.case_state.out_flow(leaving.front().node, leaving.front().slot) =
+                    d.case_state.in_flow(n, m);
         }
     }
 
     // Default coefficients; flows against the loop direction are negative.
     for (int l = 1; l <= L; ++l) {
-        const int cnt = ix(d.loops.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
             if (d.control.project_kind == 2) {
                 d.case_state.loop_c(l, k) = d.catalogue.type_c(1);
             } else if (d.control.project_kind == 1) {
                 d.case_state.loop_c(l, k) = 110;
             }
-            if (d.loops.loop_dir(l, k) == 1) d.case_state.loop_flow(l, k) = -d.case_state.loop_flow(l, k);
+            if (d.loops.loop_dir(l, k) == 1)
+                d.case_state.loop_flow(l, k) = -d.case_state.loop_flow(l, k);
         }
     }
 
     // A section shared with an earlier loop carries the negated flow of
     // its first earlier entry.
-    SectionLinks links(d);
     for (int l = 1; l <= L; ++l) {
-        const int cnt = ix(d.loops.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            const auto& e = links.earlier(l, k);
+            const auto& e = index.owner(l, k);
             if (e.loop != 0) d.case_state.loop_flow(l, k) = -d.case_state.loop_flow(e.loop, e.pos);
         }
     }
@@ -170,26 +164,22 @@ bool solve_dense(std::vector<double>& a, std::vector<double>& b, size_t n) {
 void balance_loops(Run& run) {
     Tables& d = run.tables;
     const int L = d.loops.loop_count;
-    const int S = ix(d.loops.max_loop_secs);
-    if (!d.case_state.sec_velocity.exists() || d.case_state.sec_velocity.hi1() != L || d.case_state.sec_velocity.hi2() != S)
-        d.case_state.sec_velocity.dim(L, S);
-    if (!d.case_state.sec_gradient.exists() || d.case_state.sec_gradient.hi1() != L || d.case_state.sec_gradient.hi2() != S)
-        d.case_state.sec_gradient.dim(L, S);
+    const int S = d.loops.max_secs();
 
     // Sections of every loop in loop and position order, with their shared
     // entries and coefficients, computed once for this balancing.
-    const SectionLinks links(d);
+    const NetworkIndex& links = d.loops.index;
     std::vector<std::vector<Section>> loops(static_cast<size_t>(L) + 1);
     for (int l = 1; l <= L; ++l) {
-        const int cnt = ix(d.loops.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         auto& secs = loops[static_cast<size_t>(l)];
         secs.resize(static_cast<size_t>(cnt));
         for (int k = 1; k <= cnt; ++k) {
             Section& s = secs[static_cast<size_t>(k - 1)];
             s.l = l;
             s.k = k;
-            s.owner_l = links.earlier(l, k).loop;
-            s.owner_k = links.earlier(l, k).pos;
+            s.owner_l = links.owner(l, k).loop;
+            s.owner_k = links.owner(l, k).pos;
             s.later_l = links.later(l, k).loop;
             s.q = &d.case_state.loop_flow(l, k);
             s.h = &d.case_state.loop_head_loss(l, k);
@@ -458,8 +448,8 @@ void balance_loops(Run& run) {
                              plain_text(d.control.closure_tol) + " m 以下になりました");
         if (d.final_pass == 1)
             d.case_state.case_note = "   ハーディ・クロス法が " + std::to_string(pass_bound) +
-                          " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
-                          std::to_string(steps) + " 回) で求めました";
+                                     " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
+                                     std::to_string(steps) + " 回) で求めました";
     };
 
     // Each loop in turn, until its closure error is within the tolerance.

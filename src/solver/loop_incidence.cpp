@@ -28,30 +28,6 @@ int slot_count(const Tables& d, float count, int node, const char* what) {
     return static_cast<int>(std::floor(count));
 }
 
-SectionLinks::SectionLinks(const Tables& d) {
-    const int L = d.loops.loop_count;
-    const int S = ix(d.loops.max_loop_secs);
-    stride_ = static_cast<size_t>(S) + 1;
-    earlier_.assign(static_cast<size_t>(L + 1) * stride_, Entry{});
-    later_.assign(static_cast<size_t>(L + 1) * stride_, Entry{});
-    // Entries of every section number, in loop and position order.
-    std::map<float, std::vector<Entry>> by_sec;
-    for (int l = 1; l <= L; ++l) {
-        const int n = ix(d.loops.loop_sec_count(l));
-        for (int k = 1; k <= n; ++k) by_sec[d.loops.loop_sec_no(l, k)].push_back({l, k});
-    }
-    for (const auto& [sec, entries] : by_sec) {
-        (void)sec;
-        const Entry& first = entries.front();
-        size_t next = 0;  // first entry of a loop after the current one
-        for (const Entry& e : entries) {
-            if (first.loop < e.loop) earlier_[index(e.loop, e.pos)] = first;
-            while (next < entries.size() && entries[next].loop <= e.loop) ++next;
-            if (next < entries.size()) later_[index(e.loop, e.pos)] = entries[next];
-        }
-    }
-}
-
 namespace {
 
 // A pipe of the records: record b, successor slot c.
@@ -67,9 +43,9 @@ using NamePair = std::pair<std::string, std::string>;
 // build_loop_incidence: loop incidence.
 void build_loop_incidence(Run& run) {
     Tables& d = run.tables;
-    const int N = ix(d.network.node_count);
+    const int N = d.network.nodes();
     const int L = d.loops.loop_count;
-    const int S = ix(d.loops.max_loop_secs);
+    const int S = d.loops.max_secs();
 
     // Section numbers. A pipe counts once for every pair of node-list
     // entries naming its two ends, so duplicated names skip numbers.
@@ -95,7 +71,8 @@ void build_loop_incidence(Run& run) {
     // later pipe of the same pair wins, as in a scan of every record and slot.
     std::map<NamePair, int> last_pipe;  // pair -> scan index 4 * rec + slot
     for (int b = 1; b <= N; ++b)
-        for (int c = 1; c <= 3; ++c) last_pipe[{d.network.link_node(b), d.network.link_succ(b, c)}] = 4 * b + c;
+        for (int c = 1; c <= 3; ++c)
+            last_pipe[{d.network.link_node(b), d.network.link_succ(b, c)}] = 4 * b + c;
     auto find_pipe = [&](const std::string& from, const std::string& to) {
         auto it = last_pipe.find({from, to});
         return it == last_pipe.end() ? 0 : it->second;
@@ -103,7 +80,7 @@ void build_loop_incidence(Run& run) {
 
     // Directions and section numbers of the loop sections.
     for (int l = 1; l <= L; ++l) {
-        const int n = ix(d.loops.loop_sec_count(l));
+        const int n = d.loops.secs(l);
         for (int k = 1; k <= n; ++k) {
             const std::string& from = d.loops.loop_from(l, k);
             const std::string& to = d.loops.loop_to(l, k);
@@ -112,39 +89,9 @@ void build_loop_incidence(Run& run) {
             // Within one slot the test for direction 0 comes second, so a
             // section from a node to itself ends with direction 0.
             if (against != 0 || along != 0) d.loops.loop_dir(l, k) = against > along ? 1.0f : 0.0f;
-            const int pipe = d.loops.loop_dir(l, k) == 0 ? along : (d.loops.loop_dir(l, k) == 1 ? against : 0);
+            const int pipe =
+                d.loops.loop_dir(l, k) == 0 ? along : (d.loops.loop_dir(l, k) == 1 ? against : 0);
             if (pipe != 0) d.loops.loop_sec_no(l, k) = d.loops.out_sec_no(pipe / 4, pipe % 4);
-        }
-    }
-
-    // Pipe properties of the loop sections: the last pipe slot, within each
-    // record's leaving count, that carries the section number.
-    d.loops.loop_diam_input.dim(L, S);
-    d.loops.loop_diam.dim(L, S);
-    d.loops.loop_length.dim(L, S);
-    d.loops.loop_type_no.dim(L, S);
-    d.loops.loop_type_name.dim(L, S);
-    d.loops.loop_diam_max.dim(L, S);
-    std::map<float, Slot> last_slot;
-    for (int b = 1; b <= N; ++b) {
-        const int outs = slot_count(d, d.network.link_out_count(b), b, "出る管路");
-        // A slot without a section number is no pipe of any loop section: a
-        // section that no pipe joins must not borrow its diameter and length.
-        for (int c = 1; c <= outs; ++c)
-            if (d.loops.out_sec_no(b, c) != 0) last_slot[d.loops.out_sec_no(b, c)] = {b, c};
-    }
-    for (int l = 1; l <= L; ++l) {
-        const int n = ix(d.loops.loop_sec_count(l));
-        for (int k = 1; k <= n; ++k) {
-            auto it = last_slot.find(d.loops.loop_sec_no(l, k));
-            if (it != last_slot.end()) {
-                const Slot& p = it->second;
-                d.loops.loop_diam_input(l, k) =
-                    static_cast<float>(static_cast<double>(d.network.link_diam(p.rec, p.slot)) / 1000.0);
-                d.loops.loop_length(l, k) = d.network.link_length(p.rec, p.slot);
-                d.loops.loop_type_no(l, k) = d.network.link_type(p.rec, p.slot);
-            }
-            d.loops.loop_diam(l, k) = d.loops.loop_diam_input(l, k);
         }
     }
 
@@ -162,7 +109,36 @@ void build_loop_incidence(Run& run) {
                                      std::to_string(it->second.size()) +
                                      " 本あります (1 節点に 3 本まで)");
         int m = 0;
-        for (const Slot& p : it->second) d.loops.in_sec_no(a, ++m) = d.loops.out_sec_no(p.rec, p.slot);
+        for (const Slot& p : it->second)
+            d.loops.in_sec_no(a, ++m) = d.loops.out_sec_no(p.rec, p.slot);
+    }
+
+    d.loops.index.build(d);
+
+    // Pipe properties of the loop sections: the last pipe slot, within each
+    // record's leaving count, that carries the section number.
+    d.loops.loop_diam_input.dim(L, S);
+    d.loops.loop_diam.dim(L, S);
+    d.loops.loop_length.dim(L, S);
+    d.loops.loop_type_no.dim(L, S);
+    d.loops.loop_type_name.dim(L, S);
+    d.loops.loop_diam_max.dim(L, S);
+    for (int l = 1; l <= L; ++l) {
+        const int n = d.loops.secs(l);
+        for (int k = 1; k <= n; ++k) {
+            // A slot without a section number is no pipe of any loop section: a
+            // section that no pipe joins must not borrow its diameter and length.
+            const int sec = d.loops.section_no(l, k);
+            const auto& slots = d.loops.index.leaving(sec);
+            if (sec != 0 && !slots.empty()) {
+                const NetworkIndex::Slot& p = slots.back();
+                d.loops.loop_diam_input(l, k) = static_cast<float>(
+                    static_cast<double>(d.network.link_diam(p.node, p.slot)) / 1000.0);
+                d.loops.loop_length(l, k) = d.network.link_length(p.node, p.slot);
+                d.loops.loop_type_no(l, k) = d.network.link_type(p.node, p.slot);
+            }
+            d.loops.loop_diam(l, k) = d.loops.loop_diam_input(l, k);
+        }
     }
 
     // From here on a pipe is known only through the loop sections.

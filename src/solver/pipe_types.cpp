@@ -11,7 +11,7 @@ void assign_pipe_types(Run& run) {
     Tables& d = run.tables;
     const int T = d.control.pipe_type_count;
     for (int l = 1; l <= d.loops.loop_count; ++l) {
-        const int cnt = ix(d.loops.loop_sec_count(l));
+        const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
             // Type name: by the type number, else by the first band that holds
             // the diameter; a diameter in no band keeps the name it had.
@@ -27,8 +27,10 @@ void assign_pipe_types(Run& run) {
                 }
             }
             for (int t = 1; t <= T && !named; ++t) {
-                const float lo = static_cast<float>(static_cast<double>(d.catalogue.type_dmin(t)) / 1000.0);
-                const float hi = static_cast<float>(static_cast<double>(d.catalogue.type_dmax(t)) / 1000.0);
+                const float lo =
+                    static_cast<float>(static_cast<double>(d.catalogue.type_dmin(t)) / 1000.0);
+                const float hi =
+                    static_cast<float>(static_cast<double>(d.catalogue.type_dmax(t)) / 1000.0);
                 if (lo <= diam && diam < hi) {
                     d.loops.loop_type_name(l, k) = d.catalogue.pipe_type_name(t);
                     named = true;
@@ -47,7 +49,8 @@ void assign_pipe_types(Run& run) {
                 }
             }
             // Agricultural PVC pipes of 175 mm and more.
-            if (d.control.project_kind == 2 && d.loops.loop_type_name(l, k) == "PVC" && diam >= 0.175f)
+            if (d.control.project_kind == 2 && d.loops.loop_type_name(l, k) == "PVC" &&
+                diam >= 0.175f)
                 d.case_state.loop_c(l, k) = 150;
         }
     }

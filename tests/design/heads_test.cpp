@@ -31,12 +31,14 @@ struct GradeFixture : ::testing::Test {
         d.case_state.loop_head_loss(3, 1) = 0.12345;  // joined: added unrounded
         d.case_state.loop_head_loss(3, 2) = -0.0005;  // R = floor(-0.5 + 0.5) / 1000 = 0
         d.case_state.loop_head_loss(4, 1) = 0.0004;   // R = 0
-        for (int k = 1; k <= d.network.nodes(); ++k) d.network.node_gh(k) = static_cast<float>(10 + k);
+        for (int k = 1; k <= d.network.nodes(); ++k)
+            d.network.node_gh(k) = static_cast<float>(10 + k);
     }
 };
 
 TEST_F(GradeFixture, GradeWalkJoinsTheFirstEarlierSectionAndRoundsElsewhere) {
-    d.loops.node_name(d.network.nodes() - 0) = "Y'";  // Y missing from the node list: ground height 0
+    d.loops.node_name(d.network.nodes() - 0) =
+        "Y'";  // Y missing from the node list: ground height 0
     assign_node_attributes(run);
     walk_head_losses(run);
     walk_static_levels(run);
@@ -145,8 +147,6 @@ TEST(Velocities, SmallWaterPipesByAreaOthersByHazenWilliams) {
         pna::Run run(console);
         Tables& d = run.tables;
         test::fill_loop_routes(d, {{"S A", 1}});
-        d.case_state.sec_velocity.discard();  // created here when the balancing has not
-        d.case_state.sec_gradient.discard();
         d.control.project_kind = c.kind;
         d.loops.loop_diam(1, 1) = c.diam;
         d.loops.loop_length(1, 1) = c.length;

@@ -178,7 +178,8 @@ TEST(ClosedLoopDevices, ShareTheFirstSettingEachFromItsOwnInlet) {
 std::pair<float, float> node_levels(const Tables& d, const std::string& node) {
     for (int i = 1; i <= d.loops.loop_count; ++i)
         for (int j = 1; j <= static_cast<int>(d.loops.loop_sec_count(i)); ++j)
-            if (d.loops.loop_to(i, j) == node) return {d.case_state.grade_end(i, j), d.case_state.static_end(i, j)};
+            if (d.loops.loop_to(i, j) == node)
+                return {d.case_state.grade_end(i, j), d.case_state.static_end(i, j)};
     ADD_FAILURE() << node;
     return {0, 0};
 }

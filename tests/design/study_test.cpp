@@ -32,11 +32,12 @@ TEST(StudyTables, NodesDiameterAndHeadOfEverySection) {
                                  {1, 3, 2, "C", "A", 125},
                                  {2, 1, 1, "A", "B", 200}});
     d.network.section_count = 4;
-    d.case_state.grade_end(1, 1) = 95, d.case_state.gh_end(1, 1) = 60;      // B seen from loop 1: 35 m
-    d.case_state.grade_end(2, 1) = 94, d.case_state.gh_end(2, 1) = 60;      // B seen from route 2: 34 m
-    d.case_state.grade_end(1, 2) = 92, d.case_state.gh_end(1, 2) = 50;      // C at the end of B-C: 42 m
-    d.case_state.grade_start(1, 3) = 91, d.case_state.gh_start(1, 3) = 50;  // C at the start of C-A: 41 m
-    d.case_state.grade_end(1, 3) = 99, d.case_state.gh_end(1, 3) = 70;      // A: not a downstream node
+    d.case_state.grade_end(1, 1) = 95, d.case_state.gh_end(1, 1) = 60;  // B seen from loop 1: 35 m
+    d.case_state.grade_end(2, 1) = 94, d.case_state.gh_end(2, 1) = 60;  // B seen from route 2: 34 m
+    d.case_state.grade_end(1, 2) = 92, d.case_state.gh_end(1, 2) = 50;  // C at the end of B-C: 42 m
+    d.case_state.grade_start(1, 3) = 91,
+                                d.case_state.gh_start(1, 3) = 50;  // C at the start of C-A: 41 m
+    d.case_state.grade_end(1, 3) = 99, d.case_state.gh_end(1, 3) = 70;  // A: not a downstream node
     build_study_tables(run);
 
     struct Expect {

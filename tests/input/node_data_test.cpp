@@ -28,7 +28,8 @@ TEST(NodeData, NamesDifferingFromTheNetworkRecordsAreReported) {
         // The miscellaneous supply section names the nodes in record order
         // again, which restores the names without a further warning.
         EXPECT_EQ(k.run->tables.loops.node_name(2), "2");
-        EXPECT_FLOAT_EQ(k.run->tables.network.node_gh(2), 21.5f);  // the data of the line read second
+        EXPECT_FLOAT_EQ(k.run->tables.network.node_gh(2),
+                        21.5f);  // the data of the line read second
     }
 }
 

@@ -239,8 +239,8 @@ EngineFlows engine_flows(const std::string& data_text, const Network& n) {
         for (int k = 1; k <= d.loops.secs(l); ++k) {
             auto it = n.pipe_of.find({d.loops.loop_from(l, k), d.loops.loop_to(l, k)});
             if (it == n.pipe_of.end()) {
-                ADD_FAILURE() << "section " << d.loops.loop_from(l, k) << "-" << d.loops.loop_to(l, k)
-                              << " is no INP pipe";
+                ADD_FAILURE() << "section " << d.loops.loop_from(l, k) << "-"
+                              << d.loops.loop_to(l, k) << " is no INP pipe";
                 continue;
             }
             const auto [p, sign] = it->second;

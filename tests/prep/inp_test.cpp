@@ -162,9 +162,10 @@ TEST(ImportInp, NetworksBecomeCheckedDataFiles) {
             EXPECT_EQ(times, 1) << sec.first << "-" << sec.second;
             EXPECT_EQ(l.runs.count({sec.second, sec.first}) && times > 1, false);
         }
-        EXPECT_EQ(r.run->tables.network.link_node(1), c.inp.find("SRC") != std::string::npos  ? "SRC"
-                                              : c.inp.find("R1") != std::string::npos ? "R1"
-                                                                                      : "R");
+        EXPECT_EQ(r.run->tables.network.link_node(1), c.inp.find("SRC") != std::string::npos ? "SRC"
+                                                      : c.inp.find("R1") != std::string::npos
+                                                          ? "R1"
+                                                          : "R");
     }
 }
 
@@ -175,7 +176,8 @@ TEST(ImportInp, WaterSupplyKeepsHeadLossAtC110AndUnitsConvert) {
     std::map<std::string, float> diam;
     for (int i = 1; i <= d.network.nodes(); ++i)
         for (int j = 1; j <= ix(d.network.link_out_count(i)); ++j)
-            diam[d.network.link_node(i) + "-" + d.network.link_succ(i, j)] = d.network.link_diam(i, j);
+            diam[d.network.link_node(i) + "-" + d.network.link_succ(i, j)] =
+                d.network.link_diam(i, j);
     // Same Hazen-Williams loss at C 110: D' = D (C / 110)^(1.85 / 4.87);
     // 100 x (130 / 110)^0.379877 = 100 x exp(0.379877 x 0.167054) = 106.55,
     // written to 0.1 mm: 106.6.
@@ -393,7 +395,8 @@ TEST(ImportInp, PlaceholderDiametersBecomeASizingProject) {
     for (int s = 1; s <= 3; ++s) {
         EXPECT_EQ(d.catalogue.size_diam(s), static_cast<float>(sizing.sizes_mm[s - 1]));
         // Each band runs from the size below up to (not with) its own size.
-        EXPECT_EQ(d.catalogue.size_band_min(s), s == 1 ? 0.0f : static_cast<float>(sizing.sizes_mm[s - 2]));
+        EXPECT_EQ(d.catalogue.size_band_min(s),
+                  s == 1 ? 0.0f : static_cast<float>(sizing.sizes_mm[s - 2]));
         EXPECT_EQ(d.catalogue.size_band_max(s), static_cast<float>(sizing.sizes_mm[s - 1]));
     }
     EXPECT_EQ(d.catalogue.prov_diam(1), 150.0f);

@@ -26,7 +26,8 @@ void fill_days(Tables& d, int nodes, const std::string& soil1 = "SL") {
     for (int c = 1; c <= 5; ++c) d.control.case_name(c) = cases[c];
     d.case_no = 3;
     d.params.soil_count = 2;
-    for (auto* t : {&d.params.puddling_depth, &d.params.management_depth, &d.params.ordinary_depth}) t->dim(2);
+    for (auto* t : {&d.params.puddling_depth, &d.params.management_depth, &d.params.ordinary_depth})
+        t->dim(2);
     d.params.soil_name.dim(2);
     d.params.soil_name(1) = soil1;
     d.params.puddling_depth(1) = 150;
@@ -38,9 +39,11 @@ void fill_days(Tables& d, int nodes, const std::string& soil1 = "SL") {
     d.params.ordinary_depth(2) = 25;
 
     d.network.node_count = static_cast<float>(nodes);
-    for (auto* t : {&d.network.node_present, &d.network.node_soil, &d.network.node_days}) t->dim(nodes);
+    for (auto* t : {&d.network.node_present, &d.network.node_soil, &d.network.node_days})
+        t->dim(nodes);
     d.loops.node_name.dim(nodes);
-    for (auto* t : {&d.case_state.puddling_demand, &d.case_state.management_demand, &d.case_state.ordinary_demand, &d.case_state.misc_demand})
+    for (auto* t : {&d.case_state.puddling_demand, &d.case_state.management_demand,
+                    &d.case_state.ordinary_demand, &d.case_state.misc_demand})
         t->dim(nodes);
     for (int i = 1; i <= nodes; ++i) {
         d.loops.node_name(i) = "N" + std::to_string(i);

@@ -51,7 +51,8 @@ void build_network(Tables& d, int case_no) {
     d.network.node_count = 30;
     d.loops.node_name(30) = "Z";
     d.network.node_gh.dim(30);
-    for (int k = 1; k <= 29; ++k) d.network.node_gh(k) = static_cast<float>(5 + (k * 7) % 23) + 0.25f;
+    for (int k = 1; k <= 29; ++k)
+        d.network.node_gh(k) = static_cast<float>(5 + (k * 7) % 23) + 0.25f;
     d.network.node_gh(1) = 40.5f;
     d.network.section_count = 30;
     d.control.project_kind = 1;
@@ -222,7 +223,8 @@ TEST(HydraulicReport, NodeTablePagesOfThirtyEntries) {
         test::fill_loop_routes(d, {{"S A", 1}});
         d.network.node_count = static_cast<float>(c.nodes);
         d.network.node_gh.dim(c.nodes);
-        for (int k = 3; k <= c.nodes; ++k) d.loops.node_name(k) = "N" + std::to_string(k);  // no rows
+        for (int k = 3; k <= c.nodes; ++k)
+            d.loops.node_name(k) = "N" + std::to_string(k);  // no rows
         d.control.print_selection = 4;
         d.final_pass = 1;
         assign_node_attributes(rr.run);

@@ -81,7 +81,8 @@ void fill_statement(Tables& d, int kinds) {
         }
     }
 
-    for (auto* t : {&d.case_state.out_population, &d.case_state.out_peak_ratio, &d.case_state.out_fire_supply, &d.case_state.out_misc_supply})
+    for (auto* t : {&d.case_state.out_population, &d.case_state.out_peak_ratio,
+                    &d.case_state.out_fire_supply, &d.case_state.out_misc_supply})
         t->dim(4, 3);
     d.case_state.out_population(1, 1) = 1200;
     d.case_state.out_peak_ratio(1, 1) = 1.5f;
@@ -165,14 +166,16 @@ TEST(SupplyStatement, SectionTableHolds34RowsAPageAndListsEverySectionOfTheLastR
     d.network.link_out_count.dim(nodes);
     d.network.node_days.dim(nodes);
     d.network.node_hydrant.dim(nodes);
-    for (auto* t : {&d.case_state.out_population, &d.case_state.out_peak_ratio, &d.case_state.out_fire_supply, &d.case_state.out_misc_supply})
+    for (auto* t : {&d.case_state.out_population, &d.case_state.out_peak_ratio,
+                    &d.case_state.out_fire_supply, &d.case_state.out_misc_supply})
         t->dim(nodes, 3);
     for (int n = 1; n <= nodes; ++n) {
         d.network.link_node(n) = "N" + std::to_string(n);
         d.network.link_out_count(n) = n < nodes ? 1 : 3;
         for (int j = 1; j <= ix(d.network.link_out_count(n)); ++j) {
             d.network.link_succ(n, j) = "T" + std::to_string(n) + std::to_string(j);
-            d.case_state.out_population(n, j) = 100;  // D = 25.00, S = 25.00, T = 25.00, 0.289 l/sec
+            d.case_state.out_population(n, j) =
+                100;  // D = 25.00, S = 25.00, T = 25.00, 0.289 l/sec
             d.case_state.out_peak_ratio(n, j) = 1;
         }
     }

@@ -92,9 +92,12 @@ TEST(GridBalancing, ContinuityClosureAndTheExactSolution) {
     // allows a few dozen such roundings.
     for (int n = 2; n <= d.network.nodes(); ++n) {
         double net = 0;
-        for (int m = 1; m <= ix(d.network.link_in_count(n)); ++m) net += balanced.at(d.loops.in_sec_no(n, m));
-        for (int j = 1; j <= ix(d.network.link_out_count(n)); ++j) net -= balanced.at(d.loops.out_sec_no(n, j));
-        EXPECT_NEAR(net, d.network.node_case_flow(n, 1) / 1000.0, 1e-7) << "node " << d.loops.node_name(n);
+        for (int m = 1; m <= ix(d.network.link_in_count(n)); ++m)
+            net += balanced.at(d.loops.in_sec_no(n, m));
+        for (int j = 1; j <= ix(d.network.link_out_count(n)); ++j)
+            net -= balanced.at(d.loops.out_sec_no(n, j));
+        EXPECT_NEAR(net, d.network.node_case_flow(n, 1) / 1000.0, 1e-7)
+            << "node " << d.loops.node_name(n);
     }
 
     // The last loop's closure (from the head losses of the last pass) is

@@ -134,7 +134,8 @@ TEST_P(HeadLossFormula, SmallWaterSupplyPipesTakeWeston) {
     s.d.case_no = 1;
     solve_case_flows(s.run);
     EXPECT_EQ(s.d.case_state.correction_count, 1) << "a tree runs one pass";
-    EXPECT_EQ(s.d.case_state.loop_flow(1, 1), double(0.001f)) << "an open route keeps its starting flow";
+    EXPECT_EQ(s.d.case_state.loop_flow(1, 1), double(0.001f))
+        << "an open route keeps its starting flow";
     EXPECT_NEAR(s.d.case_state.loop_head_loss(1, 1), c.head_loss, 1e-7) << c.why;
 }
 
@@ -264,8 +265,10 @@ TEST(Balancing, NewtonFinishesWhatTheCorrectionsLeave) {
     // Loop flows along the loop: loop 1 A-C, C-D, D-B, B-A; loop 2 C-E, E-F,
     // F-D, D-C. Continuity at C (10 L/s): A-C = C-D + C-E; at D (10): C-D +
     // B-D (= -D-B) = D-F (= -F-D) + 10; at E (10): C-E = E-F + 10.
-    EXPECT_NEAR(d.case_state.loop_flow(1, 1), d.case_state.loop_flow(1, 2) + d.case_state.loop_flow(2, 1) + 0.01, 1e-9);
-    EXPECT_NEAR(d.case_state.loop_flow(1, 2) - d.case_state.loop_flow(1, 3), -d.case_state.loop_flow(2, 3) + 0.01, 1e-9);
+    EXPECT_NEAR(d.case_state.loop_flow(1, 1),
+                d.case_state.loop_flow(1, 2) + d.case_state.loop_flow(2, 1) + 0.01, 1e-9);
+    EXPECT_NEAR(d.case_state.loop_flow(1, 2) - d.case_state.loop_flow(1, 3),
+                -d.case_state.loop_flow(2, 3) + 0.01, 1e-9);
     EXPECT_NEAR(d.case_state.loop_flow(2, 1), d.case_state.loop_flow(2, 2) + 0.01, 1e-9);
     EXPECT_EQ(d.case_state.loop_flow(2, 4), -d.case_state.loop_flow(1, 2));
     // Both end with every loop sum within 0.001 m of zero, so their loop sums

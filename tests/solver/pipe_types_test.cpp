@@ -89,7 +89,8 @@ TEST(PipeTypes, WaterSupplyTakes110Everywhere) {
     SolverRun s(chain(1, cases));
     assign(s);
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(s.d.loops.loop_type_name(1, static_cast<int>(i) + 1), cases[i].name) << cases[i].why;
+        EXPECT_EQ(s.d.loops.loop_type_name(1, static_cast<int>(i) + 1), cases[i].name)
+            << cases[i].why;
         EXPECT_EQ(s.d.case_state.loop_c(1, static_cast<int>(i) + 1), 110) << cases[i].why;
     }
 }

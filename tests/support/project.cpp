@@ -308,8 +308,9 @@ void load_project(Run& run, const Project& p) {
     d.loops.loop_sec_no.dim(L, S);
     d.loops.in_sec_no.dim(N, 3);
     d.loops.out_sec_no.dim(N, 3);
-    for (auto* t : {&d.network.node_gh, &d.network.node_soil, &d.network.node_present, &d.network.node_future, &d.network.node_days,
-                    &d.network.node_hydrant, &d.network.node_misc})
+    for (auto* t :
+         {&d.network.node_gh, &d.network.node_soil, &d.network.node_present, &d.network.node_future,
+          &d.network.node_days, &d.network.node_hydrant, &d.network.node_misc})
         t->dim(N);
     d.network.node_case_flow.dim(N, cases);
     d.network.misc_supply.dim(N, d.control.misc_kind_count);
@@ -323,7 +324,8 @@ void load_project(Run& run, const Project& p) {
             d.loops.loop_from(l, k) = nodes[static_cast<size_t>(k - 1)];
             d.loops.loop_to(l, k) = nodes[static_cast<size_t>(k)];
         }
-        d.loops.open_route(l) = n >= 1 && d.loops.loop_to(l, n) != d.loops.loop_from(l, 1) ? 1.0f : 0.0f;
+        d.loops.open_route(l) =
+            n >= 1 && d.loops.loop_to(l, n) != d.loops.loop_from(l, 1) ? 1.0f : 0.0f;
     }
     // node data
     for (int i = 1; i <= N && i <= static_cast<int>(p.nodes.size()); ++i) {
@@ -358,13 +360,15 @@ void load_project(Run& run, const Project& p) {
             const NodeData& n = p.nodes[static_cast<size_t>(i - 1)];
             for (int k = 1; k <= d.control.misc_kind_count; ++k) {
                 d.network.misc_qty(i, k) = k <= static_cast<int>(n.misc_qty.size())
-                                       ? n.misc_qty[static_cast<size_t>(k - 1)]
-                                       : 0;
-                d.network.misc_supply(i, k) = static_cast<float>(
-                    std::floor(static_cast<double>(d.network.misc_qty(i, k)) * d.network.misc_unit(k) / 10 + 0.5) /
-                    100);
-                d.network.node_misc(i) =
-                    static_cast<float>(static_cast<double>(d.network.node_misc(i)) + d.network.misc_supply(i, k));
+                                               ? n.misc_qty[static_cast<size_t>(k - 1)]
+                                               : 0;
+                d.network.misc_supply(i, k) =
+                    static_cast<float>(std::floor(static_cast<double>(d.network.misc_qty(i, k)) *
+                                                      d.network.misc_unit(k) / 10 +
+                                                  0.5) /
+                                       100);
+                d.network.node_misc(i) = static_cast<float>(
+                    static_cast<double>(d.network.node_misc(i)) + d.network.misc_supply(i, k));
             }
         }
     }

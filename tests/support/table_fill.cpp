@@ -23,7 +23,8 @@ void fill_size_table(Tables& d, const std::vector<std::vector<float>>& rows) {
     for (int s = 1; s <= d.control.size_count; ++s) {
         const auto& row = rows[static_cast<size_t>(s - 1)];
         d.catalogue.size_diam(s) = row.at(0);
-        for (int t = 0; t <= d.control.pipe_type_count && static_cast<size_t>(t + 1) < row.size(); ++t)
+        for (int t = 0; t <= d.control.pipe_type_count && static_cast<size_t>(t + 1) < row.size();
+             ++t)
             d.catalogue.unit_price(s, t) = row[static_cast<size_t>(t + 1)];
     }
 }
@@ -46,9 +47,9 @@ void dim_loop_tables(Tables& d, int loops, int width) {
     d.loops.open_route.dim(loops);
     for (Table2<std::string>* t : {&d.loops.loop_from, &d.loops.loop_to, &d.loops.loop_type_name})
         t->dim(loops, width);
-    for (Table2<float>* t : {&d.loops.loop_dir, &d.loops.loop_sec_no, &d.loops.loop_diam_input,
-                             &d.loops.loop_diam, &d.loops.loop_length, &d.loops.loop_type_no,
-                             &d.loops.loop_diam_max})
+    for (Table2<float>* t :
+         {&d.loops.loop_dir, &d.loops.loop_sec_no, &d.loops.loop_diam_input, &d.loops.loop_diam,
+          &d.loops.loop_length, &d.loops.loop_type_no, &d.loops.loop_diam_max})
         t->dim(loops, width);
 }
 
@@ -77,7 +78,8 @@ void fill_loop_routes(Tables& d, const std::vector<LoopRoute>& loops) {
     d.network.node_count = static_cast<float>(nodes.size());
     d.loops.node_name.dim(500);
     d.network.node_gh.dim(static_cast<long long>(nodes.size()));
-    for (size_t k = 0; k < nodes.size(); ++k) d.loops.node_name(static_cast<long long>(k + 1)) = nodes[k];
+    for (size_t k = 0; k < nodes.size(); ++k)
+        d.loops.node_name(static_cast<long long>(k + 1)) = nodes[k];
     d.control.case_name.dim(2);
     d.begin_case();
 }
@@ -92,7 +94,8 @@ void fill_loop_sections(Tables& d, const std::vector<LoopSection>& secs) {
     dim_loop_tables(d, loops, width);
     d.network.section_count = static_cast<float>(sections);
     for (const LoopSection& s : secs) {
-        d.loops.loop_sec_count(s.loop) = std::max(d.loops.loop_sec_count(s.loop), static_cast<float>(s.pos));
+        d.loops.loop_sec_count(s.loop) =
+            std::max(d.loops.loop_sec_count(s.loop), static_cast<float>(s.pos));
         d.loops.loop_id(s.loop) = static_cast<float>(s.loop);
         d.loops.loop_from(s.loop, s.pos) = s.from;
         d.loops.loop_to(s.loop, s.pos) = s.to;
@@ -138,8 +141,10 @@ void fill_adjust_nodes(Tables& d, const std::vector<std::pair<std::string, float
         d.devices.adjust_head(k) = nodes[static_cast<size_t>(k - 1)].second;
         for (int i = 1; i <= d.loops.loop_count; ++i)
             for (int j = 1; j <= d.loops.secs(i); ++j)
-                if ((d.loops.loop_to(i, j) == d.devices.adjust_node(k) && d.loops.loop_dir(i, j) == 0) ||
-                    (d.loops.loop_from(i, j) == d.devices.adjust_node(k) && d.loops.loop_dir(i, j) == 1))
+                if ((d.loops.loop_to(i, j) == d.devices.adjust_node(k) &&
+                     d.loops.loop_dir(i, j) == 0) ||
+                    (d.loops.loop_from(i, j) == d.devices.adjust_node(k) &&
+                     d.loops.loop_dir(i, j) == 1))
                     d.case_state.loop_valve_flag(i, j) = 1;
     }
 }
