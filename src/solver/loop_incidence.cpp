@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/project_rules.h"
 #include "model/run.h"
 
 namespace pna {
@@ -141,8 +142,7 @@ void build_loop_incidence(Run& run) {
             auto it = last_slot.find(d.loops.loop_sec_no(l, k));
             if (it != last_slot.end()) {
                 const Slot& p = it->second;
-                d.loops.loop_diam_input(l, k) = static_cast<float>(
-                    static_cast<double>(d.network.link_diam(p.rec, p.slot)) / 1000.0);
+                d.loops.loop_diam_input(l, k) = metres_from_mm(d.network.link_diam(p.rec, p.slot));
                 d.loops.loop_length(l, k) = d.network.link_length(p.rec, p.slot);
                 d.loops.loop_type_no(l, k) = d.network.link_type(p.rec, p.slot);
             }
