@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "design/walk_support.h"
+#include "model/hydraulics.h"
+#include "model/project_rules.h"
 #include "model/run.h"
 
 namespace pna {
@@ -161,16 +163,16 @@ void compute_velocities(Run& run) {
             const double Q = std::fabs(d.case_state.loop_flow(i, j));
             const double C = d.case_state.loop_c(i, j);
             double v, g;
-            if (d.control.project_kind == 1 && d.loops.loop_diam(i, j) <= 0.055f) {
-                v = Q / (0.7853975 * D * D);
+            if (is_small_water_pipe(d.control.project_kind, d.loops.loop_diam(i, j))) {
+                v = flow_velocity(Q, D);
                 g = std::fabs(d.case_state.loop_head_loss(i, j)) / d.loops.loop_length(i, j);
                 d.case_state.sec_gradient(i, j) = static_cast<float>(g);
                 d.case_state.sec_velocity(i, j) = static_cast<float>(v);
             } else {
-                g = 10.666 * std::pow(C, -1.85) * std::pow(D, -4.87) * std::pow(Q, 1.85);
+                g = hazen_williams_gradient(hazen_williams_resistance(C, D), Q);
                 d.case_state.sec_gradient(i, j) = static_cast<float>(g);
-                v = 0.35464 * C * std::pow(D, 0.63) *
-                    std::pow(std::fabs(d.case_state.sec_gradient(i, j)), 0.54);
+                // From the gradient as stored, a 32-bit float.
+                v = hazen_williams_velocity(C, D, d.case_state.sec_gradient(i, j));
                 d.case_state.sec_velocity(i, j) = static_cast<float>(v);
             }
             if (!std::isfinite(d.case_state.sec_velocity(i, j)) ||

@@ -2,6 +2,7 @@
 #include "input/network_records.h"
 
 #include "input/control_records.h"
+#include "model/project_rules.h"
 #include "model/run.h"
 
 namespace pna {
@@ -13,7 +14,7 @@ void read_network_records(Run& run) {
     OutputChannel& out = run.out;
     in.section = "管網データ";
     // Form A (water supply without pipe types) has no pipe type columns.
-    const bool with_types = !(d.control.project_kind == 1 && d.control.pipe_type_count == 0);
+    const bool with_types = records_have_type_columns(d.control);
     skip_section(run);
 
     int i = 1;

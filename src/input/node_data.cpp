@@ -232,8 +232,9 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
             for (int k = 1; k <= kinds; ++k) {
                 const double litres =
                     static_cast<double>(d.network.misc_qty(i, k)) * d.network.misc_unit(k);
-                d.network.misc_supply(i, k) =
-                    static_cast<float>(std::floor(litres / 10 + 0.5) / 100);
+                // In tens of litres, then hundredths of m3: litres / 10 and not
+                // litres / 1000 * 100, which may differ in the last bit.
+                d.network.misc_supply(i, k) = static_cast<float>(round_half_up(litres / 10) / 100);
                 d.network.node_misc(i) = static_cast<float>(
                     static_cast<double>(d.network.node_misc(i)) + d.network.misc_supply(i, k));
             }

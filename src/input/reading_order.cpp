@@ -6,6 +6,7 @@
 #include "input/network_records.h"
 #include "input/node_data.h"
 #include "input/pipe_catalogue.h"
+#include "model/project_rules.h"
 
 namespace pna {
 
@@ -47,7 +48,7 @@ void read_data_file(Run& run, const ReadHooks& hooks) {
     if (d.control.check_flag == 1) run.out.confirm_continue();
     dimension_tables(run);
     read_project_and_case_names(run);
-    if (d.control.project_kind != 1 || d.control.pipe_type_count != 0) read_pipe_types(run);
+    if (records_have_type_columns(d.control)) read_pipe_types(run);
     read_unit_prices(run);
     read_sizing_data(run);
     read_network_records(run);

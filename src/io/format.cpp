@@ -276,9 +276,13 @@ std::string plain_text(double value) {
     return neg ? "-" + out : out;
 }
 
+double round_half_up(double x) {
+    return std::floor(x + 0.5);
+}
+
 double round_half_up(double x, int k) {
     double p = std::pow(10.0, k);
-    return std::floor(x * p + 0.5) / p;
+    return round_half_up(x * p) / p;
 }
 
 }  // namespace pna

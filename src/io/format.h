@@ -116,7 +116,11 @@ inline std::string blanks(long long n) {
     return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string();
 }
 
-// Half-up rounding to k decimals: floor(x * 10^k + 0.5) / 10^k.
+// Half-up rounding to a whole number: floor(x + 0.5), so -1.5 gives -1.
+double round_half_up(double x);
+
+// Half-up rounding to k decimals: floor(x * 10^k + 0.5) / 10^k. 10^k is exact
+// for the k in use, so this is the same figure as the literal form.
 double round_half_up(double x, int k);
 
 }  // namespace pna

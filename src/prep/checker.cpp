@@ -9,6 +9,7 @@
 #include <set>
 
 #include "design/pressure_devices.h"
+#include "model/project_rules.h"
 #include "prep/quiet_read.h"
 #include "solver/agricultural_demand.h"
 
@@ -46,7 +47,7 @@ std::vector<Segment> segments_of(const std::vector<FieldRec>& f) {
 // Fields per record of a section, 0 for a list read as one record, -1 for a
 // section whose values are not records (the loop list).
 int record_size(const std::string& section, const Tables& d) {
-    const bool with_types = !(d.control.project_kind == 1 && d.control.pipe_type_count == 0);
+    const bool with_types = records_have_type_columns(d.control);
     static const std::map<std::string, int> fixed = {
         {"制御レコード1", 13}, {"制御レコード2", 6}, {"給水量パラメータ", 3}, {"時間係数表", 2},
         {"農水パラメータ", 4}, {"雑給水種別", 2},    {"加減圧節点", 2}};
@@ -437,8 +438,7 @@ class Checker {
     // The construction cost matches a diameter as loop_diam x 1000 in 32-bit
     // floats against the nominal diameters of the price table.
     bool priced(float diam_mm) const {
-        const float m = static_cast<float>(static_cast<double>(diam_mm) / 1000.0);
-        const float back = m * 1000.0f;
+        const float back = metres_from_mm(diam_mm) * 1000.0f;
         for (int k = 1; k <= d_.control.size_count; ++k)
             if (back == d_.catalogue.size_diam(k)) return true;
         return false;

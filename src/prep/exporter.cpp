@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "model/project_rules.h"
 #include "prep/inp.h"
 #include "prep/quiet_read.h"
 
@@ -38,19 +39,15 @@ std::string inp_label(const std::string& name, std::set<std::string>& used) {
 // first type whose band holds the diameter, else of type 1; PVC of 175 mm and
 // more gets 150.
 double pipe_c(const Tables& d, float type_no, float diam_mm) {
-    if (d.control.project_kind != 2) return 110;
-    int t = 0;
+    const int kind = d.control.project_kind;
+    if (kind != 2) return pipe_type_c(kind, d.catalogue, 0);
     const int types = d.control.pipe_type_count;
-    if (type_no > 0 && ix(type_no) <= types && static_cast<float>(ix(type_no)) == type_no)
-        t = ix(type_no);
-    const float m = static_cast<float>(static_cast<double>(diam_mm) / 1000.0);
-    for (int k = 1; k <= types && t == 0; ++k)
-        if (static_cast<float>(d.catalogue.type_dmin(k) / 1000.0) <= m &&
-            m < static_cast<float>(d.catalogue.type_dmax(k) / 1000.0))
-            t = k;
-    double c = t > 0 ? d.catalogue.type_c(t) : (types > 0 ? d.catalogue.type_c(1) : 0);
-    if (t > 0 && d.catalogue.pipe_type_name(t) == "PVC" && m >= 0.175f) c = 150;
-    return c;
+    const float m = metres_from_mm(diam_mm);
+    int t = pipe_type_by_number(type_no, types);
+    if (t == 0) t = pipe_type_for_diameter(d.catalogue, types, m);
+    if (t == 0) return types > 0 ? default_pipe_c(kind, d.catalogue) : 0;
+    if (is_large_agricultural_pvc(kind, d.catalogue.pipe_type_name(t), m)) return kLargePvcC;
+    return pipe_type_c(kind, d.catalogue, t);
 }
 
 }  // namespace
@@ -88,14 +85,10 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
         for (int i = 1; i <= n; ++i) {
             const int soil = ix(d.network.node_soil(i));
             if (soil >= 1 && soil <= d.params.soil_count && d.params.sprinkling_factor != 0)
-                demand[i] = std::floor(static_cast<double>(d.params.ordinary_depth(soil)) *
-                                           d.network.node_present(i) / 86400.0 /
-                                           d.params.sprinkling_factor * 100 +
-                                       0.5) /
-                            100;
+                demand[i] = depth_flow_lps(d.params.ordinary_depth(soil), d.network.node_present(i),
+                                           d.params.sprinkling_factor);
             if (d.control.misc_kind_count != 0)
-                demand[i] +=
-                    std::floor(d.network.node_misc(i) / 86400.0 * 100000 + 0.5) / 100000 * 1000;
+                demand[i] += misc_supply_flow(d.network.node_misc(i)) * 1000;
             for (int k = 1; k <= d.params.secondary_count; ++k)
                 if (d.params.secondary_node(k) == d.network.link_node(i))
                     demand[i] = -d.params.secondary_flow(k, 1);

@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "io/text.h"
+#include "model/hydraulics.h"
+#include "model/project_rules.h"
 #include "prep/checker.h"
 #include "prep/inp.h"
 
@@ -130,8 +132,7 @@ std::string fmt(double v) {
 std::string diameter_text(double mm) {
     auto survives = [](const std::string& t) {
         const float f = std::stof(t);
-        const float m = static_cast<float>(static_cast<double>(f) / 1000.0);
-        return m * 1000.0f == f;
+        return metres_from_mm(f) * 1000.0f == f;
     };
     const double base = std::round(mm * 10) / 10;
     for (int k = 0; k <= 5; ++k)
@@ -589,13 +590,13 @@ Imported import_inp(const InpNetwork& net, bool agricultural, const SizingChoice
             warn_of_kind(im, "口径が仮の値で、計算で口径を決める管路",
                          "管路 " + p.id + " の口径 " + fmt(p.diameter) +
                              " mm は仮の値とみなし、計算で口径を決めます");
-            if (!agricultural && p.roughness != 110)
+            if (!agricultural && p.roughness != kWaterSupplyC)
                 warn_of_kind(im, "水道なので C 110 として口径を決める管路",
                              "管路 " + p.id + " は C " + fmt(p.roughness) +
                                  " ですが、水道では C 110 として口径を決めます (C を保つには "
                                  "--agricultural)");
-        } else if (!agricultural && p.roughness != 110) {
-            diam[e] = p.diameter * std::pow(p.roughness / 110.0, 1.85 / 4.87);
+        } else if (!agricultural && p.roughness != kWaterSupplyC) {
+            diam[e] = hazen_williams_equivalent_diameter(p.diameter, p.roughness, kWaterSupplyC);
             if (std::stod(diameter_text(diam[e])) < 13)
                 refuse("管路 " + p.id + " の C " + fmt(p.roughness) + " の口径 " + fmt(p.diameter) +
                        " mm は、C 110 で同じ損失水頭になる口径 " + diameter_text(diam[e]) +
@@ -605,7 +606,9 @@ Imported import_inp(const InpNetwork& net, bool agricultural, const SizingChoice
                              " mm を、C 110 で同じ損失水頭になる口径 " + diameter_text(diam[e]) +
                              " mm にしました");
         }
-        if (!agricultural && diam[e] != 1 && std::stod(diameter_text(diam[e])) <= 55)
+        // The diameter as the calculation will read it back from the text.
+        if (diam[e] != 1 && is_small_water_pipe(agricultural ? 2 : 1,
+                                                metres_from_mm(std::stof(diameter_text(diam[e])))))
             warn_of_kind(
                 im, "口径 55 mm 以下で、水道ではウェストン公式で計算される管路",
                 "管路 " + p.id + " は口径 55 mm 以下なので、水道ではウェストン公式で計算されます");

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "io/data_file.h"
+#include "model/project_rules.h"
 
 namespace pna::prep {
 
@@ -277,7 +278,7 @@ void BookWriter::sizing() {
 
 void BookWriter::network() {
     SheetBuilder b(kNetwork);
-    const bool with_types = !(d_.control.project_kind == 1 && d_.control.pipe_type_count == 0);
+    const bool with_types = records_have_type_columns(d_.control);
     std::vector<std::string> heads{"節点",      "後続点1",   "後続点2",  "後続点3",  "口径1(mm)",
                                    "口径2(mm)", "口径3(mm)", "距離1(m)", "距離2(m)", "距離3(m)"};
     if (with_types)
@@ -668,7 +669,7 @@ DataFromBook BookReader::read() {
     auto prices = table(kPipes, "単価表", {"管種", "単価表"});
     if (!net || !pipes || !prices) return std::move(out_);
     const int type_count = static_cast<int>(pipes->rows.size());
-    const bool with_types = !(project_kind == 1 && type_count == 0);
+    const bool with_types = records_have_type_columns(project_kind, type_count);
     std::vector<std::string> node_names;
     std::map<std::string, size_t> node_row;  // sheet row of each node of 管網
     std::set<std::pair<std::string, std::string>> pipe_pairs;
@@ -855,7 +856,7 @@ DataFromBook BookReader::read() {
     }
 
     // ---- 管種・単価
-    if (project_kind != 1 || type_count != 0) {
+    if (with_types) {
         const int nc = column(*pipes, "管種名", true);
         const int cc = agricultural ? column(*pipes, "Ｃ値", true) : -1;
         const int lo = column(*pipes, "最小口径(mm)", true);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/project_rules.h"
 #include "model/run.h"
 #include "reports/case_note.h"
 
@@ -25,7 +26,7 @@ constexpr NumberMask kC{"#####0"};
 constexpr NumberMask kLength{"####,##0"};
 
 bool is_small_pipe(const Tables& d, int i, int j) {
-    return d.control.project_kind == 1 && d.loops.loop_diam(i, j) <= 0.055f;
+    return is_small_water_pipe(d.control.project_kind, d.loops.loop_diam(i, j));
 }
 
 void write_table_heading(Run& run, bool node_table) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/project_rules.h"
 #include "model/run.h"
 #include "reports/case_note.h"
 
@@ -87,7 +88,7 @@ void write_node_line(Run& run, const Layout& lay, float grade, float ground, flo
 }
 
 std::string pipe_line(const Tables& d, const Layout& lay, int i, int j) {
-    const bool small = d.control.project_kind == 1 && d.loops.loop_diam(i, j) <= 0.055f;
+    const bool small = is_small_water_pipe(d.control.project_kind, d.loops.loop_diam(i, j));
     const float diam_mm = d.loops.loop_diam(i, j) * 1000.0f;
     const float length = d.loops.loop_length(i, j);
     const double flow = d.case_state.loop_flow(i, j) * 1000.0;
@@ -142,7 +143,7 @@ void write_route_listing(Run& run) {
         return;
     OutputChannel& out = run.out;
     Layout lay;
-    lay.typed = !(d.control.project_kind == 1 && d.control.pipe_type_count == 0);
+    lay.typed = records_have_type_columns(d.control);
     lay.body_col = lay.typed ? 5 : 6;
     lay.node_col = lay.typed ? 86 : 82;
 
@@ -207,7 +208,7 @@ void record_route_listing(Run& run) {
     CaseResults& c = run.results.case_results(d.case_no, d.control.case_name(d.case_no));
     c.routes.clear();
     c.routes.reserve(static_cast<size_t>(std::max(d.loops.loop_count, 0)));
-    const bool typed = !(d.control.project_kind == 1 && d.control.pipe_type_count == 0);
+    const bool typed = records_have_type_columns(d.control);
     for (int L = 1; L <= d.loops.loop_count; ++L) {
         const int n = d.loops.secs(L);
         if (n < 1) continue;
@@ -231,7 +232,8 @@ void record_route_listing(Run& run) {
                 const std::string text = plain_text(d.case_state.adjust_change(L, k));
                 std::from_chars(text.data(), text.data() + text.size(), p.device_change);
             } else {
-                const bool small = d.control.project_kind == 1 && d.loops.loop_diam(L, k) <= 0.055f;
+                const bool small =
+                    is_small_water_pipe(d.control.project_kind, d.loops.loop_diam(L, k));
                 p.diameter = as_printed(d.loops.loop_diam(L, k) * 1000.0f, 0);
                 p.length = as_printed(d.loops.loop_length(L, k), 0);
                 if (!small) p.c = as_printed(d.case_state.loop_c(L, k), 0);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/project_rules.h"
 #include "model/run.h"
 #include "reports/case_note.h"
 
@@ -179,9 +180,9 @@ SectionValues section_values(const Tables& d, int n, int j) {
     v.ratio = d.case_state.out_peak_ratio(n, j);
     v.fire = d.case_state.out_fire_supply(n, j);
     v.misc = d.case_state.out_misc_supply(n, j);
-    v.daily_max = static_cast<double>(v.population) * d.params.unit_supply / 1000.0;  // m3/day
-    v.supply = std::floor(v.daily_max * v.ratio * 100.0 + 0.5) / 100.0;  // m3/day, to 0.01
-    v.total = v.supply + v.fire + v.misc;                                // m3/day
+    v.daily_max = daily_max_supply(v.population, d.params.unit_supply);  // m3/day
+    v.supply = section_daily_supply(v.population, d.params.unit_supply, v.ratio);
+    v.total = v.supply + v.fire + v.misc;  // m3/day
     return v;
 }
 

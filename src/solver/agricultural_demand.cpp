@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "model/project_rules.h"
 #include "model/run.h"
 #include "solver/flow_accumulation.h"
 
@@ -17,10 +18,7 @@ namespace {
 // Flow of a depth p (mm/day) over the node's area, divided by the sprinkling
 // factor and rounded half up to 0.01 L/s, in m3/s.
 double depth_flow(const Tables& d, int n, float depth, const char* what) {
-    const double v = std::floor(static_cast<double>(depth) * d.network.node_present(n) / 86400.0 /
-                                    d.params.sprinkling_factor * 100.0 +
-                                0.5) /
-                     100000.0;
+    const double v = depth_flow_m3s(depth, d.network.node_present(n), d.params.sprinkling_factor);
     if (!std::isfinite(v))
         throw std::runtime_error("節点 " + d.loops.node_name(n) + " の" + what +
                                  "の水量が計算できません (面積 " +
@@ -106,9 +104,7 @@ void agricultural_demands(Run& run) {
     // Miscellaneous supply, m3/day to m3/s rounded half up to 1e-5.
     if (d.control.misc_kind_count != 0) {
         for (int n = 1; n <= N; ++n) {
-            const double m =
-                std::floor(static_cast<double>(d.network.node_misc(n)) / 86400.0 * 100000.0 + 0.5) /
-                100000.0;
+            const double m = misc_supply_flow(d.network.node_misc(n));
             d.case_state.node_demand(n) = static_cast<float>(d.case_state.node_demand(n) + m);
             d.case_state.misc_demand(n) = m;
         }

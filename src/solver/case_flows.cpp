@@ -1,5 +1,6 @@
 #include "solver/case_flows.h"
 
+#include "model/project_rules.h"
 #include "model/run.h"
 #include "solver/agricultural_demand.h"
 #include "solver/demands.h"
@@ -39,8 +40,7 @@ void solve_case_flows(Run& run) {
         assign_pipe_types(run);
     } else {
         size_diameters(run);
-        if (!(d.control.project_kind == 1 && d.control.pipe_type_count == 0))
-            assign_pipe_types(run);
+        if (records_have_type_columns(d.control)) assign_pipe_types(run);
     }
     d.case_state.loop_gradient.discard();
     d.case_state.out_flow.discard();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "model/project_rules.h"
 #include "model/run.h"
 #include "solver/flow_accumulation.h"
 #include "solver/loop_incidence.h"
@@ -99,12 +100,9 @@ void water_supply_demands(Run& run) {
     // Daily supply of every section, m3/day to 0.01.
     for_arriving(d, [&](int n, int m) {
         d.case_state.in_population(n, m) = d.case_state.in_flow(n, m);
-        d.case_state.in_flow(n, m) =
-            static_cast<float>(std::floor(static_cast<double>(d.case_state.in_population(n, m)) *
-                                              d.params.unit_supply / 1000.0 *
-                                              d.case_state.in_peak_ratio(n, m) * 100.0 +
-                                          0.5) /
-                               100.0);
+        d.case_state.in_flow(n, m) = static_cast<float>(
+            section_daily_supply(d.case_state.in_population(n, m), d.params.unit_supply,
+                                 d.case_state.in_peak_ratio(n, m)));
     });
 
     // The leaving slots take the supply, persons and ratio of the section.
@@ -173,8 +171,7 @@ void water_supply_demands(Run& run) {
     for_arriving(d, [&](int n, int m) {
         const double day = static_cast<double>(d.case_state.in_normal_supply(n, m)) +
                            d.case_state.in_fire_supply(n, m) + d.case_state.in_misc_supply(n, m);
-        d.case_state.in_flow(n, m) =
-            static_cast<float>(std::floor(day / 86400.0 * 1000000.0 + 0.5) / 1000000.0);
+        d.case_state.in_flow(n, m) = static_cast<float>(round_half_up(day / 86400.0, 6));
     });
 
     sum_case_population(run);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "io/format.h"
+#include "model/hydraulics.h"
+#include "model/project_rules.h"
 #include "model/run.h"
 #include "solver/loop_balancing.h"
 
@@ -70,7 +72,7 @@ void set_provisional_diameters(Run& run) {
         for (int k = 1; k <= d.loops.secs(l); ++k) {
             const float mm = as_mm(d.loops.loop_diam_input(l, k));
             if (mm == 1.0f)
-                d.loops.loop_diam(l, k) = static_cast<float>(static_cast<double>(prov_mm) / 1000.0);
+                d.loops.loop_diam(l, k) = metres_from_mm(prov_mm);
             else if (mm >= 10.0f)
                 d.loops.loop_diam(l, k) = d.loops.loop_diam_input(l, k);
         }
@@ -97,15 +99,14 @@ void size_from_gradients(Run& run) {
                                        static_cast<double>(d.loops.loop_length(l, k)));
                 const double ratio =
                     std::fabs(static_cast<double>(d.case_state.loop_gradient(l, k))) / prov_grad;
-                float diam = static_cast<float>(prov_m * std::pow(ratio, 0.205));
+                float diam = static_cast<float>(hazen_williams_sized_diameter(prov_m, ratio));
                 if (d.control.sizing_min_diam > diam) diam = d.control.sizing_min_diam;
                 if (d.control.min_diam != 0.0f) {
                     const float mm = as_mm(diam);
                     for (int t = 1; t <= d.control.size_count; ++t) {
                         if (d.catalogue.size_band_min(t) <= mm &&
                             mm < d.catalogue.size_band_max(t)) {
-                            diam = static_cast<float>(
-                                static_cast<double>(d.catalogue.size_diam(t)) / 1000.0);
+                            diam = metres_from_mm(d.catalogue.size_diam(t));
                             break;
                         }
                     }

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/hydraulics.h"
+#include "model/project_rules.h"
 #include "model/run.h"
 #include "solver/loop_incidence.h"
 
@@ -78,11 +80,7 @@ void set_up_loop_flows(Run& run) {
     for (int l = 1; l <= L; ++l) {
         const int cnt = d.loops.secs(l);
         for (int k = 1; k <= cnt; ++k) {
-            if (d.control.project_kind == 2) {
-                d.case_state.loop_c(l, k) = d.catalogue.type_c(1);
-            } else if (d.control.project_kind == 1) {
-                d.case_state.loop_c(l, k) = 110;
-            }
+            d.case_state.loop_c(l, k) = default_pipe_c(d.control.project_kind, d.catalogue);
             if (d.loops.loop_dir(l, k) == 1)
                 d.case_state.loop_flow(l, k) = -d.case_state.loop_flow(l, k);
         }
@@ -110,10 +108,10 @@ struct Section {
     int owner_k = 0;
     int later_l = 0;  // first entry in a later loop, 0 when none
     bool weston = false;
-    double hw_coef = 0;   // 10.666 * C^-1.85 * D^-4.87
+    double hw_coef = 0;   // Hazen-Williams resistance
     double len = 0;       // m
-    double area = 0;      // 0.7853975 * D^2 (Weston)
-    double weston_a = 0;  // 0.01739 - 0.1087 * D
+    double area = 0;      // flow area (Weston)
+    double weston_a = 0;  // Weston's diameter term
     double len_over_d = 0;
     // The section's entries in the loop tables, which keep their bounds for
     // the whole balancing.
@@ -199,16 +197,16 @@ void balance_loops(Run& run) {
                     section_text(d, l, k) +
                     " を結ぶ管路が管網データにないため、損失水頭を計算できません");
             s.len = d.loops.loop_length(l, k);
-            s.weston = d.control.project_kind == 1 && D <= 0.055f;
+            s.weston = is_small_water_pipe(d.control.project_kind, D);
             if (s.weston) {
-                s.area = 0.7853975 * (dd * dd);
-                s.weston_a = 0.01739 - 0.1087 * dd;
+                s.area = pipe_area(dd);
+                s.weston_a = weston_diameter_term(dd);
                 s.len_over_d = s.len / dd;
                 if (!(D > 0) || !std::isfinite(s.len_over_d))
                     throw std::runtime_error(section_text(d, l, k) + " の管径が " + plain_text(D) +
                                              " m のため、損失水頭を計算できません");
             } else {
-                s.hw_coef = 10.666 * std::pow(static_cast<double>(C), -1.85) * std::pow(dd, -4.87);
+                s.hw_coef = hazen_williams_resistance(C, dd);
                 if (!std::isfinite(s.hw_coef))
                     throw std::runtime_error(section_text(d, l, k) + " の管径 " + plain_text(D) +
                                              " m、C 値 " + plain_text(C) +
@@ -233,13 +231,9 @@ void balance_loops(Run& run) {
         if (s.weston) {
             const float v = static_cast<float>(aq / s.area);
             *s.v = v;
-            const double vd = v;
-            // At rest the friction term vanishes with V^2; the formula's
-            // 1/sqrt(V) alone would divide by zero.
-            h = vd == 0 ? 0.0
-                        : (0.0126 + s.weston_a / std::sqrt(vd)) * s.len_over_d * (vd * vd) / 19.6;
+            h = weston_head_loss(s.weston_a, s.len_over_d, v);
         } else {
-            h = s.hw_coef * std::pow(aq, 1.85) * s.len;
+            h = hazen_williams_gradient(s.hw_coef, aq) * s.len;
         }
         // The loss is kept as a 32-bit float: beyond its range it could not be
         // stored, let alone printed.
@@ -306,7 +300,8 @@ void balance_loops(Run& run) {
             }
             if (closed) {
                 const float sum = running == 0 ? 1e-15f : running;  // loop_sum_h_over_q
-                const float corr = static_cast<float>(-1.0 * h_total / (1.85 * sum) / 1000.0);
+                const float corr =
+                    static_cast<float>(-1.0 * h_total / (kHazenWilliamsExponent * sum) / 1000.0);
                 if (!std::isfinite(corr))
                     throw std::runtime_error(
                         "管網 " + plain_text(d.loops.loop_id(l)) +
@@ -380,12 +375,9 @@ void balance_loops(Run& run) {
         // zero: a flow at rest counts as 1e-9 m3/s.
         auto slope = [](const Section& s) {
             const double aq = std::max(std::fabs(*s.q), 1e-9);
-            if (s.weston) {
-                const double v = aq / s.area;
-                return s.len_over_d / 19.6 * (2 * 0.0126 * v + 1.5 * s.weston_a * std::sqrt(v)) /
-                       s.area;
-            }
-            return 1.85 * s.hw_coef * std::pow(aq, 0.85) * s.len;
+            if (s.weston)
+                return weston_head_loss_slope(s.weston_a, s.len_over_d, s.area, aq / s.area);
+            return hazen_williams_gradient_slope(s.hw_coef, aq) * s.len;
         };
         auto sums = [&]() {
             std::vector<double> r(n);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/project_rules.h"
 #include "model/run.h"
 
 namespace pna {
@@ -132,8 +133,7 @@ void build_loop_incidence(Run& run) {
             const auto& slots = d.loops.index.leaving(sec);
             if (sec != 0 && !slots.empty()) {
                 const NetworkIndex::Slot& p = slots.back();
-                d.loops.loop_diam_input(l, k) = static_cast<float>(
-                    static_cast<double>(d.network.link_diam(p.node, p.slot)) / 1000.0);
+                d.loops.loop_diam_input(l, k) = metres_from_mm(d.network.link_diam(p.node, p.slot));
                 d.loops.loop_length(l, k) = d.network.link_length(p.node, p.slot);
                 d.loops.loop_type_no(l, k) = d.network.link_type(p.node, p.slot);
             }

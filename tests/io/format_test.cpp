@@ -130,6 +130,13 @@ TEST(RoundHalfUp, Points) {
     EXPECT_DOUBLE_EQ(round_half_up(2.345, 2), 2.35);  // floor(234.5+0.5)/100 (234.49999.. +.5)
     EXPECT_DOUBLE_EQ(round_half_up(-1.5, 0), -1.0);   // half up, not away from zero
     EXPECT_DOUBLE_EQ(round_half_up(0.0123456, 6), 0.012346);
+    // To a whole number: floor(x + 0.5).
+    EXPECT_EQ(round_half_up(2.5), 3.0);
+    EXPECT_EQ(round_half_up(-2.5), -2.0);
+    EXPECT_EQ(round_half_up(2.4999), 2.0);
+    // Tens of litres to hundredths of m3, as the miscellaneous supply is kept:
+    // 1234.5 L / 10 = 123.45 -> 123 -> 1.23 m3
+    EXPECT_DOUBLE_EQ(round_half_up(1234.5 / 10) / 100, 1.23);
 }
 
 TEST(FmtRight, NonFiniteIsAnError) {

@@ -1,0 +1,76 @@
+#include "model/project_rules.h"
+
+#include "io/format.h"
+
+namespace pna {
+
+bool records_have_type_columns(int project_kind, int pipe_type_count) {
+    return !(project_kind == 1 && pipe_type_count == 0);
+}
+
+bool records_have_type_columns(const ControlData& c) {
+    return records_have_type_columns(c.project_kind, c.pipe_type_count);
+}
+
+bool is_small_water_pipe(int project_kind, float diameter_m) {
+    return project_kind == 1 && diameter_m <= 0.055f;
+}
+
+float metres_from_mm(float mm) {
+    return static_cast<float>(static_cast<double>(mm) / 1000.0);
+}
+
+int pipe_type_by_number(float no, int types) {
+    if (!(no > 0)) return 0;
+    for (int t = 1; t <= types; ++t)
+        if (no == static_cast<float>(t)) return t;
+    return 0;
+}
+
+int pipe_type_for_diameter(const PipeCatalogue& cat, int types, float diameter_m) {
+    for (int t = 1; t <= types; ++t)
+        if (metres_from_mm(cat.type_dmin(t)) <= diameter_m &&
+            diameter_m < metres_from_mm(cat.type_dmax(t)))
+            return t;
+    return 0;
+}
+
+float default_pipe_c(int project_kind, const PipeCatalogue& cat) {
+    return pipe_type_c(project_kind, cat, 1);
+}
+
+float pipe_type_c(int project_kind, const PipeCatalogue& cat, int t) {
+    return project_kind == 2 ? cat.type_c(t) : kWaterSupplyC;
+}
+
+bool is_large_agricultural_pvc(int project_kind, const std::string& type_name, float diameter_m) {
+    return project_kind == 2 && type_name == "PVC" && diameter_m >= 0.175f;
+}
+
+double depth_flow_hundredths(float depth, float area, float sprinkling_factor) {
+    return round_half_up(static_cast<double>(depth) * area / 86400.0 / sprinkling_factor * 100.0);
+}
+
+// Scaled from the count in one division each: hundredths / 100000 and not
+// hundredths / 100 / 1000, which may differ in the last bit.
+double depth_flow_lps(float depth, float area, float sprinkling_factor) {
+    return depth_flow_hundredths(depth, area, sprinkling_factor) / 100.0;
+}
+
+double depth_flow_m3s(float depth, float area, float sprinkling_factor) {
+    return depth_flow_hundredths(depth, area, sprinkling_factor) / 100000.0;
+}
+
+double daily_max_supply(float population, int unit_supply) {
+    return static_cast<double>(population) * unit_supply / 1000.0;
+}
+
+double section_daily_supply(float population, int unit_supply, float peak_ratio) {
+    return round_half_up(daily_max_supply(population, unit_supply) * peak_ratio, 2);
+}
+
+double misc_supply_flow(float m3_per_day) {
+    return round_half_up(static_cast<double>(m3_per_day) / 86400.0, 5);
+}
+
+}  // namespace pna
