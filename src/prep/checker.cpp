@@ -9,6 +9,7 @@
 #include <set>
 
 #include "design/pressure_devices.h"
+#include "io/location.h"
 #include "prep/quiet_read.h"
 #include "solver/agricultural_demand.h"
 
@@ -557,7 +558,7 @@ class Checker {
                         }
                     }
                 if (!found)
-                    add(line_at(l, k), kind + std::to_string(l) + " の区間 " + from + "-" + to +
+                    add(line_at(l, k), describe(Location::loop_section(l, k, from, to)) +
                                            " をつなぐ管路が管網データにありません");
             }
         }
@@ -710,12 +711,10 @@ namespace pna::prep {
 namespace {
 
 std::string placed(const Run& run, const Problem& p) {
-    std::string where = "データファイル " + run.tables.data_path;
+    Location where = Location::data_line(run.tables.data_path, p.line);
     // A run from a workbook names the sheet and row the line was made from.
-    if (p.line > 0)
-        where += " の " +
-                 (run.describe_line ? run.describe_line(p.line) : std::to_string(p.line) + " 行目");
-    return where + ": " + p.text;
+    if (p.line > 0 && run.describe_line) where.line_text = run.describe_line(p.line);
+    return describe(where) + ": " + p.text;
 }
 
 }  // namespace

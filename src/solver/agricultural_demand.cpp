@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/location.h"
 #include "model/run.h"
 #include "solver/flow_accumulation.h"
 
@@ -22,10 +23,10 @@ double depth_flow(const Tables& d, int n, float depth, const char* what) {
                                 0.5) /
                      100000.0;
     if (!std::isfinite(v))
-        throw std::runtime_error("節点 " + d.loops.node_name(n) + " の" + what +
-                                 "の水量が計算できません (面積 " +
-                                 plain_text(d.network.node_present(n)) + " m2、散水係数 " +
-                                 plain_text(d.params.sprinkling_factor) + ")");
+        throw LocatedError(Location::of_node(n, d.loops.node_name(n)),
+                           std::string(" の") + what + "の水量が計算できません (面積 " +
+                               plain_text(d.network.node_present(n)) + " m2、散水係数 " +
+                               plain_text(d.params.sprinkling_factor) + ")");
     return v;
 }
 
