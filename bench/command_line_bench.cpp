@@ -90,7 +90,7 @@ void BM_InProcessRun(benchmark::State& state) {
         test::QuietConsole console;
         Run run(console);
         run.tables.data_path = (dir / "PNA.DAT").string();
-        run.out.workdir = dir.path();
+        run.out.set_workdir(dir.path());
         run.clock = [] { return std::string("00:00:00"); };
         const RunEnd end = execute_run(run);
         if (end.reason != RunEnd::Reason::Normal) {

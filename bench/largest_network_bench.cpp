@@ -28,7 +28,7 @@ void run_largest(benchmark::State& state, bool calculate) {
         QuietConsole console;
         Run run(console);
         run.tables.data_path = (dir / "PNA.DAT").string();
-        run.out.workdir = dir.path();
+        run.out.set_workdir(dir.path());
         run.clock = [] { return std::string("00:00:00"); };
         run.calculate = calculate;
         const RunEnd end = execute_run(run);

@@ -44,7 +44,7 @@ void run_grid(benchmark::State& state, Outputs outputs) {
         test::QuietConsole console;
         Run run(console);
         run.tables.data_path = (dir / "PNA.DAT").string();
-        run.out.workdir = dir.path();
+        run.out.set_workdir(dir.path());
         run.clock = [] { return std::string("00:00:00"); };
         attach_results_outputs(run, request);
         if (execute_run(run).reason != RunEnd::Reason::Normal) {

@@ -35,7 +35,7 @@ std::string largest_given_flow(const Tables& d) {
                            std::fabs(d.network.node_case_flow(at, d.case_no)))
             at = n;
     if (at == 0) return std::string();
-    return "。ケース " + std::to_string(d.case_no) + " で最も大きな節点流量は" +
+    return "。" + describe(Location::of_case(d.case_no)) + " で最も大きな節点流量は" +
            describe(Location::of_node(at, d.network.link_node(at))) + " の " +
            plain_text(d.network.node_case_flow(at, d.case_no)) + " L/s です";
 }

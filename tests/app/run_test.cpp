@@ -147,9 +147,9 @@ TEST(Run, AReportThatCannotBeClosedEndsThroughTheErrorExit) {
     test::ScriptedConsole console;
     pna::Run run(console);
     run.tables.data_path = (dir / "PNA.DAT").string();
-    run.out.workdir = dir.path();
+    run.out.set_workdir(dir.path());
     run.clock = [] { return std::string("12:34:56"); };
-    run.out.printer_factory = [] { return std::make_unique<SinkFailingAtClose>(); };
+    run.out.set_printer_factory([] { return std::make_unique<SinkFailingAtClose>(); });
     const RunEnd end = execute_run(run);
     EXPECT_EQ(end.reason, RunEnd::Reason::Error);
     EXPECT_EQ(end.diagnostic, "印刷を終了できません: テスト");

@@ -63,8 +63,8 @@ struct CostRun {
                             {2, 2, 4, "D", "E", 75, 40, "VP"},
                             {2, 3, 6, "F", "G", 123.4f, 10, "VP"},
                             {2, 4, 7, "H", "I", 100, 20, "XX"}});
-        run.out.output_dest = 1;
-        run.out.workdir = dir.path();
+        run.out.set_output_dest(1);
+        run.out.set_workdir(dir.path());
         run.out.report_open();
         compute_construction_cost(run);
         print_construction_cost(run);
@@ -233,8 +233,8 @@ TEST(ConstructionCost, BillionsOfYenAddUpToTheTotal) {
     d.catalogue.unit_price(1, 0) = 56003;
     d.catalogue.unit_price(2, 0) = 62001;
     test::set_loops(d, {{1, 1, 1, "A", "B", 350, 23457}, {1, 2, 2, "B", "A", 400, 19999}});
-    run.out.output_dest = 1;
-    run.out.workdir = dir.path();
+    run.out.set_output_dest(1);
+    run.out.set_workdir(dir.path());
     run.out.report_open();
     compute_construction_cost(run);
     print_construction_cost(run);

@@ -110,9 +110,9 @@ struct RecordedRun {
     Run run{console};
     std::shared_ptr<std::vector<std::string>> report = std::make_shared<std::vector<std::string>>();
     RecordedRun() {
-        run.out.output_dest = 0;
+        run.out.set_output_dest(0);
         auto lines = report;
-        run.out.printer_factory = [lines] { return std::make_unique<RecordingSink>(lines); };
+        run.out.set_printer_factory([lines] { return std::make_unique<RecordingSink>(lines); });
         run.out.report_open();
     }
 };

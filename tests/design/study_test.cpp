@@ -95,8 +95,8 @@ struct StudyRun {
             d.case_state.gh_end(s, 1) = 100.0f;
         }
         run.clock = [] { return std::string("12:34:56"); };
-        run.out.output_dest = 1;
-        run.out.workdir = dir.path();
+        run.out.set_output_dest(1);
+        run.out.set_workdir(dir.path());
         run.out.report_open();
         build_study_tables(run);
         print_diameter_study(run);

@@ -31,7 +31,7 @@ Results kept_results(const fs::path& data) {
     test::ScriptedConsole console;
     Run run(console);
     run.tables.data_path = data.string();
-    run.out.workdir = dir.path();
+    run.out.set_workdir(dir.path());
     run.keep_results = true;
     EXPECT_EQ(execute_run(run).reason, RunEnd::Reason::Normal) << data;
     return std::move(run.results);

@@ -128,7 +128,7 @@ KeptRun run_keeping(const std::string& data_text, std::deque<Answer> answers) {
     k.console = std::make_unique<ScriptedConsole>(std::move(answers));
     k.run = std::make_unique<Run>(*k.console);
     k.run->tables.data_path = (dir / "PNA.DAT").string();
-    k.run->out.workdir = dir.path();
+    k.run->out.set_workdir(dir.path());
     k.run->clock = [] { return std::string("12:34:56"); };
     k.run->calculate = false;  // the readers only
     k.end = execute_run(*k.run);

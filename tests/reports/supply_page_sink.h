@@ -32,8 +32,8 @@ struct ReportRun {
     std::vector<std::string> lines;
 
     ReportRun() {
-        run.out.output_dest = 0;
-        run.out.printer_factory = [this] { return std::make_unique<PageSink>(lines); };
+        run.out.set_output_dest(0);
+        run.out.set_printer_factory([this] { return std::make_unique<PageSink>(lines); });
         run.out.report_open();
     }
 };

@@ -120,7 +120,7 @@ const Written& water_supply_outputs() {
         test::ScriptedConsole console;
         Run run(console);
         run.tables.data_path = (fs::path(PNA_EXAMPLES) / "water-supply" / "PNA.DAT").string();
-        run.out.workdir = out->dir.path();
+        run.out.set_workdir(out->dir.path());
         run.clock = [] { return std::string("12:34:56"); };
         ResultsRequest req;
         req.xlsx = out->dir / "結果.xlsx";

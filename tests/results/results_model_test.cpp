@@ -34,7 +34,7 @@ Kept run_keeping(const fs::path& data) {
     test::ScriptedConsole console;
     pna::Run run(console);
     run.tables.data_path = data.string();
-    run.out.workdir = dir.path();
+    run.out.set_workdir(dir.path());
     run.clock = [] { return std::string("12:34:56"); };
     run.keep_results = true;
     const RunEnd end = execute_run(run);
@@ -400,7 +400,7 @@ TEST(ResultsModel, PlainRunKeepsNoResults) {
     test::ScriptedConsole console;
     pna::Run run(console);
     run.tables.data_path = (fs::path(PNA_EXAMPLES) / "minimal" / "PNA.DAT").string();
-    run.out.workdir = dir.path();
+    run.out.set_workdir(dir.path());
     execute_run(run);
     EXPECT_TRUE(run.results.cases.empty());
     EXPECT_FALSE(run.results.cost.has_value());

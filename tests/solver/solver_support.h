@@ -21,8 +21,8 @@ struct SolverRun {
         if (incidence) build_loop_incidence(run);
         // The stages of a case may write to the report (the diameter study of
         // the sizing pass, the cost): give them a report file.
-        run.out.output_dest = 1;
-        run.out.workdir = dir.path();
+        run.out.set_output_dest(1);
+        run.out.set_workdir(dir.path());
         run.out.report_open();
     }
     TempDir dir;

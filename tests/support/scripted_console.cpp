@@ -64,7 +64,7 @@ RunResult run_in(const TempDir& dir, const std::filesystem::path& data, std::deq
     Run run(console);
     run.calculate = calculate;
     run.tables.data_path = data.string();
-    run.out.workdir = dir.path();
+    run.out.set_workdir(dir.path());
     run.clock = [] { return std::string("12:34:56"); };
     RunEnd end = execute_run(run);
     RunResult r;
