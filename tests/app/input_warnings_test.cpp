@@ -105,8 +105,8 @@ TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
         {"a leaving count that is not whole",
          {{16, "1,2,3,,150,100,0,100,120,0,0,1.5"}},
          1,  // pipe 1-3 is not used, and loop section 3-1 has no pipe
-         "16 行目: 節点 1 の出 1.5 は整数ではありません。計算では 1 と読みます",
-         "16: 節点 1 の出 1.5"},
+         "16 行目: 節点 1 (1 番目) の出 1.5 は整数ではありません。計算では 1 と読みます",
+         "16: 節点 1 (1 番目) の出 1.5"},
         {"a price count larger than its rows",
          {{3, "1,0,3,1,1,0,0,0,1,0,1,0,1"}},
          1,
