@@ -69,11 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     pna::Run run(console);
     run.tables.data_path = data_path.string();
-    run.out.workdir = dir;
+    run.out.set_workdir(dir);
     run.clock = [] { return std::string("00:00:00"); };
-    run.out.printer_factory = [&dir]() -> std::unique_ptr<pna::ReportSink> {
+    run.out.set_printer_factory([&dir]() -> std::unique_ptr<pna::ReportSink> {
         return std::make_unique<pna::ReportFile>(dir / pna::kReportFileName);
-    };
+    });
     pna::execute_run(run);
     std::ifstream r(dir / pna::kReportFileName, std::ios::binary);
     std::string report((std::istreambuf_iterator<char>(r)), std::istreambuf_iterator<char>());

@@ -58,7 +58,6 @@ void study_to_progress(Run& run) {
                     "   節   点   口径   水頭   節   点  　口径   水頭   節   点   口径   水頭");
             }
             d.report.page_rows += 1;
-            out.clear_line_buf();
             const int s = r + 90 * p;
             if (s > n) {
                 // Rows after the last section stay empty; the page then ends
@@ -66,10 +65,10 @@ void study_to_progress(Run& run) {
                 out.put_blank_progress();
                 continue;
             }
-            out.line_buf = progress_group(d, s);
-            if (s + 30 <= n) out.line_buf += progress_group(d, s + 30);
-            if (s + 60 <= n) out.line_buf += progress_group(d, s + 60);
-            out.put_progress(out.line_buf);
+            std::string line = progress_group(d, s);
+            if (s + 30 <= n) line += progress_group(d, s + 30);
+            if (s + 60 <= n) line += progress_group(d, s + 60);
+            out.put_progress(line);
             if (d.report.page_rows == 30) {
                 d.report.page_rows = 0;
                 out.put_blank_progress();
@@ -103,14 +102,14 @@ void study_to_report(Run& run) {
                 out.report_line(rule);
             }
             d.report.page_rows += 1;
-            out.clear_line_buf();
+            std::string line;
             const int s = r + 136 * p;
             if (s <= n) {
-                out.line_buf = blanks(7) + report_group(d, s);
+                line = blanks(7) + report_group(d, s);
                 for (int g = 1; g <= 3 && s + 34 * g <= n; ++g)
-                    out.line_buf += blanks(5) + report_group(d, s + 34 * g);
+                    line += blanks(5) + report_group(d, s + 34 * g);
             }
-            out.report_line(out.line_buf);
+            out.report_line(line);
         }
         d.report.page_rows = 0;
         out.report_blank();

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "design/walk_support.h"
+#include "io/location.h"
 #include "model/hydraulics.h"
 #include "model/project_rules.h"
 #include "model/run.h"
@@ -177,11 +178,10 @@ void compute_velocities(Run& run) {
             }
             if (!std::isfinite(d.case_state.sec_velocity(i, j)) ||
                 !std::isfinite(d.case_state.sec_gradient(i, j)))
-                throw std::runtime_error(
-                    "管網 " + std::to_string(i) + " の区間 " + std::to_string(j) + " (" +
-                    d.loops.loop_from(i, j) + " - " + d.loops.loop_to(i, j) +
-                    ") の流速・動水勾配が計算できません (口径 " + plain_text(D) + " m, 延長 " +
-                    plain_text(d.loops.loop_length(i, j)) + " m, 係数 " + plain_text(C) + ")");
+                throw LocatedError(
+                    Location::loop_section(i, j, d.loops.loop_from(i, j), d.loops.loop_to(i, j)),
+                    " の流速・動水勾配が計算できません (口径 " + plain_text(D) + " m, 延長 " +
+                        plain_text(d.loops.loop_length(i, j)) + " m, 係数 " + plain_text(C) + ")");
         }
     }
 }

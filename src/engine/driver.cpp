@@ -7,6 +7,7 @@
 #include "engine/case_loop.h"
 #include "input/reading_order.h"
 #include "io/file_checks.h"
+#include "io/location.h"
 #include "io/report_file.h"
 #include "solver/agricultural_demand.h"
 #include "solver/loop_incidence.h"
@@ -19,12 +20,9 @@ namespace {
 // read, its line and the section.
 std::string diagnose(const Run& run, const std::string& what) {
     if (run.in.is_open() && !run.in.section.empty()) {
-        std::string where = "データファイル " + run.tables.data_path;
-        if (run.describe_line)
-            where += run.in.line() > 0 ? " の " + run.describe_line(run.in.line()) : "";
-        else if (run.in.line() > 0)
-            where += " の " + std::to_string(run.in.line()) + " 行目";
-        return where + " (" + run.in.section + "): " + what;
+        Location where = Location::data_line(run.tables.data_path, run.in.line(), run.in.section);
+        if (run.describe_line && where.line > 0) where.line_text = run.describe_line(where.line);
+        return describe(where) + ": " + what;
     }
     return what;
 }
@@ -52,8 +50,6 @@ void warn_unread_tail(Run& run) {
 void run_steps(Run& run) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
-    out.report_opened = 0;
-    out.clear_line_buf();
     out.put_blank_progress();
     out.put_progress("                          水道　農水　併用プログラム  ");
     out.put_blank_progress();
@@ -71,9 +67,9 @@ void run_steps(Run& run) {
         run,
         {.after_control_record_1 =
              [&] {
-                 out.output_dest = d.control.output_dest;
+                 out.set_output_dest(d.control.output_dest);
                  // The report never replaces the data it was made from.
-                 if (out.output_dest == 1 && same_file(out.report_file(), d.data_path))
+                 if (out.output_dest() == 1 && same_file(out.report_file(), d.data_path))
                      throw FileError("データファイル " + d.data_path + " は報告書ファイル " +
                                      out.report_file().string() +
                                      " と同じファイルです。データファイルの名前を変えてください");
@@ -107,7 +103,7 @@ void finish_run(Run& run) {
     out.report_finish();
 }
 
-void run_calculation(Run& run) {
+RunEnd run_calculation(Run& run) {
     try {
         run_steps(run);
     } catch (const RunEnd&) {
@@ -127,13 +123,13 @@ void run_calculation(Run& run) {
         }
         run.out.error_exit(what);
     }
-    throw RunEnd{RunEnd::Reason::Normal, {}};
+    return RunEnd{RunEnd::Reason::Normal, {}};
 }
 
 RunEnd execute_run(Run& run) {
     RunEnd end{RunEnd::Reason::Error, {}};
     try {
-        run_calculation(run);
+        end = run_calculation(run);
     } catch (const RunEnd& e) {
         end = e;
     }

@@ -6,9 +6,9 @@
 
 namespace pna {
 
-// The whole run, from the banner to the closing step. Always ends by throwing
-// RunEnd (normal end, "いいえ", or the error exit).
-void run_calculation(Run& run);
+// The whole run, from the banner to the closing step. Returns the normal end;
+// the answer "いいえ" and the error exit leave by throwing RunEnd.
+RunEnd run_calculation(Run& run);
 
 // Runs the calculation and returns how it ended, with the data file closed.
 RunEnd execute_run(Run& run);

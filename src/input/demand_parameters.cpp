@@ -106,23 +106,22 @@ void read_agricultural_parameters(Run& run) {
         skip_section(run);
         for (int t = 1; t <= d.params.soil_count; ++t) d.params.ordinary_depth(t) = in.read_real();
         if (d.control.check_flag != 0) {
-            out.line_buf = "   土壌名　　　       ";
+            std::string line = "   土壌名　　　       ";
             for (int t = 1; t <= d.params.soil_count; ++t)
-                out.line_buf += pad_right(7, d.params.soil_name(t));
-            out.put_progress(out.line_buf);
-            out.line_buf = "   代かき減水深  ";
+                line += pad_right(7, d.params.soil_name(t));
+            out.put_progress(line);
+            line = "   代かき減水深  ";
             for (int t = 1; t <= d.params.soil_count; ++t)
-                out.line_buf += fmt_right("######0", d.params.puddling_depth(t));
-            out.put_progress(out.line_buf);
-            out.line_buf = "   管理　減水深  ";
+                line += fmt_right("######0", d.params.puddling_depth(t));
+            out.put_progress(line);
+            line = "   管理　減水深  ";
             for (int t = 1; t <= d.params.soil_count; ++t)
-                out.line_buf += fmt_right("######0", d.params.management_depth(t));
-            out.put_progress(out.line_buf);
-            out.line_buf = "   普通期減水深  ";
+                line += fmt_right("######0", d.params.management_depth(t));
+            out.put_progress(line);
+            line = "   普通期減水深  ";
             for (int t = 1; t <= d.params.soil_count; ++t)
-                out.line_buf += fmt_right("######0", d.params.ordinary_depth(t));
-            out.put_progress(out.line_buf);
-            out.clear_line_buf();
+                line += fmt_right("######0", d.params.ordinary_depth(t));
+            out.put_progress(line);
         }
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/control_records.h"
+#include "io/location.h"
 #include "model/run.h"
 
 namespace pna {
@@ -52,7 +53,7 @@ void read_loop_list(Run& run) {
     for (int l = 1; l <= d.loops.loop_count; ++l)
         if (d.loops.loop_entry_count(l) == 0)
             throw DataError(
-                "管網 " + std::to_string(l) +
+                describe(Location::of_loop(l)) +
                 " に節点がありません (管網の区切りの空行が続いているか、E の直前にあります)");
 
     d.loops.loop_sec_count.dim(d.loops.loop_count);

@@ -2,6 +2,7 @@
 #include "input/network_records.h"
 
 #include "input/control_records.h"
+#include "io/location.h"
 #include "model/project_rules.h"
 #include "model/run.h"
 
@@ -25,16 +26,16 @@ void read_network_records(Run& run) {
             d.network.link_succ(i, j) = in.read_text();
             // "E" ends the list, so a node of that name could never have a record.
             if (d.network.link_succ(i, j) == "E" && d.network.link_node(i) != "E")
-                throw DataError("節点 " + d.network.link_node(i) +
+                throw DataError(describe(Location::of_node(i, d.network.link_node(i))) +
                                 " の後続点が E です。E は管網データの"
                                 "終わりの印なので、節点名には使えません");
         }
         for (int j = 1; j <= 3; ++j) {
             d.network.link_diam(i, j) = in.read_real();
             if (d.network.link_diam(i, j) < 0)
-                throw DataError(
-                    "節点 " + d.network.link_node(i) + " の後続点 " + std::to_string(j) +
-                    " への管路の口径が負の値です: " + plain_text(d.network.link_diam(i, j)));
+                throw DataError(describe(Location::of_node(i, d.network.link_node(i))) +
+                                " の後続点 " + std::to_string(j) + " への管路の口径が負の値です: " +
+                                plain_text(d.network.link_diam(i, j)));
         }
         for (int j = 1; j <= 3; ++j) d.network.link_length(i, j) = in.read_real();
         if (with_types)

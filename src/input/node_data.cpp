@@ -82,12 +82,10 @@ void read_node_data(Run& run) {
             d.report.echo_rows += 1;
             const int secs = d.loops.secs(l);
             if (secs > 0) {
-                out.line_buf = "       ";
-                for (int k = 1; k <= secs; ++k)
-                    out.line_buf += pad_right(5, d.loops.loop_from(l, k));
-                out.line_buf += pad_right(5, d.loops.loop_to(l, secs));
-                out.put_progress(out.line_buf);
-                out.clear_line_buf();
+                std::string line = "       ";
+                for (int k = 1; k <= secs; ++k) line += pad_right(5, d.loops.loop_from(l, k));
+                line += pad_right(5, d.loops.loop_to(l, secs));
+                out.put_progress(line);
             }
             if (l != d.loops.loop_count && d.report.echo_rows == 32) {
                 d.report.echo_rows = 0;

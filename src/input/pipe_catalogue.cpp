@@ -19,11 +19,9 @@ void read_pipe_types(Run& run) {
     skip_section(run);
     for (int t = 1; t <= types; ++t) d.catalogue.pipe_type_name(t) = in.read_text();
     if (d.control.check_flag != 0) {
-        out.line_buf = "    管  種       ";
-        for (int t = 1; t <= types; ++t)
-            out.line_buf += pad_right(7, d.catalogue.pipe_type_name(t));
-        out.put_progress(out.line_buf);
-        out.clear_line_buf();
+        std::string line = "    管  種       ";
+        for (int t = 1; t <= types; ++t) line += pad_right(7, d.catalogue.pipe_type_name(t));
+        out.put_progress(line);
         out.put_blank_progress();
     }
 
@@ -127,25 +125,23 @@ void read_sizing_data(Run& run) {
         out.put_blank_progress();
         if (d.control.check_flag == 0) return;
 
+        std::string line;
         if (d.control.project_kind == 2) {
-            out.line_buf = "             普通";
-            for (int k = 1; k <= d.control.case_count - 1; ++k)
-                out.line_buf += fmt_right("###0", k) + "日";
+            line = "             普通";
+            for (int k = 1; k <= d.control.case_count - 1; ++k) line += fmt_right("###0", k) + "日";
         } else {
-            out.line_buf = "             平常";
-            for (int k = 1; k <= d.control.case_count - 1; ++k)
-                out.line_buf += "   火" + fmt_right("0", k);
+            line = "             平常";
+            for (int k = 1; k <= d.control.case_count - 1; ++k) line += "   火" + fmt_right("0", k);
         }
-        out.put_progress(out.line_buf);
-        out.line_buf = "   　仮口径";
+        out.put_progress(line);
+        line = "   　仮口径";
         for (int c = 1; c <= d.control.case_count; ++c)
-            out.line_buf += fmt_right("#####0", d.catalogue.prov_diam(c));
-        out.put_progress(out.line_buf);
-        out.line_buf = "   　仮勾配";
+            line += fmt_right("#####0", d.catalogue.prov_diam(c));
+        out.put_progress(line);
+        line = "   　仮勾配";
         for (int c = 1; c <= d.control.case_count; ++c)
-            out.line_buf += fmt_right("###0.0", d.catalogue.prov_gradient(c));
-        out.put_progress(out.line_buf);
-        out.clear_line_buf();
+            line += fmt_right("###0.0", d.catalogue.prov_gradient(c));
+        out.put_progress(line);
         for (int i = 0; i < 3; ++i) out.put_blank_progress();
         if (d.control.check_flag == 1 && d.catalogue.prov_gradient(d.control.case_count) == 0)
             out.put_progress("   警告   ********** 仮動水勾配が足りません **********");

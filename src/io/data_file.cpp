@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/file_checks.h"
+#include "io/location.h"
 #include "io/text.h"
 
 namespace pna {
@@ -157,11 +158,7 @@ std::string DataFile::warn_unencodable(std::string utf8) {
 }
 
 std::string DataFile::place(int line) const {
-    std::string p = "データファイル";
-    if (!path_.empty()) p += " " + path_;
-    if (line > 0) p += " の " + std::to_string(line) + " 行目";
-    if (!section.empty()) p += " (" + section + ")";
-    return p;
+    return describe(Location::data_line(path_, line, section));
 }
 
 void DataFile::open_text(std::string utf8_text) {

@@ -27,33 +27,33 @@ void OutputChannel::put_progress(const std::string& text) {
 }
 
 std::filesystem::path OutputChannel::report_file() const {
-    return report_path.empty() ? workdir / kReportFileName : report_path;
+    return report_path_.empty() ? workdir_ / kReportFileName : report_path_;
 }
 
 void OutputChannel::report_open() {
-    report_opened = 1;
-    if (output_dest == 1) {
+    report_opened_ = true;
+    if (output_dest_ == 1) {
         sink_ = std::make_unique<ReportFile>(report_file());
         return;
     }
-    if (!printer_factory)
+    if (!printer_factory_)
         throw std::runtime_error("プリンタへの出力はこの画面からは使用できません");
-    sink_ = printer_factory();
+    sink_ = printer_factory_();
 }
 
 void OutputChannel::report_flush() {
-    if (sink_ && report_opened == 1) sink_->flush();
+    if (sink_ && report_opened_) sink_->flush();
 }
 
 void OutputChannel::report_finish() {
-    if (report_opened != 1) return;
-    report_opened = 0;
+    if (!report_opened_) return;
+    report_opened_ = false;
     if (sink_) sink_->close();
 }
 
 void OutputChannel::report_close() {
-    if (report_opened != 1) return;
-    report_opened = 0;
+    if (!report_opened_) return;
+    report_opened_ = false;
     if (!sink_) return;
     try {
         sink_->close();
@@ -64,7 +64,7 @@ void OutputChannel::report_close() {
 }
 
 void OutputChannel::report_line(const std::string& text) {
-    if (!sink_ || report_opened != 1) throw std::runtime_error("報告書が開かれていません");
+    if (!sink_ || !report_opened_) throw std::runtime_error("報告書が開かれていません");
     sink_->line(text);
 }
 
@@ -84,31 +84,26 @@ void OutputChannel::report_line_tab(const std::string& text, int16_t column,
 }
 
 void OutputChannel::report_new_page() {
-    if (!sink_ || report_opened != 1) throw std::runtime_error("報告書が開かれていません");
+    if (!sink_ || !report_opened_) throw std::runtime_error("報告書が開かれていません");
     sink_->new_page();
 }
 
 Answer OutputChannel::ask(const std::string& message, DialogKind kind, const std::string& caption) {
     // The report file holds the whole report while a question waits.
     if (flush_before_question_) report_flush();
-    dlg_message = message;
-    dlg_kind = kind;
-    dlg_caption = caption;
-    dlg_answer = console_.ask(message, kind, caption);
-    if (dlg_answer != Answer::Yes) dlg_answer = Answer::No;
-    return dlg_answer;
+    // Anything but はい counts as いいえ.
+    return console_.ask(message, kind, caption) == Answer::Yes ? Answer::Yes : Answer::No;
 }
 
 void OutputChannel::confirm_continue() {
-    last_answer = ask("処理を続行しますか。", DialogKind::YesNo, "水理計算");
-    if (last_answer == Answer::No) {
+    if (ask("処理を続行しますか。", DialogKind::YesNo, "水理計算") == Answer::No) {
         report_close();
         throw RunEnd{RunEnd::Reason::Declined, {}};
     }
 }
 
 void OutputChannel::notify_finish() {
-    last_answer = ask("水理計算を終了します。", DialogKind::Ok, "水理計算");
+    ask("水理計算を終了します。", DialogKind::Ok, "水理計算");
 }
 
 void OutputChannel::error_exit(const std::string& diagnostic) {
@@ -120,7 +115,7 @@ void OutputChannel::error_exit(const std::string& diagnostic) {
     } catch (...) {
     }
     flush_before_question_ = false;
-    last_answer = ask("エラーが起こったため水理計算を終了します。", DialogKind::Ok, "水理計算");
+    ask("エラーが起こったため水理計算を終了します。", DialogKind::Ok, "水理計算");
     flush_before_question_ = true;
     report_close();
     throw RunEnd{RunEnd::Reason::Error, diagnostic};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "io/console.h"
 #include "io/format.h"
@@ -14,9 +15,9 @@
 
 namespace pna {
 
-// How a run ended. Thrown by the output channel when the run must end (the
-// answer "いいえ", the error exit) and at the normal end of the run; caught once
-// by the front end, which then ends the program.
+// How a run ended. The normal end is returned by the driver; the answer
+// "いいえ" and the error exit are thrown by the output channel as this type and
+// caught once, by the driver, which hands it to the front end.
 struct RunEnd {
     enum class Reason { Normal, Declined, Error };
     Reason reason;
@@ -36,7 +37,6 @@ class OutputChannel {
     // ---- progress list
     void put_progress(const std::string& text);
     void put_blank_progress() { put_progress(std::string()); }
-    void clear_line_buf() { line_buf.clear(); }
     // A warning: a progress line "警告: <text>", handed to the console's warning
     // path as well. The run goes on.
     void warn(const std::string& text);
@@ -62,20 +62,19 @@ class OutputChannel {
     void notify_finish();
     [[noreturn]] void error_exit(const std::string& diagnostic);
 
-    std::string line_buf;     // shared line buffer
-    int16_t output_dest = 0;  // 1 = report file, other = printer
-    int report_opened = 0;    // 1 once report_open has run
-    std::string dlg_message;
-    DialogKind dlg_kind = DialogKind::Ok;
-    std::string dlg_caption;
-    Answer dlg_answer = Answer::No;
-    Answer last_answer = Answer::No;
-
-    std::filesystem::path workdir = ".";  // where the report file is created
+    // ---- where the report goes
+    // 1: the report file; any other value: the printer (control record 1).
+    int16_t output_dest() const { return output_dest_; }
+    void set_output_dest(int16_t dest) { output_dest_ = dest; }
+    bool report_is_open() const { return report_opened_; }
+    // The folder of the report file when no report file is chosen.
+    const std::filesystem::path& workdir() const { return workdir_; }
+    void set_workdir(std::filesystem::path dir) { workdir_ = std::move(dir); }
     // The report file chosen by the user; empty: kReportFileName in workdir.
-    std::filesystem::path report_path;
+    void set_report_path(std::filesystem::path path) { report_path_ = std::move(path); }
     std::filesystem::path report_file() const;
-    PrinterFactory printer_factory;  // empty: no printer on this front end
+    // Empty: this front end has no printer.
+    void set_printer_factory(PrinterFactory factory) { printer_factory_ = std::move(factory); }
     // Where the report went, once opened (file path or printer description).
     std::string report_where() const { return sink_ ? sink_->where() : std::string(); }
 
@@ -84,6 +83,11 @@ class OutputChannel {
     ProgressList progress_;
     std::unique_ptr<ReportSink> sink_;
     bool flush_before_question_ = true;
+    int16_t output_dest_ = 0;
+    bool report_opened_ = false;
+    std::filesystem::path workdir_ = ".";
+    std::filesystem::path report_path_;
+    PrinterFactory printer_factory_;
 };
 
 }  // namespace pna

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "design/pressure_devices.h"
+#include "io/location.h"
 #include "model/project_rules.h"
 #include "prep/quiet_read.h"
 #include "solver/agricultural_demand.h"
@@ -343,8 +344,9 @@ class Checker {
             for (const auto& [count, what] : {std::pair{d_.network.link_in_count(i), "入"},
                                               std::pair{d_.network.link_out_count(i), "出"}})
                 if (count != std::floor(count))
-                    add(net_line(i), "節点 " + d_.network.link_node(i) + " の" + what + " " +
-                                         num(count) + " は整数ではありません。計算では " +
+                    add(net_line(i), describe(Location::of_node(i, d_.network.link_node(i))) +
+                                         " の" + what + " " + num(count) +
+                                         " は整数ではありません。計算では " +
                                          std::to_string(whole(count)) + " と読みます");
             for (int j = 1; j <= std::min(outs(i), 3); ++j) {
                 if (d_.network.link_succ(i, j).empty()) continue;
@@ -368,9 +370,9 @@ class Checker {
             for (int j = 1; j <= 3; ++j)
                 if (d_.network.link_succ(i, j).empty() != (j > out)) slots_ok = false;
             if (!slots_ok)
-                add(net_line(i), "節点 " + d_.network.link_node(i) + " の出は " +
-                                     num(d_.network.link_out_count(i)) + " ですが、後続点は " +
-                                     std::to_string(given) +
+                add(net_line(i), describe(Location::of_node(i, d_.network.link_node(i))) +
+                                     " の出は " + num(d_.network.link_out_count(i)) +
+                                     " ですが、後続点は " + std::to_string(given) +
                                      " つ書かれています (後続点 1 から出の数までだけが使われます)");
             for (int j = 1; j <= std::min(out, 3); ++j) {
                 const std::string& s = d_.network.link_succ(i, j);
@@ -403,8 +405,8 @@ class Checker {
         }
         for (int i = 1; i <= n; ++i) {
             if (in_actual[i] != d_.network.link_in_count(i))
-                add(net_line(i), "節点 " + d_.network.link_node(i) + " の入は " +
-                                     num(d_.network.link_in_count(i)) +
+                add(net_line(i), describe(Location::of_node(i, d_.network.link_node(i))) +
+                                     " の入は " + num(d_.network.link_in_count(i)) +
                                      " ですが、この節点を後続点とする管路は " +
                                      std::to_string(in_actual[i]) + " 本です");
             const int o = whole(d_.network.link_out_count(i)),
@@ -418,8 +420,8 @@ class Checker {
             }
             if (!has_rule(o, a))
                 add(net_line(i),
-                    "節点 " + d_.network.link_node(i) + " の出 " + std::to_string(o) + "・入 " +
-                        std::to_string(a) +
+                    describe(Location::of_node(i, d_.network.link_node(i))) + " の出 " +
+                        std::to_string(o) + "・入 " + std::to_string(a) +
                         " の組合せには流量の積み上げ規則がありません。計算が終わりません");
         }
         directed_cycle();
@@ -557,7 +559,7 @@ class Checker {
                         }
                     }
                 if (!found)
-                    add(line_at(l, k), kind + std::to_string(l) + " の区間 " + from + "-" + to +
+                    add(line_at(l, k), describe(Location::loop_section(l, k, from, to)) +
                                            " をつなぐ管路が管網データにありません");
             }
         }
@@ -610,19 +612,19 @@ class Checker {
             const int line = record_line("節点データ", i);
             const std::string& name = d_.network.link_node(i);
             if (d_.network.node_present(i) < 0)
-                add(line, "節点 " + name + " の" +
+                add(line, describe(Location::of_node(i, name)) + " の" +
                               (d_.control.project_kind == 2 ? "面積" : "現在給水人口") +
                               "が負の値 " + num(d_.network.node_present(i)) + " です");
             if (d_.control.project_kind != 2) continue;
             if (d_.network.node_soil(i) > static_cast<float>(d_.params.soil_count))
-                add(line, "節点 " + name + " の土壌番号 " + num(d_.network.node_soil(i)) +
-                              " は土壌の表 (" + std::to_string(d_.params.soil_count) +
-                              " 種) にありません");
+                add(line, describe(Location::of_node(i, name)) + " の土壌番号 " +
+                              num(d_.network.node_soil(i)) + " は土壌の表 (" +
+                              std::to_string(d_.params.soil_count) + " 種) にありません");
             // The reader stores a rotation day one up, after the ordinary period.
             if (d_.network.node_days(i) > static_cast<float>(d_.control.case_count))
-                add(line, "節点 " + name + " の代かき日 " + num(d_.network.node_days(i) - 1) +
-                              " は輪番日数 " + std::to_string(d_.control.case_count - 1) +
-                              " を超えています");
+                add(line, describe(Location::of_node(i, name)) + " の代かき日 " +
+                              num(d_.network.node_days(i) - 1) + " は輪番日数 " +
+                              std::to_string(d_.control.case_count - 1) + " を超えています");
         }
     }
 
@@ -710,12 +712,10 @@ namespace pna::prep {
 namespace {
 
 std::string placed(const Run& run, const Problem& p) {
-    std::string where = "データファイル " + run.tables.data_path;
+    Location where = Location::data_line(run.tables.data_path, p.line);
     // A run from a workbook names the sheet and row the line was made from.
-    if (p.line > 0)
-        where += " の " +
-                 (run.describe_line ? run.describe_line(p.line) : std::to_string(p.line) + " 行目");
-    return where + ": " + p.text;
+    if (p.line > 0 && run.describe_line) where.line_text = run.describe_line(p.line);
+    return describe(where) + ": " + p.text;
 }
 
 }  // namespace

@@ -75,8 +75,8 @@ PipeDiameters calculated_diameters(const std::filesystem::path& data_path) {
     QuietConsole console;
     Run run(console);
     run.tables.data_path = data_path.string();
-    run.out.workdir = scratch.path();
-    run.out.printer_factory = [] { return std::make_unique<DiscardedReport>(); };
+    run.out.set_workdir(scratch.path());
+    run.out.set_printer_factory([] { return std::make_unique<DiscardedReport>(); });
     PipeDiameters diameters;
     run.after_cases = [&diameters](Run& r) { diameters = diameters_of(r.tables); };
     const RunEnd end = execute_run(run);

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "io/data_file.h"
+#include "io/location.h"
 #include "model/project_rules.h"
 
 namespace pna::prep {
@@ -127,8 +128,7 @@ class BookWriter {
         return i < v.size() ? v[i] : none;
     }
     void warn(const FieldRec& f, const std::string& what) {
-        out_.warnings.push_back("データファイル " + std::to_string(f.line) + " 行目 (" + f.section +
-                                "): " + what);
+        out_.warnings.push_back(describe(Location::data_line({}, f.line, f.section)) + ": " + what);
     }
     void control();
     void demand();
@@ -1108,10 +1108,8 @@ std::string DataFromBook::place_of_line(int line) const {
 
 BookFromData book_from_data(const QuietRead& r) {
     if (!r.complete)
-        throw std::runtime_error(
-            (r.error_line > 0 ? std::to_string(r.error_line) + " 行目" : std::string()) +
-            (r.error_section.empty() ? "" : " (" + r.error_section + ")") + ": " + r.error +
-            " (--check で確かめてください)");
+        throw std::runtime_error(describe(Location::data_line({}, r.error_line, r.error_section)) +
+                                 ": " + r.error + " (--check で確かめてください)");
     return BookWriter(r).build();
 }
 

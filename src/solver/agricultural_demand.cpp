@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/location.h"
 #include "model/project_rules.h"
 #include "model/run.h"
 #include "solver/flow_accumulation.h"
@@ -20,10 +21,10 @@ namespace {
 double depth_flow(const Tables& d, int n, float depth, const char* what) {
     const double v = depth_flow_m3s(depth, d.network.node_present(n), d.params.sprinkling_factor);
     if (!std::isfinite(v))
-        throw std::runtime_error("節点 " + d.loops.node_name(n) + " の" + what +
-                                 "の水量が計算できません (面積 " +
-                                 plain_text(d.network.node_present(n)) + " m2、散水係数 " +
-                                 plain_text(d.params.sprinkling_factor) + ")");
+        throw LocatedError(Location::of_node(n, d.loops.node_name(n)),
+                           std::string(" の") + what + "の水量が計算できません (面積 " +
+                               plain_text(d.network.node_present(n)) + " m2、散水係数 " +
+                               plain_text(d.params.sprinkling_factor) + ")");
     return v;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "io/format.h"
+#include "io/location.h"
 #include "model/hydraulics.h"
 #include "model/project_rules.h"
 #include "model/run.h"
@@ -23,17 +24,15 @@ float as_mm(float metres) {
     return static_cast<float>(static_cast<double>(metres) * 1000.0);
 }
 
-std::string case_label(const Tables& d) {
-    std::string label = "ケース " + std::to_string(d.case_no);
-    if (d.control.case_name.exists() && d.case_no >= 0 && d.case_no <= d.control.case_name.hi() &&
-        !d.control.case_name(d.case_no).empty())
-        label += " (" + d.control.case_name(d.case_no) + ")";
-    return label;
+Location case_at(const Tables& d) {
+    std::string name;
+    if (d.control.case_name.exists() && d.case_no >= 0 && d.case_no <= d.control.case_name.hi())
+        name = d.control.case_name(d.case_no);
+    return Location::of_case(d.case_no, name);
 }
 
-std::string section_label(const Tables& d, int l, int k) {
-    return "管網 " + std::to_string(l) + " の区間 " + d.loops.loop_from(l, k) + " - " +
-           d.loops.loop_to(l, k);
+Location section_at(const Tables& d, int l, int k) {
+    return Location::loop_section(l, k, d.loops.loop_from(l, k), d.loops.loop_to(l, k));
 }
 
 }  // namespace
@@ -54,18 +53,17 @@ void set_provisional_diameters(Run& run) {
             const float mm = as_mm(d.loops.loop_diam_input(l, k));
             if (mm > 10.0f) continue;  // a given pipe
             if (!(prov_mm > 0.0f))
-                throw std::runtime_error(case_label(d) + " の仮口径が " + plain_text(prov_mm) +
-                                         " mm のため口径を決定できません (" +
-                                         section_label(d, l, k) + ")");
+                throw LocatedError(case_at(d), " の仮口径が " + plain_text(prov_mm) +
+                                                   " mm のため口径を決定できません (" +
+                                                   describe(section_at(d, l, k)) + ")");
             if (!(prov_grad > 0.0f))
-                throw std::runtime_error(case_label(d) + " の仮動水勾配が " +
-                                         plain_text(prov_grad) + " のため口径を決定できません (" +
-                                         section_label(d, l, k) + ")");
+                throw LocatedError(case_at(d), " の仮動水勾配が " + plain_text(prov_grad) +
+                                                   " のため口径を決定できません (" +
+                                                   describe(section_at(d, l, k)) + ")");
             if (d.loops.loop_sec_no(l, k) == 0.0f)
-                throw std::runtime_error(section_label(d, l, k) + " には接続管路が有りません");
+                throw LocatedError(section_at(d, l, k), " には接続管路が有りません");
             if (d.loops.loop_length(l, k) == 0.0f)
-                throw std::runtime_error(section_label(d, l, k) +
-                                         " は管路長が 0 のため口径を決定できません");
+                throw LocatedError(section_at(d, l, k), " は管路長が 0 のため口径を決定できません");
         }
     }
     for (int l = 1; l <= d.loops.loop_count; ++l) {
@@ -119,9 +117,9 @@ void size_from_gradients(Run& run) {
             // balancing, without naming the section that caused it.
             const float sized = d.loops.loop_diam(l, k);
             if (!std::isfinite(sized) || !(sized > 0.0f))
-                throw std::runtime_error(section_label(d, l, k) +
-                                         " の口径が求まりません (動水勾配 " +
-                                         plain_text(d.case_state.loop_gradient(l, k)) + ")");
+                throw LocatedError(section_at(d, l, k),
+                                   " の口径が求まりません (動水勾配 " +
+                                       plain_text(d.case_state.loop_gradient(l, k)) + ")");
         }
     }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/location.h"
 #include "model/run.h"
 #include "solver/loop_incidence.h"
 
@@ -86,7 +87,7 @@ std::string progress_line(const Tables& d, int n) {
 }
 
 std::string node_text(const Tables& d, int n) {
-    return "節点 " + d.loops.node_name(n) + " (" + std::to_string(n) + " 番目)";
+    return describe(Location::of_node(n, d.loops.node_name(n)));
 }
 
 }  // namespace

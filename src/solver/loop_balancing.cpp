@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/location.h"
 #include "model/hydraulics.h"
 #include "model/project_rules.h"
 #include "model/run.h"
@@ -21,9 +22,8 @@ namespace pna {
 
 namespace {
 
-std::string section_text(const Tables& d, int l, int k) {
-    return "管網 " + plain_text(d.loops.loop_id(l)) + " の区間 " + std::to_string(k) + " (" +
-           d.loops.loop_from(l, k) + " - " + d.loops.loop_to(l, k) + ")";
+Location section_at(const Tables& d, int l, int k) {
+    return Location::loop_section(l, k, d.loops.loop_from(l, k), d.loops.loop_to(l, k));
 }
 
 // Where given node flows (flow mode 1) feed a loss too large to hold, the node whose flow
@@ -36,9 +36,9 @@ std::string largest_given_flow(const Tables& d) {
                            std::fabs(d.network.node_case_flow(at, d.case_no)))
             at = n;
     if (at == 0) return std::string();
-    return "。ケース " + std::to_string(d.case_no) + " で最も大きな節点流量は節点 " +
-           d.network.link_node(at) + " の " + plain_text(d.network.node_case_flow(at, d.case_no)) +
-           " L/s です";
+    return "。" + describe(Location::of_case(d.case_no)) + " で最も大きな節点流量は" +
+           describe(Location::of_node(at, d.network.link_node(at))) + " の " +
+           plain_text(d.network.node_case_flow(at, d.case_no)) + " L/s です";
 }
 
 }  // namespace
@@ -193,9 +193,8 @@ void balance_loops(Run& run) {
             // A loop section that no pipe of the network records joins (already
             // reported by the entry check) has no diameter to compute with.
             if (d.loops.loop_sec_no(l, k) == 0 && !(D > 0))
-                throw std::runtime_error(
-                    section_text(d, l, k) +
-                    " を結ぶ管路が管網データにないため、損失水頭を計算できません");
+                throw LocatedError(section_at(d, l, k),
+                                   " を結ぶ管路が管網データにないため、損失水頭を計算できません");
             s.len = d.loops.loop_length(l, k);
             s.weston = is_small_water_pipe(d.control.project_kind, D);
             if (s.weston) {
@@ -203,14 +202,15 @@ void balance_loops(Run& run) {
                 s.weston_a = weston_diameter_term(dd);
                 s.len_over_d = s.len / dd;
                 if (!(D > 0) || !std::isfinite(s.len_over_d))
-                    throw std::runtime_error(section_text(d, l, k) + " の管径が " + plain_text(D) +
-                                             " m のため、損失水頭を計算できません");
+                    throw LocatedError(
+                        section_at(d, l, k),
+                        " の管径が " + plain_text(D) + " m のため、損失水頭を計算できません");
             } else {
                 s.hw_coef = hazen_williams_resistance(C, dd);
                 if (!std::isfinite(s.hw_coef))
-                    throw std::runtime_error(section_text(d, l, k) + " の管径 " + plain_text(D) +
-                                             " m、C 値 " + plain_text(C) +
-                                             " では損失水頭を計算できません");
+                    throw LocatedError(section_at(d, l, k), " の管径 " + plain_text(D) +
+                                                                " m、C 値 " + plain_text(C) +
+                                                                " では損失水頭を計算できません");
             }
         }
     }
@@ -238,10 +238,10 @@ void balance_loops(Run& run) {
         // The loss is kept as a 32-bit float: beyond its range it could not be
         // stored, let alone printed.
         if (!std::isfinite(h) || std::fabs(h) > std::numeric_limits<float>::max())
-            throw std::runtime_error(section_text(d, s.l, s.k) +
-                                     " の損失水頭が計算できません (流量 " + plain_text(q * 1000.0) +
-                                     " L/s)。節点の流量と口径を確かめてください" +
-                                     largest_given_flow(d));
+            throw LocatedError(section_at(d, s.l, s.k),
+                               " の損失水頭が計算できません (流量 " + plain_text(q * 1000.0) +
+                                   " L/s)。節点の流量と口径を確かめてください" +
+                                   largest_given_flow(d));
         return q < 0 ? -h : h;
     };
 
@@ -303,8 +303,8 @@ void balance_loops(Run& run) {
                 const float corr =
                     static_cast<float>(-1.0 * h_total / (kHazenWilliamsExponent * sum) / 1000.0);
                 if (!std::isfinite(corr))
-                    throw std::runtime_error(
-                        "管網 " + plain_text(d.loops.loop_id(l)) +
+                    throw LocatedError(
+                        Location::of_loop(l),
                         " の流量補正量が計算できません (Σh = " + plain_text(h_total) + ")");
                 w.correction[static_cast<size_t>(l)] = corr;
             }
@@ -337,7 +337,7 @@ void balance_loops(Run& run) {
     // squared loop sums; the method ends when one measurement finds every
     // closed loop within the tolerance, as the corrections do.
     auto bound_failure = [&](int l) {
-        return "管網 " + plain_text(d.loops.loop_id(l)) + " が " + std::to_string(pass_bound) +
+        return describe(Location::of_loop(l)) + " が " + std::to_string(pass_bound) +
                " 回の修正で収束しません (閉合誤差 " +
                plain_text(w.closure[static_cast<size_t>(l)]) + " m)";
     };
@@ -352,9 +352,9 @@ void balance_loops(Run& run) {
                 unknown[static_cast<size_t>(l)] = static_cast<int>(closed_ids.size());
                 closed_ids.push_back(l);
             } else if (!empty && 9e-5f > d.control.closure_tol) {
-                throw std::runtime_error("管網 " + plain_text(d.loops.loop_id(l)) +
-                                         " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
-                                         plain_text(d.control.closure_tol) + " m 以下になりません");
+                throw LocatedError(Location::of_loop(l),
+                                   " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
+                                       plain_text(d.control.closure_tol) + " m 以下になりません");
             }
         }
         const size_t n = closed_ids.size();
@@ -449,14 +449,15 @@ void balance_loops(Run& run) {
         while (w.closure[static_cast<size_t>(i)] > d.control.closure_tol) {
             // A loop without sections keeps its starting closure error.
             if (loops[static_cast<size_t>(i)].empty())
-                throw std::runtime_error(
-                    "管網 " + plain_text(d.loops.loop_id(i)) + " に区間がないため、閉合誤差 " +
-                    plain_text(w.closure[static_cast<size_t>(i)]) + " m が計算精度 " +
-                    plain_text(d.control.closure_tol) + " m 以下になりません");
+                throw LocatedError(Location::of_loop(i),
+                                   " に区間がないため、閉合誤差 " +
+                                       plain_text(w.closure[static_cast<size_t>(i)]) +
+                                       " m が計算精度 " + plain_text(d.control.closure_tol) +
+                                       " m 以下になりません");
             if (d.loops.open_route(i) != 0 && w.closure[static_cast<size_t>(i)] == 9e-5f)
-                throw std::runtime_error("管網 " + plain_text(d.loops.loop_id(i)) +
-                                         " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
-                                         plain_text(d.control.closure_tol) + " m 以下になりません");
+                throw LocatedError(Location::of_loop(i),
+                                   " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
+                                       plain_text(d.control.closure_tol) + " m 以下になりません");
             if (passes >= pass_bound) {
                 finish_by_newton(i);
                 return;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/location.h"
 #include "model/project_rules.h"
 #include "model/run.h"
 
@@ -22,9 +23,9 @@ int slot_count(const Tables& d, float count, int node, const char* what) {
     if (count >= 4) {
         std::string name =
             node >= 0 && node <= d.loops.node_name.hi() ? d.loops.node_name(node) : std::string();
-        throw std::runtime_error("節点 " + name + " (" + std::to_string(node) + " 番目) の" + what +
-                                 "の数 " + plain_text(count) +
-                                 " が 1 節点の管路数 3 を超えています");
+        throw LocatedError(Location::of_node(node, name),
+                           std::string(" の") + what + "の数 " + plain_text(count) +
+                               " が 1 節点の管路数 3 を超えています");
     }
     return static_cast<int>(std::floor(count));
 }
@@ -106,9 +107,9 @@ void build_loop_incidence(Run& run) {
         auto it = arriving.find(d.network.link_node(a));
         if (it == arriving.end()) continue;
         if (it->second.size() > 3)
-            throw std::runtime_error("節点 " + d.network.link_node(a) + " に到着する管路が " +
-                                     std::to_string(it->second.size()) +
-                                     " 本あります (1 節点に 3 本まで)");
+            throw LocatedError(Location::of_node(a, d.network.link_node(a)),
+                               " に到着する管路が " + std::to_string(it->second.size()) +
+                                   " 本あります (1 節点に 3 本まで)");
         int m = 0;
         for (const Slot& p : it->second)
             d.loops.in_sec_no(a, ++m) = d.loops.out_sec_no(p.rec, p.slot);

@@ -125,7 +125,7 @@ std::vector<BadInput> catalogue() {
         p.records[1].length[0] = 0;
         v.push_back({"a section to size of length 0",
                      data_file_text(p),
-                     {"管網 2 の区間 3 - 2 は管路長が 0"}});
+                     {"管網 2 の区間 4 (3 - 2) は管路長が 0"}});
         p = grid_sizing();
         p.prov_gradient = {0};
         v.push_back({"a provisional gradient of 0",
@@ -141,7 +141,7 @@ std::vector<BadInput> catalogue() {
         p.loops = {{"S", "A", "X", "B", "S"}};
         v.push_back({"four pipes arriving at a node",
                      data_file_text(p),
-                     {"節点 X に到着する管路が 4 本あります"}});
+                     {"節点 X (6 番目) に到着する管路が 4 本あります"}});
     }
     {
         // The pipe 5-6 of the records is given with diameter 0, which means no

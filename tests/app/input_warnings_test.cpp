@@ -40,7 +40,8 @@ TEST(BeginnerMistakes, AnImpossibleDemandIsNamedWhereItsLossCannotBeHeld) {
     EXPECT_NE(run.err.find("管網 1 の区間"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("の損失水頭が計算できません (流量 "), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("計算できない数値"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("最も大きな節点流量は節点 2 の 3E+38 L/s です"), std::string::npos)
+    EXPECT_NE(run.err.find("最も大きな節点流量は節点 2 (2 番目) の 3E+38 L/s です"),
+              std::string::npos)
         << run.err;
 }
 
@@ -75,12 +76,12 @@ TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
         {"a node named E",
          {{17, "2,E,,,100,0,0,80,0,0,1,1"}},
          1,
-         "17 行目 (管網データ): 節点 2 の後続点が E です",
+         "17 行目 (管網データ): 節点 2 (2 番目) の後続点が E です",
          "17: "},
         {"a negative diameter",
          {{17, "2,4,,,-100,0,0,80,0,0,1,1"}},
          1,
-         "17 行目 (管網データ): 節点 2 の後続点 1 への管路の口径が負の値です: -100",
+         "17 行目 (管網データ): 節点 2 (2 番目) の後続点 1 への管路の口径が負の値です: -100",
          "17: "},
         {"a record with a field missing",
          {{17, "2,4,,,100,0,0,80,0,0,1"}},
@@ -105,8 +106,8 @@ TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
         {"a leaving count that is not whole",
          {{16, "1,2,3,,150,100,0,100,120,0,0,1.5"}},
          1,  // pipe 1-3 is not used, and loop section 3-1 has no pipe
-         "16 行目: 節点 1 の出 1.5 は整数ではありません。計算では 1 と読みます",
-         "16: 節点 1 の出 1.5"},
+         "16 行目: 節点 1 (1 番目) の出 1.5 は整数ではありません。計算では 1 と読みます",
+         "16: 節点 1 (1 番目) の出 1.5"},
         {"a price count larger than its rows",
          {{3, "1,0,3,1,1,0,0,0,1,0,1,0,1"}},
          1,

@@ -149,7 +149,7 @@ TEST(Run, AReportThatCannotBeClosedEndsThroughTheErrorExit) {
     test::ScriptedConsole console;
     pna::Run run(console);
     test::prepare_run(run, dir.path(), dir / "PNA.DAT");
-    run.out.printer_factory = [] { return std::make_unique<SinkFailingAtClose>(); };
+    run.out.set_printer_factory([] { return std::make_unique<SinkFailingAtClose>(); });
     const RunEnd end = execute_run(run);
     EXPECT_EQ(end.reason, RunEnd::Reason::Error);
     EXPECT_EQ(end.diagnostic, "印刷を終了できません: テスト");

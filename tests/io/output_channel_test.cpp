@@ -35,8 +35,8 @@ TEST(Report, FileSinkWritesCp932CrLfAndNoPageBreaks) {
     TempDir dir;
     ScriptedConsole console;
     OutputChannel out(console);
-    out.workdir = dir.path();
-    out.output_dest = 1;
+    out.set_workdir(dir.path());
+    out.set_output_dest(1);
     std::filesystem::path p = dir / kReportFileName;
     std::ofstream(p) << "old report";
     out.report_open();
@@ -67,8 +67,8 @@ TEST(Report, FileSinkWritesEverythingBeforeAQuestionAndAtTheClose) {
     TempDir dir;
     ScriptedConsole console;
     OutputChannel out(console);
-    out.workdir = dir.path();
-    out.output_dest = 1;
+    out.set_workdir(dir.path());
+    out.set_output_dest(1);
     out.report_open();
     out.report_line("abc");
     out.report_line("節点");
@@ -105,14 +105,13 @@ TEST(Report, ReportCloseBeforeOpenDoesNothing) {
     ScriptedConsole console;
     OutputChannel out(console);
     out.report_close();
-    EXPECT_EQ(out.report_opened, 0);
+    EXPECT_FALSE(out.report_is_open());
 }
 
 TEST(Dialogs, ConfirmContinueAndErrorExit) {
     ScriptedConsole console({Answer::Yes, Answer::No});
     OutputChannel out(console);
-    out.confirm_continue();  // はい: nothing changes
-    EXPECT_EQ(out.last_answer, Answer::Yes);
+    out.confirm_continue();  // はい: the run goes on
     try {
         out.confirm_continue();
         FAIL() << "いいえ must end the run";

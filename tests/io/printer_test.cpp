@@ -134,9 +134,9 @@ struct PrinterRun {
     OutputChannel out{console};
     std::filesystem::path pdf = dir / "report.pdf";
     explicit PrinterRun(qtprint::PrintOptions options = {}) {
-        out.workdir = dir.path();
-        out.output_dest = 0;
-        out.printer_factory = qtprint::make_printer_factory(out, pdf, options);
+        out.set_workdir(dir.path());
+        out.set_output_dest(0);
+        out.set_printer_factory(qtprint::make_printer_factory(out, pdf, options));
     }
 };
 
@@ -266,8 +266,8 @@ TEST(Printer, ClosingBeforeAnyLineEndsAnEmptyDocument) {
 TEST(Printer, AFileThatCannotBeWrittenFailsWhenTheReportOpens) {
     ScriptedConsole console;
     OutputChannel out(console);
-    out.output_dest = 2;
-    out.printer_factory = qtprint::make_printer_factory(out, "/nonexistent/folder/report.pdf");
+    out.set_output_dest(2);
+    out.set_printer_factory(qtprint::make_printer_factory(out, "/nonexistent/folder/report.pdf"));
     EXPECT_THROW(out.report_open(), std::runtime_error);
 }
 

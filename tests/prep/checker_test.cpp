@@ -88,7 +88,7 @@ TEST(Checker, EachProblemIsReportedOnItsLine) {
         {"loop section no record supports",
          {{23, "1,2,3,4,1"}},
          23,
-         "区間 2-3 をつなぐ管路が管網データにありません"},
+         "管網 1 の区間 2 (2 - 3) をつなぐ管路が管網データにありません"},
         {"loop 1 not starting at the source",
          {{23, "2,4,3,1,2"}},
          23,

@@ -103,7 +103,7 @@ TEST(LoopIncidence, SizingSetsTheFirstPassAndFourArrivalsEndTheRun) {
         FAIL() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "節点 X に到着する管路が 4 本あります (1 節点に 3 本まで)");
+                  "節点 X (6 番目) に到着する管路が 4 本あります (1 節点に 3 本まで)");
     }
 }
 

@@ -80,7 +80,7 @@ TEST(SizingRun, SizingDataThatCannotBeComputedEndTheRun) {
     };
     const Case cases[] = {
         {"section to size of length 0", with(kSmallTree, "2,3,4,,1,1,0,80,", "2,3,4,,1,1,0,0,"),
-         "管網 2 の区間 2 - 3 は管路長が 0"},
+         "管網 2 の区間 1 (2 - 3) は管路長が 0"},
         {"provisional gradient 0", with(kSmallTree, "gradient\n*\n5\n", "gradient\n*\n0\n"),
          "ケース 1 (NORMAL) の仮動水勾配が 0 のため"},
         {"provisional diameter 0", with(kSmallTree, "diameter\n*\n100\n", "diameter\n*\n0\n"),

@@ -144,12 +144,12 @@ TEST(Sizing, DataThatCannotBeSizedEndsTheRun) {
         int sec = 2;
     };
     const ErrorCase cases[] = {
-        {"section to size with length 0", 0, 100, 5, "管網 1 の区間 A - B"},
+        {"section to size with length 0", 0, 100, 5, "管網 1 の区間 2 (A - B)"},
         {"provisional gradient 0", 100, 100, 0, "ケース 1 (平常時) の仮動水勾配"},
         {"negative provisional gradient", 100, 100, -5, "ケース 1 (平常時) の仮動水勾配"},
         {"provisional diameter 0", 100, 0, 5, "ケース 1 (平常時) の仮口径"},
         {"loop section that no pipe joins", 0, 100, 5,
-         "管網 1 の区間 A - B には接続管路が有りません", 0},
+         "管網 1 の区間 2 (A - B) には接続管路が有りません", 0},
     };
     for (const ErrorCase& ec : cases) {
         SCOPED_TRACE(ec.what);

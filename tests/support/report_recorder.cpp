@@ -7,16 +7,15 @@
 namespace pna::test {
 
 ReportRun::ReportRun(std::string page_mark) {
-    run.out.output_dest = 0;
-    run.out.printer_factory = [this, page_mark] {
-        return std::make_unique<PageSink>(lines, page_mark);
-    };
+    run.out.set_output_dest(0);
+    run.out.set_printer_factory(
+        [this, page_mark] { return std::make_unique<PageSink>(lines, page_mark); });
     run.out.report_open();
 }
 
 ReportFileRun::ReportFileRun() {
-    run.out.output_dest = 1;
-    run.out.workdir = dir.path();
+    run.out.set_output_dest(1);
+    run.out.set_workdir(dir.path());
     run.clock = [] { return std::string("12:34:56"); };
     run.out.report_open();
 }

@@ -72,7 +72,7 @@ std::string command_output(const std::string& shell_command, int* status) {
 
 void prepare_run(Run& run, const fs::path& workdir, const fs::path& data) {
     run.tables.data_path = data.string();
-    run.out.workdir = workdir;
+    run.out.set_workdir(workdir);
     run.clock = [] { return std::string("12:34:56"); };
 }
 

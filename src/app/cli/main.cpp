@@ -160,24 +160,24 @@ int main(int argc, char** argv) {
     console.echo_answers(isatty(STDIN_FILENO) != 1);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
-    run.out.report_path = report_path;
+    run.out.set_report_path(report_path);
     if (have_path && pna::prep::is_workbook_path(path)) pna::prep::use_workbook(run, path);
     // The file check's findings are told before the calculation, as warnings.
     run.review_entries = pna::prep::review_data_file;
     run.explain_read_error = pna::prep::explain_read_error;
     // The printer support (and with it Qt) is loaded only when a printed
     // report starts.
-    run.out.printer_factory = [&run, printer_pdf]() -> std::unique_ptr<pna::ReportSink> {
+    run.out.set_printer_factory([&run, printer_pdf]() -> std::unique_ptr<pna::ReportSink> {
         auto open = reinterpret_cast<pna::qtprint::OpenPrintedReport>(pna::module_function(
             pna::qtprint::kPrinterModuleFile, pna::qtprint::kOpenPrinterSymbol, "印刷"));
         pna::qtprint::PrintOptions options;
         options.footer = [&run] { return page_footer(run.tables); };
         return std::unique_ptr<pna::ReportSink>(open(&run.out, printer_pdf.c_str(), &options));
-    };
+    });
     pna::attach_results_outputs(run, results);
     pna::RunEnd end = pna::execute_run(run);
     const std::string where = run.out.report_where();
-    if (!printer_pdf.empty() && run.out.output_dest == 1 && !where.empty())
+    if (!printer_pdf.empty() && run.out.output_dest() == 1 && !where.empty())
         std::cerr << "pna: 制御レコード1の結果が 1 のため報告書はファイルに書かれました。"
                      "--printer-pdf の "
                   << printer_pdf.string() << " には何も印刷していません\n";

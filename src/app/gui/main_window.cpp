@@ -427,8 +427,8 @@ void MainWindow::start_run() {
     console.attach(&run.out);
     run.tables.data_path = data_path_;
     // The report goes beside the data file.
-    run.out.report_path = report_path();
-    run.out.workdir = std::filesystem::path(run.out.report_path).parent_path();
+    run.out.set_report_path(report_path());
+    run.out.set_workdir(std::filesystem::path(report_path()).parent_path());
     if (prep::is_workbook_path(data_path_)) prep::use_workbook(run, data_path_);
     run.review_entries = prep::review_data_file;
     run.explain_read_error = prep::explain_read_error;
@@ -442,7 +442,7 @@ void MainWindow::start_run() {
         printed_to = preview ? preview(paint) : show_preview(paint);
         return printed_to;
     };
-    run.out.printer_factory = qtprint::make_printer_factory(run.out, {}, print);
+    run.out.set_printer_factory(qtprint::make_printer_factory(run.out, {}, print));
     attach_results_outputs(run, results_settings->request());
     model_.attach(&run.out.progress());
     RunEnd end = execute_run(run);

@@ -271,7 +271,7 @@ PrinterFactory make_printer_factory(OutputChannel& out, std::filesystem::path pd
         else if (QPrinterInfo printer = QPrinterInfo::defaultPrinter(); !printer.isNull())
             sink = std::make_unique<PrinterSink>(printer);
         else
-            sink = std::make_unique<PrinterSink>(out.workdir / kPdfFileName);
+            sink = std::make_unique<PrinterSink>(out.workdir() / kPdfFileName);
         sink->set_options(options);
         out.put_progress("報告書の出力先: " + sink->where());
         return sink;
