@@ -106,22 +106,16 @@ void read_agricultural_parameters(Run& run) {
         skip_section(run);
         for (int t = 1; t <= d.params.soil_count; ++t) d.params.ordinary_depth(t) = in.read_real();
         if (d.control.check_flag != 0) {
-            std::string line = "   土壌名　　　       ";
-            for (int t = 1; t <= d.params.soil_count; ++t)
-                line += pad_right(7, d.params.soil_name(t));
-            out.put_progress(line);
-            line = "   代かき減水深  ";
-            for (int t = 1; t <= d.params.soil_count; ++t)
-                line += fmt_right("######0", d.params.puddling_depth(t));
-            out.put_progress(line);
-            line = "   管理　減水深  ";
-            for (int t = 1; t <= d.params.soil_count; ++t)
-                line += fmt_right("######0", d.params.management_depth(t));
-            out.put_progress(line);
-            line = "   普通期減水深  ";
-            for (int t = 1; t <= d.params.soil_count; ++t)
-                line += fmt_right("######0", d.params.ordinary_depth(t));
-            out.put_progress(line);
+            const int n = d.params.soil_count;
+            out.put_progress(row_line("   土壌名　　　       ", n,
+                                      [&](int t) { return pad_right(7, d.params.soil_name(t)); }));
+            auto depths = [&](const char* heading, const Table<float>& depth) {
+                out.put_progress(row_line(
+                    heading, n, [&](int t) { return fmt_right("######0"_mask, depth(t)); }));
+            };
+            depths("   代かき減水深  ", d.params.puddling_depth);
+            depths("   管理　減水深  ", d.params.management_depth);
+            depths("   普通期減水深  ", d.params.ordinary_depth);
         }
     }
 

@@ -134,14 +134,13 @@ void read_sizing_data(Run& run) {
             for (int k = 1; k <= d.control.case_count - 1; ++k) line += "   火" + fmt_right("0", k);
         }
         out.put_progress(line);
-        line = "   　仮口径";
-        for (int c = 1; c <= d.control.case_count; ++c)
-            line += fmt_right("#####0", d.catalogue.prov_diam(c));
-        out.put_progress(line);
-        line = "   　仮勾配";
-        for (int c = 1; c <= d.control.case_count; ++c)
-            line += fmt_right("###0.0", d.catalogue.prov_gradient(c));
-        out.put_progress(line);
+        const int cases = d.control.case_count;
+        out.put_progress(row_line("   　仮口径", cases, [&](int c) {
+            return fmt_right("#####0"_mask, d.catalogue.prov_diam(c));
+        }));
+        out.put_progress(row_line("   　仮勾配", cases, [&](int c) {
+            return fmt_right("###0.0"_mask, d.catalogue.prov_gradient(c));
+        }));
         for (int i = 0; i < 3; ++i) out.put_blank_progress();
         if (d.control.check_flag == 1 && d.catalogue.prov_gradient(d.control.case_count) == 0)
             out.put_progress("   警告   ********** 仮動水勾配が足りません **********");

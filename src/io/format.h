@@ -112,6 +112,13 @@ std::string pad_trim(int width, std::string_view text);
 std::string plain_text(double value);
 
 // n blanks.
+// A row of a table echoed across: the heading, then field(i) for i = 1..n.
+template <class Field>
+std::string row_line(std::string heading, int n, Field field) {
+    for (int i = 1; i <= n; ++i) heading += field(i);
+    return heading;
+}
+
 inline std::string blanks(long long n) {
     return n > 0 ? std::string(static_cast<size_t>(n), ' ') : std::string();
 }

@@ -5,41 +5,24 @@
 namespace pna {
 
 Location Location::data_line(std::string file, int line, std::string section) {
-    Location w;
-    w.in_data_file = true;
-    w.file = std::move(file);
-    w.line = line;
-    w.section = std::move(section);
-    return w;
+    return {
+        .in_data_file = true, .file = std::move(file), .line = line, .section = std::move(section)};
 }
 
 Location Location::of_case(int case_no, std::string case_name) {
-    Location w;
-    w.case_no = case_no;
-    w.case_name = std::move(case_name);
-    return w;
+    return {.case_no = case_no, .case_name = std::move(case_name)};
 }
 
 Location Location::of_loop(int loop) {
-    Location w;
-    w.loop = loop;
-    return w;
+    return {.loop = loop};
 }
 
 Location Location::loop_section(int loop, int position, std::string from, std::string to) {
-    Location w;
-    w.loop = loop;
-    w.position = position;
-    w.from = std::move(from);
-    w.to = std::move(to);
-    return w;
+    return {.loop = loop, .position = position, .from = std::move(from), .to = std::move(to)};
 }
 
 Location Location::of_node(int node, std::string name) {
-    Location w;
-    w.node = node;
-    w.node_name = std::move(name);
-    return w;
+    return {.node = node, .node_name = std::move(name)};
 }
 
 std::string describe(const Location& w) {

@@ -12,19 +12,19 @@ namespace pna {
 struct Location {
     // ---- the data file
     bool in_data_file = false;
-    std::string file;       // as the user named it; may be empty
-    int line = 0;           // 1-based; 0: no line
-    std::string line_text;  // replaces "N 行目" where the lines were made elsewhere
-    std::string section;    // the section being read; may be empty
+    std::string file{};       // as the user named it; may be empty
+    int line = 0;             // 1-based; 0: no line
+    std::string line_text{};  // replaces "N 行目" where the lines were made elsewhere
+    std::string section{};    // the section being read; may be empty
 
     // ---- the network
     int case_no = -1;  // -1: no case
-    std::string case_name;
+    std::string case_name{};
     int loop = 0;      // 0: no loop
     int position = 0;  // the section's position in its loop; 0: the loop as a whole
-    std::string from, to;
+    std::string from{}, to{};
     int node = 0;  // position in the network data; 0: no node
-    std::string node_name;
+    std::string node_name{};
 
     static Location data_line(std::string file, int line, std::string section = {});
     static Location of_case(int case_no, std::string case_name = {});
