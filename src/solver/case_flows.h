@@ -1,4 +1,4 @@
-// The flows of one case: fresh per-case arrays, valve flags, demands, flow
+// The flows of one case: a fresh case state, valve flags, demands, flow
 // set-up, sizing (sizing pass) and pipe types, and the final balancing.
 #pragma once
 
