@@ -282,43 +282,30 @@ ResultSheet check_sheet(const PressureCheck& k) {
         auto verdict = [](bool ok) { return std::string(ok ? "可" : "不可"); };
         // The source is where the water enters the network, not a point of
         // supply: its heads are listed without a verdict.
-        auto node_verdict = [&verdict](const NodeCheck& n, bool ok) {
-            return n.source ? ResultCell(std::string("対象外 (水源)")) : ResultCell(verdict(ok));
-        };
-        auto node_margin = [](const NodeCheck& n, double margin) {
-            return n.source ? ResultCell() : ResultCell(margin);
+        // One row per node and check: the head against its lower or upper limit.
+        auto node_row = [&](const NodeCheck& n, const char* item, double head, ResultCell lower,
+                            ResultCell upper, double limit_pressure, bool ok, double margin) {
+            write({static_cast<double>(n.case_no),
+                   n.case_name,
+                   std::string("節点"),
+                   {},
+                   n.node,
+                   {},
+                   std::string(item),
+                   head,
+                   std::string("m"),
+                   as_printed(head_to_pressure(head), 3),
+                   std::move(lower),
+                   std::move(upper),
+                   limit_pressure,
+                   n.source ? ResultCell(std::string("対象外 (水源)")) : ResultCell(verdict(ok)),
+                   n.source ? ResultCell() : ResultCell(margin)});
         };
         for (const NodeCheck& n : k.nodes) {
-            write({static_cast<double>(n.case_no),
-                   n.case_name,
-                   std::string("節点"),
-                   {},
-                   n.node,
-                   {},
-                   std::string("最小動水圧 (有効水頭)"),
-                   n.effective,
-                   std::string("m"),
-                   as_printed(head_to_pressure(n.effective), 3),
-                   k.min_head,
-                   {},
-                   l.min_pressure,
-                   node_verdict(n, n.min_ok),
-                   node_margin(n, n.min_margin)});
-            write({static_cast<double>(n.case_no),
-                   n.case_name,
-                   std::string("節点"),
-                   {},
-                   n.node,
-                   {},
-                   std::string("最大静水圧 (静水頭)"),
-                   n.static_head,
-                   std::string("m"),
-                   as_printed(head_to_pressure(n.static_head), 3),
-                   {},
-                   k.max_head,
-                   l.max_pressure,
-                   node_verdict(n, n.max_ok),
-                   node_margin(n, n.max_margin)});
+            node_row(n, "最小動水圧 (有効水頭)", n.effective, k.min_head, {}, l.min_pressure,
+                     n.min_ok, n.min_margin);
+            node_row(n, "最大静水圧 (静水頭)", n.static_head, {}, k.max_head, l.max_pressure,
+                     n.max_ok, n.max_margin);
         }
         for (const PipeCheck& p : k.pipes)
             write({static_cast<double>(p.case_no),
