@@ -86,9 +86,22 @@ std::string read_regular_file(const fs::path& path, const std::string& what,
 }
 
 bool same_file(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    const bool same = fs::equivalent(a, b, ec);
-    return !ec && same;
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec_a, ec_b, ec;
+    const bool a_exists = fs::exists(a, ec_a);
+    const bool b_exists = fs::exists(b, ec_b);
+    // Two existing names are one file when they reach the same inode (hard
+    // links, links to it, other spellings of its path).
+    if (a_exists && b_exists) {
+        const bool same = fs::equivalent(a, b, ec);
+        return !ec && same;
+    }
+    // A file that is still to be written is the same as another when both
+    // names lead to the same place once the folders on the way are resolved.
+    const fs::path na = fs::weakly_canonical(fs::absolute(a, ec), ec).lexically_normal();
+    if (ec) return false;
+    const fs::path nb = fs::weakly_canonical(fs::absolute(b, ec), ec).lexically_normal();
+    return !ec && na == nb;
 }
 
 ReportLock::ReportLock(const fs::path& path) {

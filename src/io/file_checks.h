@@ -35,8 +35,10 @@ void require_regular_file(const std::filesystem::path& path, const std::string& 
 std::string read_regular_file(const std::filesystem::path& path, const std::string& what,
                               std::uintmax_t max_bytes);
 
-// True when both paths name the same existing file (by device and inode, not
-// by name).
+// True when both paths name the same file: for two existing files by device
+// and inode (so hard links and symbolic links count), otherwise by the path
+// each name leads to once its existing folders are resolved, so that a file
+// still to be written is caught too.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // An exclusive lock on a report file, held from before the file is truncated

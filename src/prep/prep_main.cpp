@@ -11,6 +11,7 @@
 #include "drawing/layout.h"
 #include "io/data_file.h"
 #include "io/file_checks.h"
+#include "io/output_plan.h"
 #include "io/text.h"
 #include "prep/checker.h"
 #include "prep/exporter.h"
@@ -152,9 +153,12 @@ int prep_main(int argc, char** argv) {
             "だけのものです");
     if (command != "--export-inp" && sized)
         return usage_error("--sized は --export-inp だけのものです");
-    if (!output.empty() && same_file(input, output))
-        return usage_error("出力ファイル " + output + " は入力ファイル " + input +
-                           " と同じファイルです。別の名前を指定してください");
+    OutputPlan plan;
+    plan.read(input, "入力ファイル");
+    plan.write(output, "出力ファイル");
+    if (command == "--import-inp" && !output.empty())
+        plan.write(drawing::side_file_path(output), "節点の位置のファイル");
+    if (const auto clash = plan.clash()) return usage_error(*clash);
 
     try {
         if (command == "--check" && is_workbook_path(input)) return check_workbook(input);

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "io/output_plan.h"
 #include "io/text.h"
 #include "prep/checker.h"
 #include "prep/csv_book.h"
@@ -71,6 +73,27 @@ BookFromData book_of_data_file(const std::filesystem::path& input) {
     }
 }
 
+// The files a book command reads and writes: a CSV book is its sheet files.
+std::optional<std::string> book_command_clash(const std::string& command,
+                                              const std::filesystem::path& input,
+                                              const std::filesystem::path& output) {
+    OutputPlan plan;
+    auto sheet_files = [](const std::filesystem::path& dir) {
+        std::vector<std::filesystem::path> files;
+        for (const std::string& name : sheet_names()) files.push_back(dir / (name + ".csv"));
+        return files;
+    };
+    if (command == "--data-from-csv")
+        for (const auto& f : sheet_files(input)) plan.read(f, "CSV のシート");
+    else
+        plan.read(input, "入力ファイル");
+    if (command == "--data-to-csv")
+        for (const auto& f : sheet_files(output)) plan.write(f, "CSV のシート");
+    else
+        plan.write(output, "出力ファイル");
+    return plan.clash();
+}
+
 }  // namespace
 
 bool is_workbook_command(int argc, char** argv) {
@@ -104,6 +127,7 @@ int workbook_main(int argc, char** argv) {
         }
     }
     if (output.empty()) return usage_error(command + " には -o 出力が必要です");
+    if (const auto clash = book_command_clash(command, input, output)) return usage_error(*clash);
     try {
         if (command == "--data-to-xlsx" || command == "--data-to-csv") {
             BookFromData b = book_of_data_file(input);

@@ -15,6 +15,7 @@
 #include "drawing/qt/drawing_module.h"
 #include "io/file_checks.h"
 #include "io/module_loader.h"
+#include "io/output_plan.h"
 #include "results/results_files.h"
 #include "results/results_sheets.h"
 
@@ -116,6 +117,50 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
 }
 
 }  // namespace
+
+std::vector<std::string> results_sheet_names() {
+    const Results none;
+    const PressureCheck no_check;
+    std::vector<std::string> names;
+    for (const ResultSheet& sheet : results_sheets(none, &no_check)) names.push_back(sheet.name);
+    return names;
+}
+
+std::optional<std::string> refuse_run_files(const RunFiles& files, const ResultsRequest& request,
+                                            const std::vector<std::string>& data_book_sheets) {
+    namespace fs = std::filesystem;
+    OutputPlan plan;
+    plan.read(files.data, "データファイル");
+    // The drawing's node positions: read when a drawing is made (and written
+    // when missing), and never overwritten by another output in any case.
+    const fs::path side = drawing::side_file_path(files.data);
+    if (!request.drawing.empty())
+        plan.read_and_write(side, "節点の位置のファイル");
+    else if (fs::exists(side))
+        plan.read(side, "節点の位置のファイル");
+    plan.write(files.report, "報告書ファイル");
+    plan.write(files.printer_pdf, "印刷の PDF (--printer-pdf)");
+    plan.write(files.progress_record, "実行状況の記録");
+    plan.write(request.xlsx, "結果のブック");
+    plan.write(request.drawing, "管網図");
+    if (!request.csv_dir.empty()) {
+        const std::vector<std::string> results = results_sheet_names();
+        for (const std::string& name : results)
+            plan.write(request.csv_dir / (name + ".csv"), "結果の CSV");
+        // A folder made by the data-file tools holds the project's data: the
+        // results must not mix into it, even under names of their own.
+        for (const std::string& name : data_book_sheets) {
+            const fs::path sheet = request.csv_dir / (name + ".csv");
+            std::error_code ec;
+            if (std::find(results.begin(), results.end(), name) == results.end() &&
+                fs::is_regular_file(sheet, ec))
+                return "結果の CSV フォルダ " + request.csv_dir.string() + " にはデータのシート (" +
+                       sheet.filename().string() +
+                       ") があります。結果には別のフォルダを指定してください";
+        }
+    }
+    return plan.clash();
+}
 
 int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
                          std::string& error) {

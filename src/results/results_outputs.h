@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "model/run.h"
 #include "results/pressure_check.h"
@@ -22,6 +24,26 @@ struct ResultsRequest {
         return !xlsx.empty() || !csv_dir.empty() || pressure_check || !drawing.empty();
     }
 };
+
+// The files of one run besides its results outputs.
+struct RunFiles {
+    std::filesystem::path data;         // the data file or the workbook read
+    std::filesystem::path report;       // the report file (written when the report is not printed)
+    std::filesystem::path printer_pdf;  // the printed report's PDF; empty: none given
+    std::filesystem::path progress_record;  // the window's record of the progress list; empty: none
+};
+
+// Whether a run may start with these files: no output (report, printer PDF,
+// results workbook, each results CSV file, drawing, the drawing's side file,
+// progress record) is the same file as an input (the data file or workbook,
+// the side file beside it) or another output, and the results CSV folder holds
+// no data book (any of `data_book_sheets`, as .csv files, that the results do
+// not write). The sentence naming both files when it may not.
+std::optional<std::string> refuse_run_files(const RunFiles& files, const ResultsRequest& request,
+                                            const std::vector<std::string>& data_book_sheets);
+
+// The names of the results CSV files (and workbook sheets), without ".csv".
+std::vector<std::string> results_sheet_names();
 
 // When the request asks for anything, the run keeps its results and, after the
 // last case, checks the pressures, lists the summary on the progress list and

@@ -55,10 +55,11 @@ TEST(CliOptions, DoubleDashEndsTheOptionsAndReportGoesWhereAsked) {
     EXPECT_GT(std::filesystem::file_size(dir / "reports/案件A.txt"), 1000u);
     EXPECT_FALSE(std::filesystem::exists(dir / "出力結果.txt"));
 
-    // The report file is never the data file.
+    // The report file is never the data file: a usage mistake, refused before
+    // anything is written.
     const test::CliOutcome same =
         test::run_cli_in(dir.path(), {"--yes", "--report", "-a.DAT", "--", "-a.DAT"});
-    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.status, 64);
     EXPECT_NE(same.err.find("同じファイル"), std::string::npos) << same.err;
 }
 

@@ -48,7 +48,7 @@ std::vector<std::string> nothing(const fs::path&) {
 const FileCase kCases[] = {
     {"data file named like the report",
      {"--yes", "出力結果.txt"},
-     1,
+     64,
      "同じファイルです",
      [](const fs::path& d) {
          fs::copy_file(d / "PNA.DAT", d / "出力結果.txt");
@@ -57,7 +57,7 @@ const FileCase kCases[] = {
     {"printed report onto the data file by another path",
      {"--yes", "--printer-pdf", "sub/../PNA.DAT", "PNA.DAT"},
      64,
-     "データファイルと同じファイル",
+     "データファイル PNA.DAT と同じファイル",
      [](const fs::path& d) {
          fs::create_directory(d / "sub");
          return std::vector<std::string>{"PNA.DAT"};

@@ -15,6 +15,7 @@
 #include "io/qt/printer_module.h"
 #include "prep/checker.h"
 #include "prep/prep_main.h"
+#include "prep/workbook.h"
 #include "prep/workbook_tools.h"
 #include "results/results_outputs.h"
 
@@ -150,17 +151,19 @@ int main(int argc, char** argv) {
             return usage_error("データファイルは一つだけ指定できます");
         }
     }
-    const std::string data_path = have_path ? path : "PNA.DAT";
-    if (!printer_pdf.empty() && pna::same_file(printer_pdf, data_path)) {
-        std::cerr << "pna: --printer-pdf の " << printer_pdf.string()
-                  << " はデータファイルと同じファイルです。別の名前を指定してください\n";
-        return 64;
-    }
     pna::CliConsole console(yes, std::cin, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
     console.echo_answers(isatty(STDIN_FILENO) != 1);
     pna::Run run(console);
     if (have_path) run.tables.data_path = path;
     run.out.set_report_path(report_path);
+    // Nothing is written until every output is known to land on no input and
+    // on no other output.
+    if (const auto refused = pna::refuse_run_files({.data = run.tables.data_path,
+                                                    .report = run.out.report_file(),
+                                                    .printer_pdf = printer_pdf,
+                                                    .progress_record = {}},
+                                                   results, pna::prep::sheet_names()))
+        return usage_error(*refused);
     if (have_path && pna::prep::is_workbook_path(path)) pna::prep::use_workbook(run, path);
     // The file check's findings are told before the calculation, as warnings.
     run.review_entries = pna::prep::review_data_file;
