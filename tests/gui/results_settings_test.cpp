@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QWidget>
+#include <filesystem>
 
 #include "support/files.h"
 #include "support/scripted_console.h"
@@ -62,6 +63,50 @@ TEST(LimitsDialog, ShowsHeadsAndGivesOverridesOnlyWhenChecked) {
     d.max_velocity->setValue(2.5);
     EXPECT_EQ(d.limits().max_velocity, 2.5);
     EXPECT_EQ(d.limits().min_pressure, 0.15);
+}
+
+// A destination chosen inside the data file's folder belongs to the project:
+// the next project's outputs go beside the next project's data. One chosen in
+// another folder stays there; one whose folder is gone is asked for again
+// before the run, and a cancel keeps the run from starting.
+TEST(ResultsSettings, DestinationsBelongToTheProject) {
+    test::TempDir dir;
+    namespace fs = std::filesystem;
+    for (const char* f : {"a", "b", "elsewhere", "gone"}) fs::create_directory(dir / f);
+    QWidget window;
+    QMenu menu;
+    ResultsSettings s(&menu, &window, settings_in(dir));
+    auto q = [](const fs::path& p) { return QString::fromStdString(p.string()); };
+    s.set_data_file(dir / "a" / "PNA.DAT");
+    s.set_xlsx(q(dir / "a" / "計算結果.xlsx"));
+    s.set_csv_dir(q(dir / "a" / "csv"));
+    s.set_drawing(q(dir / "elsewhere" / "管網図.pdf"));
+    EXPECT_TRUE(s.xlsx_action->text().endsWith(QStringLiteral("計算結果.xlsx")))
+        << s.xlsx_action->text().toStdString();
+
+    s.set_data_file(dir / "b" / "PNA.DAT");
+    ResultsRequest r = s.request();
+    EXPECT_EQ(r.xlsx, dir / "b" / "計算結果.xlsx");
+    EXPECT_EQ(r.csv_dir, dir / "b" / "csv");
+    EXPECT_EQ(r.drawing, dir / "elsewhere" / "管網図.pdf");
+
+    int asked = 0;
+    s.ask = [&](ResultsOutput) {
+        ++asked;
+        return QString();
+    };
+    EXPECT_TRUE(s.confirm_destinations());
+    EXPECT_EQ(asked, 0);
+    s.set_drawing(q(dir / "gone" / "管網図.pdf"));
+    fs::remove(dir / "gone");
+    EXPECT_FALSE(s.confirm_destinations());
+    EXPECT_EQ(asked, 1);
+    s.ask = [&](ResultsOutput output) {
+        EXPECT_EQ(output, ResultsOutput::Drawing);
+        return q(dir / "b" / "図.svg");
+    };
+    EXPECT_TRUE(s.confirm_destinations());
+    EXPECT_EQ(s.request().drawing, dir / "b" / "図.svg");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/gui/about_dialog.h"
 #include "app/gui/main_window.h"
 #include "app/gui/question_dialog.h"
+#include "app/gui/results_settings.h"
 #include "app/gui/translation.h"
 #include "io/text.h"
 #include "support/files.h"
@@ -563,6 +564,27 @@ TEST(Window, CloseBoxEndsTheProgramOutsideARun) {
     w.show();
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
+}
+
+// A run whose outputs would land on its data file does not start: the window
+// says why and stays as it was, and the data file is untouched.
+TEST(Window, ARunWhoseOutputsClashDoesNotStart) {
+    test::TempDir dir;
+    example_in(dir);
+    const std::string before = test::read_bytes(dir / "PNA.DAT");
+    MainWindow w;
+    w.set_data_path((dir / "PNA.DAT").string());
+    QSignalSpy ended(&w, &MainWindow::runEnded);
+    QString refusal;
+    w.refusal_notice = [&](const QString& why) { refusal = why; };
+    w.results_settings->set_xlsx(QString::fromStdString((dir / "PNA.DAT").string()));
+    w.start_action->trigger();
+    w.results_settings->set_xlsx(QString());
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("結果のブック"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("データファイル"))) << refusal.toStdString();
+    EXPECT_TRUE(w.start_action->isEnabled());
+    EXPECT_EQ(test::read_bytes(dir / "PNA.DAT"), before);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "io/report_file.h"
 #include "io/text.h"
 #include "prep/checker.h"
+#include "prep/workbook.h"
 #include "prep/workbook_tools.h"
 
 namespace pna::gui {
@@ -293,6 +294,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::set_data_path(const std::string& path) {
     data_path_ = path;
+    results_settings->set_data_file(path);
     status_label->setText(u("実行状況        ") + q(path));
 }
 
@@ -416,8 +418,28 @@ void MainWindow::set_run_commands_enabled(bool on) {
         if (a != yes_to_all_action && !a->isSeparator()) a->setEnabled(on);
 }
 
+// Whether the run's files allow it to start: every remembered destination has
+// its folder, and no output lands on an input or another output. A refusal
+// is shown and the window stays as it was.
+bool MainWindow::files_allow_run() {
+    if (!results_settings->confirm_destinations()) return false;
+    const auto refused = refuse_run_files({.data = data_path_,
+                                           .report = report_path(),
+                                           .printer_pdf = {},
+                                           .progress_record = progress_record_path()},
+                                          results_settings->request(), prep::sheet_names());
+    if (!refused) return true;
+    statusBar()->showMessage(q(*refused));
+    if (refusal_notice)
+        refusal_notice(q(*refused));
+    else
+        QMessageBox::warning(this, u("計算を始められません"), q(*refused));
+    return false;
+}
+
 void MainWindow::start_run() {
     if (running_) return;
+    if (!files_allow_run()) return;
     running_ = true;
     // The window takes no other commands while the run lasts; the run ends the program.
     set_run_commands_enabled(false);

@@ -136,6 +136,9 @@ class MainWindow : public QMainWindow {
 
     // Shows the printed report before it goes to the printer; tests replace it.
     std::function<std::string(const std::function<bool(QPrinter&)>& paint)> preview;
+    // Shows why a run cannot start (its files clash); tests replace the
+    // message box.
+    std::function<void(const QString&)> refusal_notice;
 
   signals:
     // The run is over; the program ends with exit_status (0 normal end,
@@ -162,6 +165,7 @@ class MainWindow : public QMainWindow {
     void remember_recent(const QString& path);
     void show_recent();
     std::string show_preview(const std::function<bool(QPrinter&)>& paint);
+    bool files_allow_run();
     void save_progress_record(const std::vector<std::string>& lines);
 
     std::string data_path_ = "PNA.DAT";

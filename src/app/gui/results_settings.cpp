@@ -120,17 +120,91 @@ ResultsSettings::ResultsSettings(QMenu* menu, QWidget* window, std::unique_ptr<Q
     connect(check_action, &QAction::triggered, this, &ResultsSettings::set_check);
     connect(limits_action, &QAction::triggered, this, &ResultsSettings::edit_limits);
     connect(drawing_action, &QAction::triggered, this, &ResultsSettings::choose_drawing);
+    ask = [this](ResultsOutput output) { return ask_with_dialog(output); };
     show_state();
+}
+
+void ResultsSettings::set_data_file(const std::filesystem::path& data_file) {
+    data_folder_ = data_file.has_parent_path() ? data_file.parent_path() : ".";
+    show_state();
+}
+
+// A chosen destination inside the data file's folder is kept relative to it.
+QString ResultsSettings::remembered(const QString& chosen) const {
+    namespace fs = std::filesystem;
+    if (chosen.isEmpty()) return chosen;
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(data_folder_, ec), ec);
+    const fs::path file = fs::weakly_canonical(fs::absolute(chosen.toStdString(), ec), ec);
+    if (ec) return chosen;
+    const fs::path inside = file.lexically_relative(folder);
+    if (inside.empty() || *inside.begin() == "..") return chosen;
+    return QString::fromStdString(inside.string());
+}
+
+std::filesystem::path ResultsSettings::resolved(const char* key) const {
+    const std::filesystem::path p = settings_->value(key).toString().toStdString();
+    if (p.empty() || p.is_absolute()) return p;
+    return data_folder_ / p;
+}
+
+QString ResultsSettings::ask_with_dialog(ResultsOutput output) {
+    const QString folder = QString::fromStdString(data_folder_.string());
+    switch (output) {
+        case ResultsOutput::Workbook:
+            return QFileDialog::getSaveFileName(window_, u8("結果のブック"),
+                                                folder + u8("/計算結果.xlsx"),
+                                                u8("Excel ブック (*.xlsx)"));
+        case ResultsOutput::CsvFolder:
+            return QFileDialog::getExistingDirectory(window_, u8("結果の CSV フォルダ"), folder);
+        case ResultsOutput::Drawing: {
+            QString filter;
+            QString file =
+                QFileDialog::getSaveFileName(window_, u8("管網図"), folder + u8("/管網図.pdf"),
+                                             u8("PDF (*.pdf);;SVG (*.svg)"), &filter);
+            // The format follows the name: one without .pdf or .svg gets the
+            // chosen filter's.
+            const QString lower = file.toLower();
+            if (!file.isEmpty() && !lower.endsWith(u8(".pdf")) && !lower.endsWith(u8(".svg")))
+                file += filter.startsWith(u8("SVG")) ? u8(".svg") : u8(".pdf");
+            return file;
+        }
+    }
+    return {};
+}
+
+bool ResultsSettings::confirm_destinations() {
+    namespace fs = std::filesystem;
+    struct Destination {
+        ResultsOutput output;
+        const char* key;
+        void (ResultsSettings::*set)(const QString&);
+    };
+    const Destination all[] = {{ResultsOutput::Workbook, kXlsx, &ResultsSettings::set_xlsx},
+                               {ResultsOutput::CsvFolder, kCsv, &ResultsSettings::set_csv_dir},
+                               {ResultsOutput::Drawing, kDrawing, &ResultsSettings::set_drawing}};
+    for (const Destination& d : all) {
+        const fs::path p = resolved(d.key);
+        if (p.empty()) continue;
+        // A file needs its folder; a CSV folder is made when its parent exists.
+        const fs::path parent = p.has_parent_path() ? p.parent_path() : fs::path(".");
+        std::error_code ec;
+        if (fs::is_directory(parent, ec)) continue;
+        const QString again = ask(d.output);
+        if (again.isEmpty()) return false;
+        (this->*d.set)(again);
+    }
+    return true;
 }
 
 ResultsSettings::~ResultsSettings() = default;
 
 ResultsRequest ResultsSettings::request() const {
     ResultsRequest r;
-    r.xlsx = settings_->value(kXlsx).toString().toStdString();
-    r.csv_dir = settings_->value(kCsv).toString().toStdString();
+    r.xlsx = resolved(kXlsx);
+    r.csv_dir = resolved(kCsv);
     r.pressure_check = settings_->value(kCheck, false).toBool();
-    r.drawing = settings_->value(kDrawing).toString().toStdString();
+    r.drawing = resolved(kDrawing);
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         const double v = settings_->value(kLimits[i]).toDouble(&ok);
@@ -140,17 +214,17 @@ ResultsRequest ResultsSettings::request() const {
 }
 
 void ResultsSettings::set_xlsx(const QString& file) {
-    settings_->setValue(kXlsx, file);
+    settings_->setValue(kXlsx, remembered(file));
     show_state();
 }
 
 void ResultsSettings::set_csv_dir(const QString& folder) {
-    settings_->setValue(kCsv, folder);
+    settings_->setValue(kCsv, remembered(folder));
     show_state();
 }
 
 void ResultsSettings::set_drawing(const QString& file) {
-    settings_->setValue(kDrawing, file);
+    settings_->setValue(kDrawing, remembered(file));
     show_state();
 }
 
@@ -171,32 +245,15 @@ void ResultsSettings::set_limits(const LimitOverrides& limits) {
 }
 
 void ResultsSettings::choose_xlsx(bool checked) {
-    QString file;
-    if (checked)
-        file = QFileDialog::getSaveFileName(window_, u8("結果のブック"), u8("計算結果.xlsx"),
-                                            u8("Excel ブック (*.xlsx)"));
-    set_xlsx(file);
+    set_xlsx(checked ? ask(ResultsOutput::Workbook) : QString());
 }
 
 void ResultsSettings::choose_csv(bool checked) {
-    QString folder;
-    if (checked) folder = QFileDialog::getExistingDirectory(window_, u8("結果の CSV フォルダ"));
-    set_csv_dir(folder);
+    set_csv_dir(checked ? ask(ResultsOutput::CsvFolder) : QString());
 }
 
 void ResultsSettings::choose_drawing(bool checked) {
-    QString file;
-    if (checked) {
-        QString filter;
-        file = QFileDialog::getSaveFileName(window_, u8("管網図"), u8("管網図.pdf"),
-                                            u8("PDF (*.pdf);;SVG (*.svg)"), &filter);
-        // The format follows the name: one without .pdf or .svg gets the
-        // chosen filter's.
-        const QString lower = file.toLower();
-        if (!file.isEmpty() && !lower.endsWith(u8(".pdf")) && !lower.endsWith(u8(".svg")))
-            file += filter.startsWith(u8("SVG")) ? u8(".svg") : u8(".pdf");
-    }
-    set_drawing(file);
+    set_drawing(checked ? ask(ResultsOutput::Drawing) : QString());
 }
 
 void ResultsSettings::edit_limits() {
@@ -204,17 +261,22 @@ void ResultsSettings::edit_limits() {
     if (dialog.exec() == QDialog::Accepted) set_limits(dialog.limits());
 }
 
-// The menu shows what is set: checked commands, their file or folder as the
-// status tip.
+// The menu shows what is set: checked commands, each with where it writes
+// (relative to the data file's folder when it is inside it).
 void ResultsSettings::show_state() {
     const ResultsRequest r = request();
     xlsx_action->setChecked(!r.xlsx.empty());
     csv_action->setChecked(!r.csv_dir.empty());
     check_action->setChecked(r.pressure_check);
     drawing_action->setChecked(!r.drawing.empty());
-    drawing_action->setStatusTip(QString::fromStdString(r.drawing.string()));
-    xlsx_action->setStatusTip(QString::fromStdString(r.xlsx.string()));
-    csv_action->setStatusTip(QString::fromStdString(r.csv_dir.string()));
+    auto show = [this](QAction* action, const char* text, const char* key) {
+        const QString where = settings_->value(key).toString();
+        action->setText(where.isEmpty() ? u8(text) : u8(text) + u8("  → ") + where);
+        action->setStatusTip(where);
+    };
+    show(xlsx_action, "結果をブック (xlsx) に書く...", kXlsx);
+    show(csv_action, "結果を CSV に書く...", kCsv);
+    show(drawing_action, "管網図と動水勾配線図を描く...", kDrawing);
 }
 
 }  // namespace pna::gui

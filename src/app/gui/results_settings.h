@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QObject>
 #include <QSettings>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "results/results_outputs.h"
@@ -39,6 +41,13 @@ class LimitsDialog : public QDialog {
     void update_heads();
 };
 
+// The outputs whose destination the user chooses.
+enum class ResultsOutput { Workbook, CsvFolder, Drawing };
+
+// The destinations belong to the project: a file or folder chosen inside the
+// data file's folder is remembered relative to it (like the report), so the
+// next project's outputs go beside the next project's data; one chosen in
+// another folder is kept where it is, since that was chosen on purpose.
 class ResultsSettings : public QObject {
     Q_OBJECT
   public:
@@ -47,8 +56,19 @@ class ResultsSettings : public QObject {
     ResultsSettings(QMenu* menu, QWidget* window, std::unique_ptr<QSettings> settings = nullptr);
     ~ResultsSettings() override;
 
-    // What the next run is to produce.
+    // The data file whose folder relative destinations are resolved against.
+    void set_data_file(const std::filesystem::path& data_file);
+
+    // What the next run is to produce, with every destination resolved.
     ResultsRequest request() const;
+
+    // Before a run: a destination whose folder no longer exists is asked for
+    // again. False when the user cancels (the run does not start).
+    bool confirm_destinations();
+
+    // Asks for a destination (the file dialogs); an empty text is a cancel.
+    // Tests put their own answer here.
+    std::function<QString(ResultsOutput)> ask;
 
     QAction* xlsx_action;
     QAction* csv_action;
@@ -66,6 +86,10 @@ class ResultsSettings : public QObject {
   private:
     QWidget* window_;
     std::unique_ptr<QSettings> settings_;
+    std::filesystem::path data_folder_ = ".";
+    QString remembered(const QString& chosen) const;
+    std::filesystem::path resolved(const char* key) const;
+    QString ask_with_dialog(ResultsOutput output);
     void choose_xlsx(bool checked);
     void choose_csv(bool checked);
     void choose_drawing(bool checked);
