@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "io/data_file.h"
+#include "io/file_checks.h"
 
 namespace pna::prep {
 
@@ -125,12 +126,11 @@ Book read_csv_dir(const std::filesystem::path& dir) {
     Book book;
     for (const std::string& name : sheet_names()) {
         const auto path = dir / (name + ".csv");
-        if (!std::filesystem::exists(path)) continue;
-        std::ifstream f(path, std::ios::binary);
-        if (!f) throw std::runtime_error(path.string() + " を開けません");
-        std::ostringstream s;
-        s << f.rdbuf();
-        book.sheets.push_back(sheet_from_csv(name, s.str()));
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) continue;
+        // Only a regular file of the data file's size: a pipe never blocks the read.
+        book.sheets.push_back(sheet_from_csv(
+            name, read_regular_file(path, "CSV のシート " + path.string(), kMaxDataFileBytes)));
     }
     if (book.sheets.empty())
         throw std::runtime_error(dir.string() +

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
+#include "io/file_checks.h"
 #include "io/module_loader.h"
 #include "io/xlsx_module.h"
 
@@ -29,9 +31,13 @@ void write_xlsx(const Book& book, const std::filesystem::path& path) {
 }
 
 Book read_xlsx(const std::filesystem::path& path) {
-    using Read = void (*)(const std::filesystem::path*, Book*);
+    // Only a regular file of the data file's size is read, and no member of
+    // it unpacks past that bound either.
+    const std::string bytes =
+        read_regular_file(path, "ワークブック " + path.string(), kMaxDataFileBytes);
+    using Read = void (*)(const std::string*, const std::filesystem::path*, std::uint64_t, Book*);
     Book book;
-    reinterpret_cast<Read>(entry(kReadBookSymbol))(&path, &book);
+    reinterpret_cast<Read>(entry(kReadBookSymbol))(&bytes, &path, kMaxDataFileBytes, &book);
     return book;
 }
 

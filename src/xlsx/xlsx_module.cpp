@@ -6,9 +6,11 @@
 #include "xlsx/xlsx_module.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -274,11 +276,93 @@ void write_book(const Book& book, const std::filesystem::path& path) {
     std::filesystem::rename(tmp, path);
 }
 
-Book read_book(const std::filesystem::path& path) {
+// Every member of the package is within the bound before anything is
+// unpacked (the sizes its directory declares, alone and together), and
+// unpacks to exactly its declared bytes with the checksum it declares: a
+// package that would expand past the bound, or whose bytes changed, is
+// refused instead of read.
+class PackageCheck {
+  public:
+    PackageCheck(const std::string& bytes, const std::string& what) : what_(what) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        if (source) archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (source && !archive_) zip_source_free(source);
+        zip_error_fini(&error);
+        if (!archive_)
+            throw std::runtime_error(what_ +
+                                     " はワークブック (xlsx) として読めません (zip "
+                                     "形式ではないか、壊れています)");
+    }
+    ~PackageCheck() {
+        if (archive_) zip_discard(archive_);
+    }
+    PackageCheck(const PackageCheck&) = delete;
+    PackageCheck& operator=(const PackageCheck&) = delete;
+
+    void check_sizes(std::uint64_t max_bytes) const {
+        std::uint64_t total = 0;
+        for (zip_int64_t i = 0; i < entries(); ++i) {
+            const zip_stat_t st = stat(i);
+            total += st.size;
+            if (st.size > max_bytes || total > max_bytes)
+                throw std::runtime_error(what_ + " は展開すると大きすぎます (" + member_name(st) +
+                                         " まで " + std::to_string(total) + " バイト、上限 " +
+                                         std::to_string(max_bytes) + " バイト)");
+        }
+    }
+
+    void check_contents() const {
+        std::vector<char> buf(1 << 16);
+        for (zip_int64_t i = 0; i < entries(); ++i) {
+            const zip_stat_t st = stat(i);
+            zip_file_t* f = zip_fopen_index(archive_, static_cast<zip_uint64_t>(i), 0);
+            if (!f) throw damaged(st);
+            zip_int64_t n = 0;
+            std::uint64_t got = 0;
+            while ((n = zip_fread(f, buf.data(), buf.size())) > 0)
+                got += static_cast<std::uint64_t>(n);
+            zip_fclose(f);
+            if (n < 0 || got != st.size) throw damaged(st);
+        }
+    }
+
+  private:
+    zip_t* archive_ = nullptr;
+    std::string what_;
+
+    zip_int64_t entries() const { return zip_get_num_entries(archive_, 0); }
+    zip_stat_t stat(zip_int64_t i) const {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE))
+            throw std::runtime_error(what_ + " の " + std::to_string(i + 1) +
+                                     " 番目の部分を読めません (壊れています)");
+        return st;
+    }
+    static std::string member_name(const zip_stat_t& st) {
+        return (st.valid & ZIP_STAT_NAME) && st.name ? std::string(st.name) : std::string("?");
+    }
+    std::runtime_error damaged(const zip_stat_t& st) const {
+        return std::runtime_error(what_ + " の " + member_name(st) +
+                                  " が壊れています (展開した内容が検査値と合いません)");
+    }
+};
+
+Book read_book(const std::string& bytes, const std::filesystem::path& path,
+               std::uint64_t max_unpacked_bytes) {
+    const std::string what = "ワークブック " + path.string();
+    {
+        const PackageCheck package(bytes, what);
+        package.check_sizes(max_unpacked_bytes);
+        package.check_contents();
+    }
     BookReceiver receiver;
     orcus::orcus_xlsx reader(&receiver);
     try {
-        reader.read_file(path.string());
+        reader.read_stream(std::string_view(bytes));
     } catch (const std::exception& e) {
         throw std::runtime_error(path.string() + " をワークブックとして読めません (" + e.what() +
                                  ")");
@@ -373,8 +457,9 @@ void pna_xlsx_write_book(const pna::prep::Book* book, const std::filesystem::pat
     pna::prep::write_book(*book, *path);
 }
 
-void pna_xlsx_read_book(const std::filesystem::path* path, pna::prep::Book* out) {
-    *out = pna::prep::read_book(*path);
+void pna_xlsx_read_book(const std::string* bytes, const std::filesystem::path* path,
+                        std::uint64_t max_unpacked_bytes, pna::prep::Book* out) {
+    *out = pna::prep::read_book(*bytes, *path, max_unpacked_bytes);
 }
 
 void pna_xlsx_write_results(const std::vector<pna::ResultSheet>* sheets,

@@ -4,7 +4,9 @@
 // results/results_files; the names of its entries are in io/xlsx_module.h.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace pna {
@@ -18,8 +20,13 @@ extern "C" {
 // Writes the book to the file; throws std::runtime_error naming the file.
 __attribute__((visibility("default"))) void pna_xlsx_write_book(const pna::prep::Book* book,
                                                                 const std::filesystem::path* path);
-// Reads every sheet's cell values; throws when the file is not a readable workbook.
-__attribute__((visibility("default"))) void pna_xlsx_read_book(const std::filesystem::path* path,
+// Reads every sheet's cell values from the workbook's bytes (`path` names it
+// in messages); throws when they are not a readable workbook, when a member
+// would unpack past max_unpacked_bytes (alone or with the others) or when a
+// member's bytes do not match its checksum.
+__attribute__((visibility("default"))) void pna_xlsx_read_book(const std::string* bytes,
+                                                               const std::filesystem::path* path,
+                                                               std::uint64_t max_unpacked_bytes,
                                                                pna::prep::Book* out);
 // Writes the results tables to `tmp`; messages name `file`.
 __attribute__((visibility("default"))) void pna_xlsx_write_results(

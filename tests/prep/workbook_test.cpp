@@ -4,6 +4,7 @@
 #include "prep/workbook.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -265,6 +266,73 @@ TEST(Workbook, CommandLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE((r.out + r.err).find("節点 シート 5 行「ＧＨ(m)」"), std::string::npos)
         << r.out << r.err;
+}
+
+// The package of a workbook, patched in place: the central directory entry of
+// one member, or a byte of its stored data.
+size_t central_entry(const std::string& zip, const std::string& member) {
+    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
+         at = zip.find("PK\x01\x02", at + 4)) {
+        const auto u16 = [&](size_t o) {
+            return static_cast<size_t>(static_cast<unsigned char>(zip[at + o])) |
+                   static_cast<size_t>(static_cast<unsigned char>(zip[at + o + 1])) << 8;
+        };
+        if (zip.compare(at + 46, u16(28), member) == 0) return at;
+    }
+    return std::string::npos;
+}
+
+// Only a sound package is read: a pipe or a folder never blocks or floods the
+// reader, a member that would unpack past the bound is refused before it is
+// unpacked, and a stored member whose bytes changed fails its checksum.
+TEST(Workbook, OnlyRegularBoundedAndIntactPackagesAreRead) {
+    test::TempDir dir;
+    fs::copy_file(test::example_data("minimal"), dir / "PNA.DAT");
+    ASSERT_EQ(test::run_cli_in(dir.path(), {"--data-to-xlsx", "PNA.DAT", "-o", "BOOK.xlsx"}).status,
+              0);
+    ASSERT_EQ(test::run_cli_in(dir.path(), {"--data-to-csv", "PNA.DAT", "-o", "csv"}).status, 0);
+    const std::string good = test::read_bytes(dir / "BOOK.xlsx");
+    const std::string sheet = "xl/worksheets/sheet1.xml";
+    const size_t entry = central_entry(good, sheet);
+    ASSERT_NE(entry, std::string::npos);
+
+    std::string huge = good;  // declares 2 GB unpacked for one sheet
+    huge.replace(entry + 24, 4, std::string("\x00\x00\x00\x80", 4));
+    std::ofstream(dir / "huge.xlsx", std::ios::binary) << huge;
+
+    std::string flipped = good;  // one byte of the sheet's stored data
+    const auto u32 = [&](size_t o) {
+        size_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(good[o + k]);
+        return v;
+    };
+    const size_t local = u32(entry + 42);
+    const size_t data = local + 30 + (u32(local + 26) & 0xFFFF) + (u32(local + 28) & 0xFFFF);
+    flipped[data + u32(entry + 20) / 2] ^= 0x20;
+    std::ofstream(dir / "flipped.xlsx", std::ios::binary) << flipped;
+
+    mkfifo((dir / "fifo.xlsx").c_str(), 0644);
+    fs::remove(dir / "csv" / "管網.csv");
+    mkfifo((dir / "csv" / "管網.csv").c_str(), 0644);
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--check", "huge.xlsx"}, "展開すると大きすぎます"},
+        {{"--yes", "huge.xlsx"}, "展開すると大きすぎます"},
+        {{"--check", "flipped.xlsx"}, "壊れています"},
+        {{"--check", "fifo.xlsx"}, "通常のファイルではありません"},
+        {{"--yes", "fifo.xlsx"}, "通常のファイルではありません"},
+        {{"--data-from-csv", "csv", "-o", "X.DAT"}, "通常のファイルではありません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const test::CliOutcome r = test::run_cli_in(dir.path(), c.args);
+        EXPECT_EQ(r.status, 1) << r.how;
+        EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    }
+    EXPECT_NO_THROW(read_xlsx(dir / "BOOK.xlsx"));
 }
 
 }  // namespace
