@@ -7,6 +7,7 @@
 #include "engine/case_loop.h"
 #include "input/reading_order.h"
 #include "io/file_checks.h"
+#include "io/interruption.h"
 #include "io/location.h"
 #include "io/report_file.h"
 #include "solver/agricultural_demand.h"
@@ -98,6 +99,8 @@ void finish_run(Run& run) {
     out.put_blank_progress();
     out.put_progress("         計算終了時間   =  " + run.clock());
     for (int i = 0; i < 16; ++i) out.put_blank_progress();
+    // The report is whole, its warnings included, while the end notice waits.
+    out.report_warnings();
     out.notify_finish();
     run.in.close();
     out.report_finish();
@@ -127,6 +130,7 @@ RunEnd run_calculation(Run& run) {
 }
 
 RunEnd execute_run(Run& run) {
+    const InterruptionWatch watch;
     RunEnd end{RunEnd::Reason::Error, {}};
     try {
         end = run_calculation(run);
@@ -134,6 +138,9 @@ RunEnd execute_run(Run& run) {
         end = e;
     }
     run.in.close();
+    if (end.reason == RunEnd::Reason::Interrupted)
+        run.out.report_interrupted("＊＊＊ " + end.diagnostic +
+                                   "。この報告書は途中までです ＊＊＊");
     run.out.report_close();
     return end;
 }

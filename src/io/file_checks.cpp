@@ -150,45 +150,91 @@ void ReportLock::release() {
     }
 }
 
-void write_file_atomically(const fs::path& target, const std::string& bytes, bool replace) {
-    std::error_code ec;
-    const auto st = fs::status(target, ec);
-    if (fs::is_directory(st))
-        throw FileError(target.string() + " はフォルダです。ファイル名を指定してください");
-    if (fs::exists(st) && !replace)
-        throw FileError(target.string() +
-                        " はすでにあります (置き換えるには --force を付けてください)");
+namespace {
+
+// The temporary name beside a target: hidden, unique, and within the name
+// limit of the file system however long the target's name is (cut at a
+// character boundary).
+std::string temporary_template(const fs::path& target) {
+    constexpr size_t kNameMax = 255;  // bytes in one name (NAME_MAX)
+    constexpr size_t kAround = sizeof(".") - 1 + sizeof(".XXXXXX.tmp") - 1;
+    std::string name = target.filename().string();
+    if (name.size() + kAround > kNameMax) {
+        size_t cut = kNameMax - kAround;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        throw FileError(target.string() + " を書けません (" + file_error_cause(errno) + ")");
+    return (folder / ("." + name + ".XXXXXX.tmp")).string();
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(fs::path target, bool replace) : target_(std::move(target)) {
+    std::error_code ec;
+    const auto st = fs::status(target_, ec);
+    if (fs::is_directory(st))
+        throw FileError(target_.string() + " はフォルダです。ファイル名を指定してください");
+    if (fs::exists(st) && !replace)
+        throw FileError(target_.string() +
+                        " はすでにあります (置き換えるには --force を付けてください)");
+    std::string tmpl = temporary_template(target_);
+    fd_ = ::mkstemps(tmpl.data(), 4);
+    if (fd_ < 0)
+        throw FileError(target_.string() + " を書けません (" + file_error_cause(errno) + ")");
+    temporary_ = tmpl;
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void AtomicFile::write(const char* data, size_t size) {
+    if (fd_ < 0) throw FileError(target_.string() + " に書き込めません (閉じたファイルです)");
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            throw FileError(target.string() + " に書き込めません (" + file_error_cause(err) + ")");
-        }
+        if (n < 0)
+            throw FileError(target_.string() + " に書き込めません (" + file_error_cause(errno) +
+                            ")");
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw FileError(target.string() + " に書き込めません (" + file_error_cause(err) + ")");
+}
+
+const fs::path& AtomicFile::hand_over() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
+    return temporary_;
+}
+
+void AtomicFile::commit() {
+    if (fd_ >= 0) {
+        const bool synced = ::fsync(fd_) == 0;
+        const int err = errno;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (!synced || !closed)
+            throw FileError(target_.string() + " に書き込めません (" +
+                            file_error_cause(synced ? errno : err) + ")");
+    }
+    // The file gets the permissions a newly created file would have.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(tmpl.c_str(), 0666 & ~mask);
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.c_str());
-        throw FileError(target.string() + " を書けません (" + file_error_cause(err) + ")");
-    }
+    ::chmod(temporary_.c_str(), 0666 & ~mask);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        throw FileError(target_.string() + " を書けません (" + file_error_cause(errno) + ")");
+    committed_ = true;
+}
+
+void write_file_atomically(const fs::path& target, const std::string& bytes, bool replace) {
+    AtomicFile file(target, replace);
+    file.write(bytes.data(), bytes.size());
+    file.commit();
 }
 
 bool has_control_chars(const std::string& text) {

@@ -61,10 +61,34 @@ class ReportLock {
     int fd_ = -1;
 };
 
-// Writes bytes to `target` through a unique temporary file in the same folder,
-// renamed over the target only once everything is written: a failed write never
-// leaves half a file under the chosen name, and no other file is touched.
-// Refuses a target that is a folder, and an existing target unless `replace`.
+// A file written under a unique temporary name beside its target (hidden,
+// within the name limit) and renamed over the target only by commit(): a
+// failed or interrupted write never leaves half a file under the chosen name,
+// no other file is touched, and the temporary file is removed unless
+// committed. Refuses a target that is a folder, and an existing target unless
+// `replace`. Errors are FileError naming the target and the cause.
+class AtomicFile {
+  public:
+    AtomicFile(std::filesystem::path target, bool replace);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    void write(const char* data, size_t size);
+    void write(const std::string& bytes) { write(bytes.data(), bytes.size()); }
+    // Closes the temporary file and gives its path, for a library that writes
+    // the file by name; commit() still renames it.
+    const std::filesystem::path& hand_over();
+    void commit();
+
+  private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Writes bytes to `target` through an AtomicFile.
 void write_file_atomically(const std::filesystem::path& target, const std::string& bytes,
                            bool replace);
 

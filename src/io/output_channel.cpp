@@ -1,16 +1,31 @@
 #include "io/output_channel.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "io/file_checks.h"
+#include "io/interruption.h"
 #include "io/report_file.h"
 #include "io/text.h"
 
 namespace pna {
 
 void OutputChannel::warn(const std::string& text) {
+    if (std::find(warnings_.begin(), warnings_.end(), text) == warnings_.end())
+        warnings_.push_back(text);
     put_progress("警告: " + text);
     console_.warning(text);
+}
+
+void OutputChannel::report_warnings() {
+    if (warnings_.empty() || !report_opened_ || !sink_) return;
+    sink_->line(std::string());
+    sink_->line(std::string());
+    sink_->line(
+        "    ＊＊＊ 警告 ＊＊＊  この計算は次の警告のまま続けました (値を 0 "
+        "と読んだ、置き換えた、除いたなど)");
+    sink_->line(std::string());
+    for (const std::string& w : warnings_) sink_->line("    " + escape_controls(w));
 }
 
 void OutputChannel::put_progress(const std::string& text) {
@@ -24,6 +39,25 @@ void OutputChannel::put_progress(const std::string& text) {
     }
     progress_.add(text);
     console_.line_added(progress_, text);
+    stop_if_interrupted();
+}
+
+void OutputChannel::stop_if_interrupted() {
+    if (const int signal = interruption_signal())
+        throw RunEnd{RunEnd::Reason::Interrupted,
+                     "計算は中断されました (" + signal_name(signal) + ")", signal};
+}
+
+void OutputChannel::report_interrupted(const std::string& closing_line) {
+    if (!report_opened_ || !sink_) return;
+    try {
+        report_warnings();
+        sink_->line(std::string());
+        sink_->line(closing_line);
+    } catch (...) {
+        // A report that cannot take the line still gets closed below.
+    }
+    report_close();
 }
 
 std::filesystem::path OutputChannel::report_file() const {
@@ -66,6 +100,7 @@ void OutputChannel::report_close() {
 void OutputChannel::report_line(const std::string& text) {
     if (!sink_ || !report_opened_) throw std::runtime_error("報告書が開かれていません");
     sink_->line(text);
+    stop_if_interrupted();
 }
 
 void OutputChannel::report_tab_line(int16_t column, const std::string& text) {
@@ -91,8 +126,11 @@ void OutputChannel::report_new_page() {
 Answer OutputChannel::ask(const std::string& message, DialogKind kind, const std::string& caption) {
     // The report file holds the whole report while a question waits.
     if (flush_before_question_) report_flush();
-    // Anything but はい counts as いいえ.
-    return console_.ask(message, kind, caption) == Answer::Yes ? Answer::Yes : Answer::No;
+    // Anything but はい counts as いいえ; a question that a signal broke off
+    // ends the run as interrupted.
+    const Answer answer = console_.ask(message, kind, caption);
+    stop_if_interrupted();
+    return answer == Answer::Yes ? Answer::Yes : Answer::No;
 }
 
 void OutputChannel::confirm_continue() {

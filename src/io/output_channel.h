@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "io/console.h"
 #include "io/format.h"
@@ -18,11 +19,20 @@ namespace pna {
 // How a run ended. The normal end is returned by the driver; the answer
 // "いいえ" and the error exit are thrown by the output channel as this type and
 // caught once, by the driver, which hands it to the front end.
+// A run stopped by a signal (io/interruption.h) is thrown the same way, at the
+// first line after the signal.
 struct RunEnd {
-    enum class Reason { Normal, Declined, Error };
+    enum class Reason { Normal, Declined, Error, Interrupted };
     Reason reason;
     std::string diagnostic;
+    int signal = 0;  // the signal that interrupted the run
 };
+
+// The exit status of a run interrupted by `signal`, as a shell reports a
+// program the signal ended: 128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).
+inline int interrupted_status(int signal) {
+    return 128 + signal;
+}
 
 // Creates the printer sink when control record 1 asks for the printer.
 using PrinterFactory = std::function<std::unique_ptr<ReportSink>()>;
@@ -38,8 +48,10 @@ class OutputChannel {
     void put_progress(const std::string& text);
     void put_blank_progress() { put_progress(std::string()); }
     // A warning: a progress line "警告: <text>", handed to the console's warning
-    // path as well. The run goes on.
+    // path as well, and kept for the report's warnings block. The run goes on.
     void warn(const std::string& text);
+    // Every warning of the run so far, each once, in the order first given.
+    const std::vector<std::string>& warnings() const { return warnings_; }
 
     // ---- report
     void report_open();
@@ -55,6 +67,13 @@ class OutputChannel {
     void report_tab_line(int16_t column, const std::string& text);
     void report_line_tab(const std::string& text, int16_t column, const std::string& text2);
     void report_new_page();
+    // The end of a run that was interrupted: the closing line goes to the
+    // report after the last complete line, and the report is closed. Never throws.
+    void report_interrupted(const std::string& closing_line);
+    // The warnings block at the end of the report: every warning the run went
+    // on after (a value read as 0, replaced, left out), so that whoever checks
+    // the signed report sees them. Nothing when there were none.
+    void report_warnings();
 
     // ---- dialogs
     Answer ask(const std::string& message, DialogKind kind, const std::string& caption);
@@ -79,8 +98,12 @@ class OutputChannel {
     std::string report_where() const { return sink_ ? sink_->where() : std::string(); }
 
   private:
+    // Ends the run when a signal came since the last line.
+    void stop_if_interrupted();
+
     Console& console_;
     ProgressList progress_;
+    std::vector<std::string> warnings_;
     std::unique_ptr<ReportSink> sink_;
     bool flush_before_question_ = true;
     int16_t output_dest_ = 0;

@@ -108,18 +108,8 @@ void write_csv_dir(const Book& book, const std::filesystem::path& dir, bool forc
         if (!force && std::filesystem::exists(path))
             throw std::runtime_error(path.string() + " はすでにあります (置き換えるには --force)");
     }
-    for (const Sheet& s : book.sheets) {
-        const auto path = dir / (s.name + ".csv");
-        auto tmp = path;
-        tmp += ".tmp";
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            f << sheet_to_csv(s);
-            f.flush();
-            if (!f) throw std::runtime_error(path.string() + " に書き込めません");
-        }
-        std::filesystem::rename(tmp, path);
-    }
+    for (const Sheet& s : book.sheets)
+        write_file_atomically(dir / (s.name + ".csv"), sheet_to_csv(s), true);
 }
 
 Book read_csv_dir(const std::filesystem::path& dir) {

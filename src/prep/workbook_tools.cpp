@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "io/file_checks.h"
 #include "io/output_plan.h"
 #include "io/text.h"
 #include "prep/checker.h"
@@ -48,16 +49,7 @@ std::string to_data_file_bytes(const std::string& utf8) {
 void write_new_file(const std::filesystem::path& p, const std::string& bytes, bool force) {
     if (!force && std::filesystem::exists(p))
         throw std::runtime_error(p.string() + " はすでにあります (置き換えるには --force)");
-    std::filesystem::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) throw std::runtime_error(p.string() + " に書き込めません");
-        f << bytes;
-        f.flush();
-        if (!f) throw std::runtime_error(p.string() + " に書き込めません");
-    }
-    std::filesystem::rename(tmp, p);
+    write_file_atomically(p, bytes, true);
 }
 
 Book read_book(const std::filesystem::path& p) {

@@ -26,8 +26,12 @@ bool is_xlsx_path(const std::filesystem::path& path) {
 }
 
 void write_xlsx(const Book& book, const std::filesystem::path& path) {
-    using Write = void (*)(const Book*, const std::filesystem::path*);
-    reinterpret_cast<Write>(entry(kWriteBookSymbol))(&book, &path);
+    using Write = void (*)(const Book*, const std::filesystem::path*, const std::filesystem::path*);
+    // Written under a unique temporary name, renamed only when complete.
+    AtomicFile file(path, true);
+    const std::filesystem::path tmp = file.hand_over();
+    reinterpret_cast<Write>(entry(kWriteBookSymbol))(&book, &tmp, &path);
+    file.commit();
 }
 
 Book read_xlsx(const std::filesystem::path& path) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "io/file_checks.h"
 #include "io/format.h"
 #include "io/module_loader.h"
 #include "io/xlsx_module.h"
@@ -56,21 +56,6 @@ void append_csv_cell(std::string& out, const ResultColumn& column, const ResultC
     }
 }
 
-fs::path temporary_beside(const fs::path& file) {
-    fs::path tmp = file;
-    tmp += ".tmp";
-    return tmp;
-}
-
-void replace_with(const fs::path& tmp, const fs::path& file) {
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw std::runtime_error(path_text(file) + " に書き込めません");
-    }
-}
-
 }  // namespace
 
 std::string csv_cell(const ResultColumn& column, const ResultCell& cell) {
@@ -83,13 +68,13 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder))
-        throw std::runtime_error("結果の CSV フォルダ " + path_text(folder) + " を作れません");
+        throw FileError(
+            "結果の CSV フォルダ " + path_text(folder) + " を作れません (" +
+            (ec ? file_error_cause(ec.value()) : std::string("フォルダではありません")) + ")");
     // The text goes to the file in blocks of about this size.
     constexpr size_t kBlock = 1 << 16;
     for (const ResultSheet& sheet : sheets) {
-        const fs::path file = folder / (sheet.name + ".csv");
-        const fs::path tmp = temporary_beside(file);
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        AtomicFile f(folder / (sheet.name + ".csv"), true);
         std::string text = "\xEF\xBB\xBF";
         text.reserve(kBlock + 4096);
         for (size_t c = 0; c < sheet.columns.size(); ++c) {
@@ -105,23 +90,12 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
                 }
                 text += "\r\n";
                 if (text.size() >= kBlock) {
-                    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+                    f.write(text);
                     text.clear();
                 }
             });
-        f.write(text.data(), static_cast<std::streamsize>(text.size()));
-        f.flush();
-        if (!f) {
-            f.close();
-            fs::remove(tmp, ec);
-            throw std::runtime_error(path_text(file) + " に書き込めません");
-        }
-        f.close();
-        if (!f) {
-            fs::remove(tmp, ec);
-            throw std::runtime_error(path_text(file) + " に書き込めません");
-        }
-        replace_with(tmp, file);
+        f.write(text);
+        f.commit();
     }
 }
 
@@ -129,15 +103,12 @@ void write_results_xlsx(const std::vector<ResultSheet>& sheets, const fs::path& 
     using Write = void (*)(const std::vector<ResultSheet>*, const fs::path*, const fs::path*);
     auto write = reinterpret_cast<Write>(
         module_function(kXlsxModuleFile, kWriteResultsSymbol, "ワークブックの書き出し"));
-    const fs::path tmp = temporary_beside(file);
-    try {
-        write(&sheets, &tmp, &file);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        throw;
-    }
-    replace_with(tmp, file);
+    // The library writes the workbook by name, under the unique temporary
+    // name, which is removed if anything fails.
+    AtomicFile f(file, true);
+    const fs::path tmp = f.hand_over();
+    write(&sheets, &tmp, &file);
+    f.commit();
 }
 
 }  // namespace pna

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -24,6 +26,47 @@
 
 #include "prep/workbook.h"
 #include "results/results_sheets.h"
+
+namespace pna {
+
+// Why libxlsxwriter could not write, in the words of this program; the cause
+// of a failed system call rides along where the library left it in errno.
+std::string lxw_cause(lxw_error e) {
+    const int err = errno;
+    const std::string system = err ? std::string("、") + std::strerror(err) : std::string();
+    switch (e) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return "メモリが足りません";
+        case LXW_ERROR_CREATING_XLSX_FILE:
+            return "ファイルを作れません" + system;
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+            return "作業用の一時ファイルを使えません" + system;
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return "ファイルに書き込めません (ディスクの空きや権限を確かめてください)" + system;
+        case LXW_ERROR_SHEETNAME_ALREADY_USED:
+            return "同じ名前のシートが二つあります";
+        case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+        case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+        case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+            return "シート名に使えない名前です";
+        case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        case LXW_ERROR_255_STRING_LENGTH_EXCEEDED:
+            return "セルの文字列が長すぎます";
+        case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+            return "表が大きすぎます (行か列がシートに収まりません)";
+        default:
+            return "ワークブックの書き出しに失敗しました (エラー番号 " +
+                   std::to_string(static_cast<int>(e)) + ")";
+    }
+}
+
+}  // namespace pna
 
 namespace pna::prep {
 
@@ -212,16 +255,16 @@ class BookReceiver : public ss::iface::import_factory {
 
 void check(lxw_error e, const std::filesystem::path& path) {
     if (e != LXW_NO_ERROR)
-        throw std::runtime_error(path.string() + " に書き込めません (" + lxw_strerror(e) + ")");
+        throw std::runtime_error(path.string() + " に書き込めません (" + lxw_cause(e) + ")");
 }
 
 }  // namespace
 
-void write_book(const Book& book, const std::filesystem::path& path) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
+void write_book(const Book& book, const std::filesystem::path& tmp,
+                const std::filesystem::path& path) {
+    errno = 0;
     lxw_workbook* wb = workbook_new(tmp.string().c_str());
-    if (!wb) throw std::runtime_error(path.string() + " に書き込めません");
+    if (!wb) throw std::runtime_error(path.string() + " に書き込めません (メモリが足りません)");
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
     lxw_format* title = workbook_add_format(wb);
@@ -266,14 +309,10 @@ void write_book(const Book& book, const std::filesystem::path& path) {
         }
         if (err != LXW_NO_ERROR) break;
     }
+    errno = 0;
     lxw_error closed = workbook_close(wb);
     if (err == LXW_NO_ERROR) err = closed;
-    if (err != LXW_NO_ERROR) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        check(err, path);
-    }
-    std::filesystem::rename(tmp, path);
+    check(err, path);
 }
 
 // Every member of the package is within the bound before anything is
@@ -399,7 +438,7 @@ void write_results(const std::vector<ResultSheet>& sheets, const fs::path& tmp,
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* wb = workbook_new_opt(tmp.string().c_str(), &options);
-    if (!wb) throw std::runtime_error(file.string() + " に書き込めません");
+    if (!wb) throw std::runtime_error(file.string() + " に書き込めません (メモリが足りません)");
     lxw_format* head = workbook_add_format(wb);
     format_set_bold(head);
     format_set_text_wrap(head);
@@ -443,9 +482,10 @@ void write_results(const std::vector<ResultSheet>& sheets, const fs::path& tmp,
                 ++r;
             });
     }
+    errno = 0;
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR)
-        throw std::runtime_error(file.string() + " に書き込めません (" + lxw_strerror(err) + ")");
+        throw std::runtime_error(file.string() + " に書き込めません (" + lxw_cause(err) + ")");
 }
 
 }  // namespace pna
@@ -453,8 +493,9 @@ void write_results(const std::vector<ResultSheet>& sheets, const fs::path& tmp,
 // The entries the program looks up by name.
 extern "C" {
 
-void pna_xlsx_write_book(const pna::prep::Book* book, const std::filesystem::path* path) {
-    pna::prep::write_book(*book, *path);
+void pna_xlsx_write_book(const pna::prep::Book* book, const std::filesystem::path* tmp,
+                         const std::filesystem::path* path) {
+    pna::prep::write_book(*book, *tmp, *path);
 }
 
 void pna_xlsx_read_book(const std::string* bytes, const std::filesystem::path* path,

@@ -17,8 +17,10 @@ struct Book;
 }  // namespace pna
 
 extern "C" {
-// Writes the book to the file; throws std::runtime_error naming the file.
+// Writes the book to `tmp`; throws std::runtime_error naming `path`, the file
+// it is meant for.
 __attribute__((visibility("default"))) void pna_xlsx_write_book(const pna::prep::Book* book,
+                                                                const std::filesystem::path* tmp,
                                                                 const std::filesystem::path* path);
 // Reads every sheet's cell values from the workbook's bytes (`path` names it
 // in messages); throws when they are not a readable workbook, when a member

@@ -3,6 +3,7 @@
 // error) and goes on; `pna --check` reports the same place in every case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -83,6 +84,16 @@ TEST(BeginnerMistakes, RunAndCheckNameTheCauseAndItsLine) {
          1,
          "17 行目 (管網データ): 節点 2 (2 番目) の後続点 1 への管路の口径が負の値です: -100",
          "17: "},
+        {"a negative length",
+         {{17, "2,4,,,100,0,0,-80,0,0,1,1"}},
+         1,
+         "17 行目 (管網データ): 節点 2 (2 番目) の後続点 1 への管路の距離が負の値です: -80",
+         "17: "},
+        {"a length written NaN",
+         {{17, "2,4,,,100,0,0,NaN,0,0,1,1"}},
+         1,
+         "17 行目 (管網データ): 8 番目の項目 \"NaN\" は有限の数値ではありません",
+         "17: "},
         {"a record with a field missing",
          {{17, "2,4,,,100,0,0,80,0,0,1"}},
          1,
@@ -146,6 +157,36 @@ TEST(BeginnerMistakes, CleanFileRunsWithoutWarning) {
     const CliOutcome run = run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err.find("警告"), std::string::npos) << run.err;
+}
+
+// A value the run replaced is never silent in the report: the report ends with
+// a warnings block naming place and cause, each warning once; --strict makes
+// such a run end with status 3, a clean one with 0.
+TEST(BeginnerMistakes, AReplacedValueIsInTheReportAndStrictSaysSo) {
+    TempDir dir;
+    std::ofstream(dir / "PNA.DAT", std::ios::binary) << edited({{17, "2,4,,,100,0,0,80m,0,0,1,1"}});
+    const CliOutcome run = run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines =
+        test::report_lines(test::read_bytes(dir / "出力結果.txt"));
+    const std::string warning =
+        "    データファイル PNA.DAT の 17 行目 (管網データ): 8 番目の項目 \"80m\" "
+        "は数値ではないため 0 "
+        "と読みます";
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1);
+    const auto title = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("＊＊＊ 警告 ＊＊＊") != std::string::npos;
+    });
+    ASSERT_NE(title, lines.end());
+    EXPECT_LT(title - lines.begin(),
+              std::find(lines.begin(), lines.end(), warning) - lines.begin());
+
+    EXPECT_EQ(run_cli_in(dir.path(), {"--yes", "--strict", "PNA.DAT"}).status, 3);
+    std::ofstream(dir / "PNA.DAT", std::ios::binary | std::ios::trunc) << edited({});
+    EXPECT_EQ(run_cli_in(dir.path(), {"--yes", "--strict", "PNA.DAT"}).status, 0);
+    for (const std::string& l : test::report_lines(test::read_bytes(dir / "出力結果.txt")))
+        EXPECT_EQ(l.find("＊＊＊ 警告"), std::string::npos) << l;
 }
 
 }  // namespace

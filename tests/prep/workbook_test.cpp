@@ -30,12 +30,16 @@ Book book_of(const fs::path& data) {
 }
 
 // Runs the command line on `input` (copied into a fresh folder) and returns the
-// exit status and the report bytes.
+// exit status and the report bytes up to its warnings block, whose places name
+// the lines of the file or the cells of the book that was read.
 std::pair<int, std::string> run_report(const fs::path& input, const std::string& name) {
     test::TempDir dir;
     fs::copy_file(input, dir / name);
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--yes", name});
-    return {r.status, test::read_bytes(dir / "出力結果.txt")};
+    std::string report = test::read_bytes(dir / "出力結果.txt");
+    const size_t block = report.find(utf8_to_cp932("＊＊＊ 警告 ＊＊＊"));
+    if (block != std::string::npos) report.resize(report.rfind("\r\n\r\n", block));
+    return {r.status, report};
 }
 
 std::string describe(const std::vector<std::string>& v) {

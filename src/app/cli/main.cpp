@@ -27,6 +27,9 @@ namespace {
 
 const char* kHelpHint = "pna --help で使い方を表示します";
 
+// The exit status of a run that ended normally after warnings, with --strict.
+constexpr int kWarnedStatus = 3;
+
 const char* kUsage =
     "使い方: pna [--yes] [--report 報告書ファイル] [--printer-pdf PDFファイル] [結果の出力]\n"
     "            [--] [データファイル]\n"
@@ -42,6 +45,8 @@ const char* kUsage =
     "  作業フォルダの \"出力結果.pdf\" に書きます。\n"
     "\n"
     "  --yes                      すべての問い合わせに「はい」と答えます\n"
+    "  --strict                   警告のまま続けた計算は終了状態 3 で終わります\n"
+    "                             (報告書の終わりの警告の欄に、値を読み替えた箇所が載ります)\n"
     "  --report 報告書ファイル    報告書を \"出力結果.txt\" ではなくこのファイルに書きます\n"
     "  --printer-pdf PDFファイル  印刷する報告書をプリンタではなくこの PDF ファイルに書きます\n"
     "  --check データファイル\n"
@@ -66,7 +71,9 @@ const char* kUsage =
     "  問い合わせには y / yes / はい / 空行 (はい)、n / no / いいえ (いいえ) で答えます。\n"
     "  入力の終わりは「いいえ」です。\n"
     "\n"
-    "終了状態: 0 正常終了、1 エラー終了、2 「いいえ」で中止、64 使い方の誤り\n";
+    "終了状態: 0 正常終了、1 エラー終了、2 「いいえ」で中止、3 警告のまま終了 (--strict)、\n"
+    "          64 使い方の誤り、\n"
+    "          128 + シグナル番号 中断 (130 Ctrl+C、143 SIGTERM、129 SIGHUP)\n";
 
 // The footer of a printed page: the project and the case being printed.
 std::string page_footer(const pna::Tables& d) {
@@ -85,6 +92,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     if (pna::prep::is_prep_command(argc, argv)) return pna::prep::prep_main(argc, argv);
     bool yes = false;
+    bool strict = false;
     std::string path;
     std::filesystem::path printer_pdf;
     std::filesystem::path report_path;
@@ -133,6 +141,8 @@ int main(int argc, char** argv) {
             std::string value;
             if (a == "--yes" || a == "-y") {
                 yes = true;
+            } else if (a == "--strict") {
+                strict = true;
             } else if (is_option(a, "--printer-pdf")) {
                 if (!option_value(a, "--printer-pdf", i, value))
                     return usage_error("--printer-pdf には PDF ファイルを指定してください");
@@ -184,21 +194,26 @@ int main(int argc, char** argv) {
         std::cerr << "pna: 制御レコード1の結果が 1 のため報告書はファイルに書かれました。"
                      "--printer-pdf の "
                   << printer_pdf.string() << " には何も印刷していません\n";
+    const std::string partial =
+        where.empty() ? std::string("報告書は書かれていません") : "途中までの報告書: " + where;
     if (end.reason == pna::RunEnd::Reason::Declined) {
-        std::cout << "「いいえ」で計算を中止しました。"
-                  << (where.empty() ? std::string("報告書は書かれていません")
-                                    : "途中までの報告書: " + where)
-                  << '\n';
+        std::cout << "「いいえ」で計算を中止しました。" << partial << '\n';
+    } else if (end.reason == pna::RunEnd::Reason::Interrupted) {
+        std::cout << end.diagnostic << "。" << partial << '\n';
     } else if (!where.empty()) {
         std::cout << "報告書: " << where << '\n';
     }
     switch (end.reason) {
         case pna::RunEnd::Reason::Normal:
-            return 0;
+            // A run that went on after warnings is not a clean one to the
+            // strict: its report carries them, its status says so.
+            return strict && !run.out.warnings().empty() ? kWarnedStatus : 0;
         case pna::RunEnd::Reason::Declined:
             return 2;
         case pna::RunEnd::Reason::Error:
             return 1;
+        case pna::RunEnd::Reason::Interrupted:
+            return pna::interrupted_status(end.signal);
     }
     return 1;
 }

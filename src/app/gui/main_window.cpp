@@ -471,10 +471,12 @@ void MainWindow::start_run() {
 
     // The last lines say where the report went and where this list is kept.
     std::string where = printed ? printed_to : run.out.report_where();
+    const std::string partial =
+        where.empty() ? std::string("報告書は書かれていません") : "途中までの報告書: " + where;
     if (end.reason == RunEnd::Reason::Declined)
-        run.out.put_progress("「いいえ」で計算を中止しました。" +
-                             (where.empty() ? std::string("報告書は書かれていません")
-                                            : "途中までの報告書: " + where));
+        run.out.put_progress("「いいえ」で計算を中止しました。" + partial);
+    else if (end.reason == RunEnd::Reason::Interrupted)
+        run.out.put_progress(end.diagnostic + "。" + partial);
     else if (printed && printed_to.empty())
         run.out.put_progress("報告書は印刷しませんでした");
     else if (!where.empty())
@@ -492,6 +494,9 @@ void MainWindow::start_run() {
             break;
         case RunEnd::Reason::Error:
             status = 1;
+            break;
+        case RunEnd::Reason::Interrupted:
+            status = interrupted_status(end.signal);
             break;
     }
     emit runEnded(status);
