@@ -37,7 +37,14 @@ void read_network_records(Run& run) {
                                 " の後続点 " + std::to_string(j) + " への管路の口径が負の値です: " +
                                 plain_text(d.network.link_diam(i, j)));
         }
-        for (int j = 1; j <= 3; ++j) d.network.link_length(i, j) = in.read_real();
+        for (int j = 1; j <= 3; ++j) {
+            d.network.link_length(i, j) = in.read_real();
+            // A pipe of negative length would gain head along its flow.
+            if (d.network.link_length(i, j) < 0)
+                throw DataError(describe(Location::of_node(i, d.network.link_node(i))) +
+                                " の後続点 " + std::to_string(j) + " への管路の距離が負の値です: " +
+                                plain_text(d.network.link_length(i, j)));
+        }
         if (with_types)
             for (int j = 1; j <= 3; ++j) d.network.link_type(i, j) = in.read_real();
         d.network.link_in_count(i) = in.read_real();

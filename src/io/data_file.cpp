@@ -261,8 +261,9 @@ DataFile::NumberForm DataFile::classify_number(std::string_view t, double& value
         return NumberForm::Number;
     }
     if (r.ec != std::errc()) return NumberForm::NotANumber;
-    // "nan" and "inf" are words, not numbers of a data file.
-    if (!std::isfinite(v)) return NumberForm::NotANumber;
+    // "nan" and "inf" read as numbers but are none a design can use: refused,
+    // never read as 0.
+    if (!std::isfinite(v)) return NumberForm::NotFinite;
     value = v;
     return NumberForm::Number;
 }
@@ -296,6 +297,9 @@ double DataFile::read_number(const char* range_message, double limit) {
             return 0;
         case NumberForm::TooLarge:
             throw DataError(range_message + f);
+        case NumberForm::NotFinite:
+            throw DataError(std::to_string(field_no_) + " 番目の項目 \"" + f +
+                            "\" は有限の数値ではありません (NaN や Inf は使えません)");
         case NumberForm::Number:
             break;
     }

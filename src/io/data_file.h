@@ -61,7 +61,8 @@ class DataFile {
     // Parses a numeric field: the whole trimmed field must be a finite number.
     static bool parse_number(std::string_view field, double& value);
     // How a field reads as a number.
-    enum class NumberForm { Empty, Number, TooLarge, NotANumber };
+    // NotFinite: "nan", "inf" and the like, which no figure of a design may be.
+    enum class NumberForm { Empty, Number, TooLarge, NotANumber, NotFinite };
     static NumberForm classify_number(std::string_view field, double& value);
     // The warning for a field that is not a number (its text, with a hint for
     // full-width digits), without the place.

@@ -65,8 +65,6 @@ TEST(DataFile, MalformedNumberFieldsAreNamed) {
         {"1OO", 0, "\"1OO\" は数値ではない"},
         {"2.0.5", 0, "\"2.0.5\" は数値ではない"},
         {"１００", 0, "全角数字は読めません"},
-        {"NaN", 0, "\"NaN\" は数値ではない"},
-        {"inf", 0, "\"inf\" は数値ではない"},
         {"+12.5", 12.5f, ""},
         {" 7 ", 7, ""},
         {"", 0, ""},
@@ -87,6 +85,18 @@ TEST(DataFile, MalformedNumberFieldsAreNamed) {
             ASSERT_EQ(warned.size(), 1u) << c.text;
             EXPECT_EQ(warned[0].first, 2) << c.text;
             EXPECT_NE(warned[0].second.find(c.says), std::string::npos) << warned[0].second;
+        }
+    }
+    // NaN and Inf are refused, never read as 0.
+    for (const char* word : {"NaN", "inf", "-Infinity"}) {
+        DataFile f;
+        f.open_text(word);
+        try {
+            f.read_real();
+            ADD_FAILURE() << word;
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("有限の数値ではありません"), std::string::npos)
+                << e.what();
         }
     }
     for (const char* big : {"1e39", "1e400", "-1e400"}) {
