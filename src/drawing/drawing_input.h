@@ -28,7 +28,8 @@ struct PipeFault {
 struct DrawingInput {
     const Results* results = nullptr;
     const Positions* positions = nullptr;       // every node of the results
-    std::string date;                           // of the title block, e.g. 2026-12-13
+    std::string data_file;                      // of the title block: the data file's name
+    std::string date;                           // of the title block: the run, 2026-12-13 11:57:23
     double min_pressure = 0;                    // MPa, the minimum dynamic pressure
     double min_head = 0;                        // m, the same as head
     double max_pressure = 0;                    // MPa, the maximum static pressure

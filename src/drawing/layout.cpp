@@ -400,6 +400,60 @@ Positions parse_side_file(const std::string& text, const std::string& where) {
     return at;
 }
 
+namespace {
+
+// At most five names, then "..." and how many in all.
+std::string name_list(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < 5; ++i) list += (i ? ", " : "") + names[i];
+    if (names.size() > 5) list += " ... (" + std::to_string(names.size()) + " 個)";
+    return list;
+}
+
+// Nodes without a position: each beside the average of its placed neighbours
+// (offset by a tenth of the shortest of those pipes, so that it does not sit
+// on one of them), spreading out from the placed part; a node that reaches no
+// placed node goes below the drawing.
+void place_missing_nodes(const LayoutNetwork& net, Positions& at) {
+    bool placed_one = true;
+    while (placed_one) {
+        placed_one = false;
+        for (const std::string& name : net.nodes) {
+            if (at.count(name)) continue;
+            double x = 0, y = 0, shortest = 0;
+            int n = 0;
+            for (const LayoutPipe& p : net.pipes) {
+                const std::string* other = p.from == name ? &p.to
+                                           : p.to == name ? &p.from
+                                                          : nullptr;
+                if (!other) continue;
+                auto it = at.find(*other);
+                if (it == at.end()) continue;
+                x += it->second.x;
+                y += it->second.y;
+                shortest = n == 0 ? p.length : std::min(shortest, p.length);
+                ++n;
+            }
+            if (n == 0) continue;
+            const double step = std::max(shortest, 1.0) / 10;
+            at.emplace(name, Point{x / n + step, y / n - step});
+            placed_one = true;
+        }
+    }
+    double min_x = 0, min_y = 0;
+    bool first = true;
+    for (const auto& [name, p] : at) {
+        min_x = first ? p.x : std::min(min_x, p.x);
+        min_y = first ? p.y : std::min(min_y, p.y);
+        first = false;
+    }
+    int k = 0;
+    for (const std::string& name : net.nodes)
+        if (!at.count(name)) at.emplace(name, Point{min_x + 10.0 * k++, min_y - 10.0});
+}
+
+}  // namespace
+
 Positions node_positions(const LayoutNetwork& net, const std::filesystem::path& data_path,
                          std::vector<std::string>& warnings) {
     const std::filesystem::path side = side_file_path(data_path);
@@ -408,10 +462,17 @@ Positions node_positions(const LayoutNetwork& net, const std::filesystem::path& 
     Positions read;
     if (std::filesystem::exists(side, ec)) {
         read = parse_side_file(read_regular_file(side, what, kMaxDataFileBytes), side.string());
+        // A network that grew since the file was made keeps the hand-placed
+        // nodes; the new ones are placed beside their neighbours, with a word.
+        std::vector<std::string> missing;
         for (const std::string& name : net.nodes)
-            if (!read.count(name))
-                throw std::runtime_error(side.string() + " に節点 " + name +
-                                         " の位置がありません (ファイルを消すと配置し直します)");
+            if (!read.count(name)) missing.push_back(name);
+        if (!missing.empty()) {
+            place_missing_nodes(net, read);
+            warnings.push_back(
+                side.string() + " に位置のない節点 " + name_list(missing) +
+                " は隣の節点のそばに置きました (ファイルを消すとすべて配置し直します)");
+        }
     } else {
         const Positions laid = automatic_layout(net);
         const std::string text = side_file_text(net, laid);
@@ -432,12 +493,9 @@ Positions node_positions(const LayoutNetwork& net, const std::filesystem::path& 
         else
             extra.push_back(name);
     }
-    if (!extra.empty()) {
-        std::string list;
-        for (size_t i = 0; i < extra.size() && i < 5; ++i) list += (i ? ", " : "") + extra[i];
-        if (extra.size() > 5) list += " ...";
-        warnings.push_back(side.string() + " の節点 " + list + " は管網にありません");
-    }
+    if (!extra.empty())
+        warnings.push_back(side.string() + " の節点 " + name_list(extra) +
+                           " は管網にありません (使いません)");
     return at;
 }
 

@@ -16,6 +16,7 @@
 #include "io/file_checks.h"
 #include "io/module_loader.h"
 #include "io/output_plan.h"
+#include "io/timestamp.h"
 #include "results/results_files.h"
 #include "results/results_sheets.h"
 
@@ -67,16 +68,8 @@ drawing::LayoutNetwork layout_network(const Results& results) {
     return net;
 }
 
-std::string today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
-    return buf;
-}
-
-void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::path& file) {
+void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::path& file,
+                   const std::string& stamp) {
     OutputChannel& out = r.out;
     if (same_file(file, r.tables.data_path))
         throw std::runtime_error("管網図の " + file.string() +
@@ -89,7 +82,8 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
     drawing::DrawingInput in;
     in.results = &r.results;
     in.positions = &positions;
-    in.date = today();
+    in.data_file = std::filesystem::path(r.tables.data_path).filename().string();
+    in.date = stamp;
     in.min_pressure = check.limits.min_pressure;
     in.min_head = check.min_head;
     in.max_pressure = check.limits.max_pressure;
@@ -123,6 +117,7 @@ std::vector<std::string> results_sheet_names() {
     const PressureCheck no_check;
     std::vector<std::string> names;
     for (const ResultSheet& sheet : results_sheets(none, &no_check)) names.push_back(sheet.name);
+    names.push_back(kRunInfoCsv);
     return names;
 }
 
@@ -216,23 +211,45 @@ int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
     return 1;
 }
 
+ResultSheet run_info_sheet(const std::string& name, const RunInfo& info) {
+    ResultSheet sheet;
+    sheet.name = name;
+    sheet.columns = {{"項目", "", ResultColumn::kText}, {"内容", "", ResultColumn::kText}};
+    sheet.rows = [info](const ResultRowWriter& write) {
+        write({std::string("事業名"), info.project});
+        write({std::string("データファイル"), info.data_file});
+        write({std::string("計算日時"), info.stamp});
+    };
+    return sheet;
+}
+
 void attach_results_outputs(Run& run, const ResultsRequest& request) {
     if (!request.any()) return;
     run.keep_results = true;
-    run.after_cases = [request](Run& r) {
+    // Every output of the run says which project, data file and run it
+    // belongs to, so that a set mixed from two runs can be recognised.
+    const std::string stamp = run_stamp();
+    run.after_cases = [request, stamp](Run& r) {
         OutputChannel& out = r.out;
         const PressureCheck check =
             check_pressures(r.results, resolve_limits(r.results.project_kind, request.limits));
         out.put_blank_progress();
         for (const std::string& line : pressure_summary(check)) out.put_progress(line);
-        if (!request.drawing.empty()) write_drawing(r, check, request.drawing);
+        if (!request.drawing.empty()) write_drawing(r, check, request.drawing, stamp);
         if (request.xlsx.empty() && request.csv_dir.empty()) return;
-        const std::vector<ResultSheet> sheets = results_sheets(r.results, &check);
+        std::error_code ec;
+        const RunInfo info{r.tables.control.project_name,
+                           std::filesystem::absolute(r.tables.data_path, ec).string(), stamp};
+        std::vector<ResultSheet> sheets = results_sheets(r.results, &check);
         if (!request.xlsx.empty()) {
+            sheets.push_back(run_info_sheet(kRunInfoSheet, info));
             write_results_xlsx(sheets, request.xlsx);
+            sheets.pop_back();
             out.put_progress("   結果のブック  " + request.xlsx.string());
         }
         if (!request.csv_dir.empty()) {
+            // The tables keep their shape; the run's particulars go beside them.
+            sheets.push_back(run_info_sheet(kRunInfoCsv, info));
             write_results_csv(sheets, request.csv_dir);
             out.put_progress("   結果の CSV    " + request.csv_dir.string());
         }

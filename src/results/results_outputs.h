@@ -10,6 +10,7 @@
 
 #include "model/run.h"
 #include "results/pressure_check.h"
+#include "results/results_sheets.h"
 
 namespace pna {
 
@@ -41,6 +42,17 @@ struct RunFiles {
 // not write). The sentence naming both files when it may not.
 std::optional<std::string> refuse_run_files(const RunFiles& files, const ResultsRequest& request,
                                             const std::vector<std::string>& data_book_sheets);
+
+// Which project, data file and run a set of outputs belongs to: the workbook's
+// sheet 情報 and the CSV folder's 実行情報.csv (two columns, 項目 and 内容).
+struct RunInfo {
+    std::string project;
+    std::string data_file;  // absolute path
+    std::string stamp;      // io/timestamp.h
+};
+inline constexpr const char* kRunInfoSheet = "情報";
+inline constexpr const char* kRunInfoCsv = "実行情報";
+ResultSheet run_info_sheet(const std::string& name, const RunInfo& info);
 
 // The names of the results CSV files (and workbook sheets), without ".csv".
 std::vector<std::string> results_sheet_names();

@@ -183,11 +183,6 @@ TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
          "node,x,y\n1,0,0\n2,x,0\n",
          1,
          "PNA.DAT.xy:3: x 座標 x は数値ではありません"},
-        {"a node missing from the side file",
-         {"--yes", "--drawing", "d.pdf"},
-         "1,0,0\n",
-         1,
-         "節点 2 の位置がありません"},
     };
     for (const Case& c : cases) {
         test::TempDir d;
@@ -199,6 +194,16 @@ TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
                                                                       << o.out << o.err;
         EXPECT_FALSE(fs::exists(d / "d.pdf")) << c.what;
     }
+    // A side file made before the network grew ends no run: the new node is
+    // warned about and drawn, and the status is the report's.
+    test::TempDir d;
+    fs::copy_file(input, d / "PNA.DAT");
+    std::ofstream(d / "PNA.DAT.xy") << "1,0,0\n";
+    const test::CliOutcome o =
+        test::run_cli_in(d.path(), {"--yes", "--drawing", "d.pdf", "PNA.DAT"});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("位置のない節点 2"), std::string::npos) << o.out;
+    EXPECT_TRUE(fs::exists(d / "d.pdf"));
 }
 
 }  // namespace

@@ -201,17 +201,28 @@ TEST(SideFile, RefusesWhatItCannotReadNamingTheLineOrTheNode) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    // A node of the network missing from an existing file is named.
+    // A node of the network missing from an existing file is named in a
+    // warning and placed beside its placed neighbour; a node of the file that
+    // the network no longer has is named and left out. The file is kept.
     test::TempDir dir;
-    std::ofstream(dir / "PNA.DAT.xy") << "node,x,y\n1,0,0\n";
+    const std::string side = "node,x,y\n1,0,0\nold,5,5\n";
+    std::ofstream(dir / "PNA.DAT.xy") << side;
     std::vector<std::string> warnings;
-    try {
-        node_positions({{"1", "2"}, {{"1", "2", 10}}}, dir / "PNA.DAT", warnings);
-        ADD_FAILURE();
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("節点 2 の位置がありません"), std::string::npos)
-            << e.what();
-    }
+    const Positions at = node_positions({{"1", "2", "3"}, {{"1", "2", 10}, {"2", "3", 30}}},
+                                        dir / "PNA.DAT", warnings);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("位置のない節点 2, 3 は隣の節点のそばに置きました"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("old は管網にありません"), std::string::npos) << warnings[1];
+    ASSERT_EQ(at.size(), 3u);
+    // 2 beside 1, a tenth of the 10 m pipe off it: (0 + 1, 0 - 1); 3 beside 2
+    // by a tenth of 30 m: (1 + 3, -1 - 3).
+    EXPECT_DOUBLE_EQ(at.at("2").x, 1.0);
+    EXPECT_DOUBLE_EQ(at.at("2").y, -1.0);
+    EXPECT_DOUBLE_EQ(at.at("3").x, 4.0);
+    EXPECT_DOUBLE_EQ(at.at("3").y, -4.0);
+    EXPECT_EQ(test::read_bytes(dir / "PNA.DAT.xy"), side);
 }
 
 }  // namespace

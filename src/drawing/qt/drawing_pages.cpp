@@ -142,7 +142,8 @@ void title_block(Sheet& s, const std::string& title, const DrawingInput& in,
     row("事業名", in.results->project_name);
     row("ケース名", case_name);
     for (size_t i = 0; i + 1 < extra.size(); i += 2) row(extra[i], extra[i + 1]);
-    row("日付", in.date);
+    row("データ", in.data_file);
+    row("計算日時", in.date);
 }
 
 // -- The network page ------------------------------------------------------
