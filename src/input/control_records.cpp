@@ -1,22 +1,16 @@
 // The section skipper, control records 1 and 2, and the project and case names.
 #include "input/control_records.h"
 
+#include "model/data_layout.h"
 #include "model/run.h"
 
 namespace pna {
-
-// skip_section: discards the free-text header of a section, up to the field "*".
-void skip_section(Run& run) {
-    while (run.in.read_text() != "*") {
-    }
-}
 
 // read_control_record_1: control record 1.
 void read_control_record_1(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
-    in.section = "制御レコード1";
-    skip_section(run);
+    begin_section(in, DataSection::ControlRecord1);
     d.control.project_kind = in.read_int();
     d.control.pipe_type_count = in.read_int();
     d.control.size_count = in.read_int();
@@ -60,8 +54,7 @@ void read_control_record_1(Run& run) {
 void read_control_record_2(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
-    in.section = "制御レコード2";
-    skip_section(run);
+    begin_section(in, DataSection::ControlRecord2);
     d.control.closure_tol = in.read_real();
     d.control.high_water_level = in.read_real();
     d.control.low_water_level = in.read_real();
@@ -100,8 +93,7 @@ void read_control_record_2(Run& run) {
 void read_project_and_case_names(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
-    in.section = "事業名・ケース名";
-    skip_section(run);
+    begin_section(in, DataSection::Names);
     d.control.project_name = in.read_text();
     for (int c = 1; c <= d.control.case_count; ++c) d.control.case_name(c) = in.read_text();
     run.out.put_blank_progress();

@@ -6,13 +6,14 @@
 #include "input/network_records.h"
 #include "input/node_data.h"
 #include "input/pipe_catalogue.h"
+#include "model/data_layout.h"
 #include "model/project_rules.h"
 
 namespace pna {
 
 void dimension_tables(Run& run) {
     Tables& d = run.tables;
-    run.in.section = "表の割当";
+    run.in.section = kDimensioningPlace;
     d.network.link_node.dim(500);
     d.network.link_succ.dim(500, 3);
     d.network.link_diam.dim(500, 3);
