@@ -16,6 +16,7 @@
 
 #include "io/text.h"
 #include "model/hydraulics.h"
+#include "model/project_file.h"
 #include "model/project_rules.h"
 #include "prep/checker.h"
 #include "prep/inp.h"
@@ -143,6 +144,11 @@ std::string diameter_text(double mm) {
     return fmt(base);
 }
 
+// A number as the file gives it, with the text it is written as.
+WrittenReal as_written(double v) {
+    return {static_cast<float>(v), fmt(v)};
+}
+
 // A text as one field: without double quotes (the reader takes a quote as
 // the start of a quoted field), quoted when it holds a comma.
 std::string as_field(const std::string& s) {
@@ -150,16 +156,6 @@ std::string as_field(const std::string& s) {
     for (char c : s)
         if (c != '"') t += c;
     return t.find(',') == std::string::npos ? t : "\"" + t + "\"";
-}
-
-// A text for a section's free-text header, which the reader splits at commas
-// and ends at a field "*": commas and quotes become blanks, so no field of it
-// can be "*" or open a quote.
-std::string header_text(const std::string& s) {
-    std::string t = s;
-    for (char& c : t)
-        if (c == ',' || c == '"') c = ' ';
-    return t;
 }
 
 void warn_of_kind(Imported& im, const std::string& kind, std::string text) {
@@ -231,21 +227,15 @@ void check_sizing_choice(const SizingChoice& s) {
         bad("仮動水勾配 " + fmt(s.gradient_permille) + " ‰ は 0 より大きく 1000 以下の値です");
 }
 
-// The four sizing sections after the price table: the bands, then the
+// The four sizing lists after the price table: the bands, then the
 // provisional diameter and gradient of the one case.
-void write_sizing_sections(std::ostream& o, const std::vector<SizeRow>& rows,
-                           const SizingChoice& s) {
-    auto list = [&](const char* head, auto value) {
-        o << head << "\n*\n";
-        for (size_t k = 0; k < rows.size(); ++k) o << (k ? "," : "") << value(rows[k]);
-        o << '\n';
-    };
-    list("口径帯最小(mm)  この値以上の計算口径が",
-         [](const SizeRow& r) { return fmt(r.band_min); });
-    list("口径帯最大(mm)  この値未満なら単価表の同じ行の口径になります",
-         [](const SizeRow& r) { return fmt(r.band_max); });
-    o << "仮口径(mm)\n*\n" << fmt(s.provisional_mm) << '\n';
-    o << "仮動水勾配(‰)\n*\n" << fmt(s.gradient_permille) << '\n';
+void set_sizing_lists(Project& pr, const std::vector<SizeRow>& rows, const SizingChoice& s) {
+    for (const SizeRow& r : rows) {
+        pr.band_min.push_back(as_written(r.band_min));
+        pr.band_max.push_back(as_written(r.band_max));
+    }
+    pr.prov_diam = {as_written(s.provisional_mm)};
+    pr.prov_gradient = {as_written(s.gradient_permille)};
 }
 
 std::string sizing_note(int pipes, const SizingChoice& s) {
@@ -632,41 +622,39 @@ Imported import_inp(const InpNetwork& net, bool agricultural, const SizingChoice
         im.sizing_note = sizing_note(to_size, sizing);
     }
 
-    // The text.
-    std::ostringstream o;
+    // The project.
+    Project pr;
     const std::string title = net.title.empty() ? std::string("INP") : net.title;
-    o << header_text(title) << " (INP から作成)\n";
-    o << "制御レコード1  "
-         "業種,管種数,口径数,流量,管口,検討最小,最小口径,経過,印刷,調書,チェック,配管,結果\n*\n";
-    o << (agricultural ? 2 : 1) << ',' << types << ',' << rows.size() << ",1,"
-      << (to_size > 0 ? 0 : 1) << ',' << sizing_min << ',' << min_diam << ",0,3,0,0,0,1\n";
-    o << "制御レコード2  計算精度(m),HWL(m),LWL(m),ケース数,雑給水種類,加減圧節点数\n*\n";
-    o << "0.001," << fmt(elev[0]) << ',' << fmt(elev[0]) << ',' << (agricultural ? 0 : 1)
-      << ",0,0\n";
-    if (agricultural) o << "農水パラメータ  散水係数,管水,副水源数,土壌数\n*\n1,0,0,0\n";
-    o << "事業名,ケース名\n*\n"
-      << as_field(title) << ',' << (agricultural ? "普通期" : "平常時") << '\n';
-    if (agricultural) {
-        auto row = [&](const char* head, auto value) {
-            o << head << "\n*\n";
-            for (int t = 0; t < types; ++t) o << (t ? "," : "") << value(t);
-            o << '\n';
-        };
-        row("管種名 (C の値ごと)", [&](int t) { return "C" + fmt(type_cs[t]); });
-        row("Ｃ値", [&](int t) { return fmt(type_cs[t]); });
-        row("管種の適用最小口径(mm)", [](int) { return std::string("0"); });
-        row("管種の適用最大口径(mm)", [](int) { return std::string("100000"); });
+    pr.title = title + " (INP から作成)";
+    pr.project_kind = agricultural ? 2 : 1;
+    pr.flow_mode = 1;
+    pr.diameter_mode = to_size > 0 ? 0 : 1;
+    pr.sizing_min_diam = {0, sizing_min};
+    pr.min_diam = {0, min_diam};
+    pr.progress_detail = 0;
+    pr.print_selection = 3;
+    pr.statement_flag = 0;
+    pr.check_flag = 0;
+    pr.output_dest = 1;
+    pr.closure_tol = {0.001f, "0.001"};
+    pr.high_water_level = {static_cast<float>(elev[0]), fmt(elev[0])};
+    pr.low_water_level = pr.high_water_level;
+    pr.case_count = agricultural ? 0 : 1;
+    pr.sprinkling_factor = 1;
+    pr.pipe_water_flag = 0;
+    pr.name = as_field(title);
+    for (int t = 0; t < types; ++t) {
+        pr.type_names.push_back("C" + fmt(type_cs[t]));
+        pr.type_c.push_back(as_written(type_cs[t]));
+        pr.type_dmin.push_back(as_written(0));
+        pr.type_dmax.push_back(as_written(100000));
     }
-    o << "単価表  口径(mm),管種なし" << (agricultural ? ",管種ごと" : "")
-      << " (円/m, 単価は未設定)\n*\n";
     for (const SizeRow& r : rows) {
-        o << r.diam;
-        for (int t = 0; t <= types; ++t) o << ",0";
-        o << '\n';
+        std::vector<WrittenReal> row{{0, r.diam}};
+        for (int t = 0; t <= types; ++t) row.push_back(0);
+        pr.prices.push_back(std::move(row));
     }
-    if (to_size > 0) write_sizing_sections(o, rows, sizing);
-    o << "管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m)," << (agricultural ? "管種1-3," : "")
-      << "入,出\n*\n";
+    if (to_size > 0) set_sizing_lists(pr, rows, sizing);
     std::map<std::pair<int, int>, int> edge_of;
     for (size_t e = 0; e < g.edges.size(); ++e) {
         edge_of[g.edges[e]] = static_cast<int>(e);
@@ -682,40 +670,34 @@ Imported import_inp(const InpNetwork& net, bool agricultural, const SizingChoice
                 ++in;
         }
         std::sort(succ.begin(), succ.end(), [&](int a, int b) { return rank[a] < rank[b]; });
-        o << name[v];
-        for (int j = 0; j < 3; ++j)
-            o << ',' << (j < static_cast<int>(succ.size()) ? name[succ[j]] : "");
-        for (int j = 0; j < 3; ++j)
-            o << ','
-              << (j < static_cast<int>(succ.size()) ? diameter_text(diam[edge_of[{v, succ[j]}]])
-                                                    : "0");
-        for (int j = 0; j < 3; ++j)
-            o << ','
-              << (j < static_cast<int>(succ.size())
-                      ? fmt(pipe_of_edge[edge_of[{v, succ[j]}]]->length)
-                      : "0");
-        if (agricultural)
-            for (int j = 0; j < 3; ++j) {
-                int t = 0;
-                if (j < static_cast<int>(succ.size()))
-                    t = 1 + static_cast<int>(std::find(type_cs.begin(), type_cs.end(),
-                                                       cval[edge_of[{v, succ[j]}]]) -
-                                             type_cs.begin());
-                o << ',' << t;
-            }
-        o << ',' << in << ',' << succ.size() << '\n';
+        NetRecord rec;
+        rec.node = name[v];
+        for (size_t j = 0; j < succ.size(); ++j) {
+            const int e = edge_of[{v, succ[j]}];
+            rec.succ[j] = name[succ[j]];
+            rec.diam[j] = {0, diameter_text(diam[e])};
+            rec.length[j] = as_written(pipe_of_edge[e]->length);
+            if (agricultural)
+                rec.type[j] =
+                    1 + static_cast<int>(std::find(type_cs.begin(), type_cs.end(), cval[e]) -
+                                         type_cs.begin());
+        }
+        rec.in_count = static_cast<float>(in);
+        rec.out_count = static_cast<float>(succ.size());
+        pr.records.push_back(std::move(rec));
     }
-    o << "E,,,,0,0,0,0,0,0," << (agricultural ? "0,0,0," : "") << "0,0\n";
-    o << "管網リスト  (閉合管網は同じ向きに回る; 開路は枝)\n*\n";
-    for (size_t l = 0; l < loops.size(); ++l) {
-        if (l) o << '\n';
-        for (size_t i = 0; i < loops[l].size(); ++i) o << (i ? "," : "") << name[loops[l][i]];
-        o << '\n';
+    for (const auto& l : loops) {
+        pr.loops.emplace_back();
+        for (int v : l) pr.loops.back().push_back(name[v]);
     }
-    o << "E\n";
-    o << "節点流量  節点,地盤高GH(m),流量(L/s)\n*\n";
-    for (int v : order) o << name[v] << ',' << fmt(elev[v]) << ',' << fmt(demand[v]) << '\n';
-    im.data_text = o.str();
+    for (int v : order) {
+        NodeData n;
+        n.name = name[v];
+        n.gh = as_written(elev[v]);
+        n.case_flow = {as_written(demand[v])};
+        pr.nodes.push_back(std::move(n));
+    }
+    im.data_text = write_project_file(pr);
 
     // What is written must pass the checker.
     const auto problems = check_data_text(im.data_text);

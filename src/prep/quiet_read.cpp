@@ -56,7 +56,7 @@ void read_all(QuietRead& r) {
                                  }});
         // Whatever follows the last section is read as well, so the checker can
         // tell values that no reader takes.
-        run.in.section = "(最後のセクションの後)";
+        run.in.section = kTrailingSection;
         while (!run.in.at_end()) run.in.read_text();
     } catch (const RunEnd&) {
         r.error = "読み取りが中断されました";
