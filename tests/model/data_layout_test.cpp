@@ -10,7 +10,7 @@
 
 #include "model/data_file_writer.h"
 #include "model/project_file.h"
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
 #include "support/sample_projects.h"
 #include "support/shaped_file.h"
 

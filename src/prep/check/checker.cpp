@@ -1,6 +1,6 @@
 // The data file checker: reads the file with the run's readers and lists every
 // problem that can be found without calculating, each with its line.
-#include "prep/checker.h"
+#include "prep/check/checker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "io/location.h"
 #include "model/data_layout.h"
 #include "model/project_rules.h"
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
 #include "solver/agricultural_demand.h"
 
 namespace pna::prep {

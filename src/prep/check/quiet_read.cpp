@@ -1,7 +1,7 @@
 // Reading a data file with the run's own readers, silently: a console that
 // answers every question with "はい" and keeps nothing, the input echo turned
 // off, no report, and every field recorded with its line.
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // Writing case 1 of a data file as an INP network: the source as a reservoir
 // at its low water level, every other node a junction, every pipe of the
 // records with its diameter, length and Hazen-Williams C.
-#include "prep/exporter.h"
+#include "prep/inp/exporter.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "model/project_rules.h"
-#include "prep/inp.h"
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
+#include "prep/inp/inp.h"
 
 namespace pna::prep {
 

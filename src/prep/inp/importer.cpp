@@ -3,7 +3,7 @@
 // from it so that every node's counts have an accumulation rule, the records
 // follow the flow outward, and the loop list is the set of faces of a planar
 // embedding, all run the same way round, with open routes for the tree parts.
-#include "prep/importer.h"
+#include "prep/inp/importer.h"
 
 #include <algorithm>
 #include <boost/graph/adjacency_list.hpp>
@@ -18,8 +18,8 @@
 #include "model/hydraulics.h"
 #include "model/project_file.h"
 #include "model/project_rules.h"
-#include "prep/checker.h"
-#include "prep/inp.h"
+#include "prep/check/checker.h"
+#include "prep/inp/inp.h"
 
 namespace pna::prep {
 

@@ -2,7 +2,7 @@
 // run's own readers read (every field with its section), so the format is
 // defined once; the reverse writes the sections in reading order, with the
 // counts that only size a table taken from the rows of that table.
-#include "prep/workbook.h"
+#include "prep/workbook/workbook.h"
 
 #include <algorithm>
 #include <charconv>
