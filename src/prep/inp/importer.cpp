@@ -294,29 +294,50 @@ std::vector<std::string> warning_lines(const Imported& im, bool every_warning) {
     return out;
 }
 
-Imported import_inp(const InpNetwork& net, bool agricultural, const SizingChoice& sizing) {
-    Imported im;
-    auto refuse = [](const std::string& why) {
-        throw std::runtime_error("この INP 網はデータファイルにできません: " + why);
-    };
-    auto list = [](const std::vector<std::string>& ids) {
-        std::string s;
-        for (size_t i = 0; i < ids.size() && i < 5; ++i) s += (i ? ", " : "") + ids[i];
-        return ids.size() > 5 ? s + " ..." : s;
-    };
-    if (!net.pumps.empty()) refuse("ポンプがあります (" + list(net.pumps) + ")");
-    if (!net.valves.empty()) refuse("弁があります (" + list(net.valves) + ")");
-    if (!net.tanks.empty()) refuse("水槽 (TANK) があります (" + list(net.tanks) + ")");
-    if (net.reservoirs.size() != 1)
-        refuse("水源 (RESERVOIR) は一つでなければなりません (" +
-               std::to_string(net.reservoirs.size()) + " あります)");
+namespace {
 
-    // Vertex 0 is the reservoir.
-    Graph g;
-    std::vector<std::string> name;
-    std::vector<double> elev, demand;
-    std::map<std::string, int> index;
-    auto add_node = [&](const std::string& id, double e, double q) {
+// The steps of making a data file from an INP network, in order; each step
+// refuses what a data file cannot hold, naming it.
+class InpImport {
+  public:
+    InpImport(const InpNetwork& net, bool agricultural, const SizingChoice& sizing)
+        : net(net), agricultural(agricultural), sizing(sizing) {}
+
+    Imported run() {
+        refuse_unsupported_parts();
+        add_nodes();
+        add_pipes();
+        check_reach_demand_and_degrees();
+        orient();
+        find_faces();
+        order_loops();
+        choose_diameters_and_types();
+        im_.data_text = write_project_file(project());
+        check_written();
+        return std::move(im_);
+    }
+
+  private:
+    [[noreturn]] static void refuse(const std::string& why) {
+        throw std::runtime_error("この INP 網はデータファイルにできません: " + why);
+    }
+
+    // Pumps, valves, tanks and more than one reservoir have no place in a data file.
+    void refuse_unsupported_parts() {
+        auto list = [](const std::vector<std::string>& ids) {
+            std::string s;
+            for (size_t i = 0; i < ids.size() && i < 5; ++i) s += (i ? ", " : "") + ids[i];
+            return ids.size() > 5 ? s + " ..." : s;
+        };
+        if (!net.pumps.empty()) refuse("ポンプがあります (" + list(net.pumps) + ")");
+        if (!net.valves.empty()) refuse("弁があります (" + list(net.valves) + ")");
+        if (!net.tanks.empty()) refuse("水槽 (TANK) があります (" + list(net.tanks) + ")");
+        if (net.reservoirs.size() != 1)
+            refuse("水源 (RESERVOIR) は一つでなければなりません (" +
+                   std::to_string(net.reservoirs.size()) + " あります)");
+    }
+
+    void add_node(const std::string& id, double e, double q) {
         if (index.count(id)) refuse("節点 " + id + " が 2 度あります");
         if (id == "E") refuse("節点名 E はデータファイルでは一覧の終わりの印です");
         if (id.find_first_of(",\"") != std::string::npos)
@@ -327,385 +348,431 @@ Imported import_inp(const InpNetwork& net, bool agricultural, const SizingChoice
         name.push_back(id);
         elev.push_back(e);
         demand.push_back(q);
-    };
-    add_node(net.reservoirs[0].first, net.reservoirs[0].second, 0);
-    for (const auto& j : net.junctions) add_node(j.id, j.elevation, j.demand);
-    g.n = static_cast<int>(name.size());
-    if (g.n > 399)
-        refuse("節点が " + std::to_string(g.n) + " あります (データファイルは 399 節点まで)");
-    g.adj.resize(g.n);
-
-    std::vector<const InpPipe*> pipe_of_edge;
-    std::set<std::pair<int, int>> pairs;
-    for (const auto& p : net.pipes) {
-        if (!index.count(p.from) || !index.count(p.to))
-            refuse("管路 " + p.id + " の節点 " + (index.count(p.from) ? p.to : p.from) +
-                   " は接合点でも水源でもありません");
-        if (p.status == "CLOSED") refuse("管路 " + p.id + " が閉じています");
-        if (p.status == "CV") refuse("管路 " + p.id + " に逆止弁があります");
-        if (const std::string why = pipe_value_refusal(p); !why.empty()) refuse(why);
-        const int a = index[p.from], b = index[p.to];
-        if (a == b) refuse("管路 " + p.id + " の両端が同じ節点です");
-        if (!pairs.insert(std::minmax(a, b)).second)
-            refuse("節点 " + p.from + " と " + p.to + " の間に並列の管路があります (" + p.id + ")");
-        g.adj[a].push_back({b, static_cast<int>(g.edges.size())});
-        g.adj[b].push_back({a, static_cast<int>(g.edges.size())});
-        g.edges.push_back({a, b});
-        pipe_of_edge.push_back(&p);
-        if (p.minor_loss != 0)
-            warn_of_kind(im, "局部損失係数を使わない管路",
-                         "管路 " + p.id + " の局部損失係数は使いません");
     }
-    for (const auto& note : net.notes) im.warnings.push_back(note);
-    if (net.pipes.empty()) refuse("管路がありません");
 
-    // Every node must hang on the source.
-    {
-        std::vector<int> seen(g.n, 0), st{0};
-        seen[0] = 1;
-        while (!st.empty()) {
-            int v = st.back();
-            st.pop_back();
-            for (auto [w, e] : g.adj[v])
-                if (!seen[w]) seen[w] = 1, st.push_back(w);
+    void add_nodes() {
+        // Vertex 0 is the reservoir.
+        add_node(net.reservoirs[0].first, net.reservoirs[0].second, 0);
+        for (const auto& j : net.junctions) add_node(j.id, j.elevation, j.demand);
+        g.n = static_cast<int>(name.size());
+        if (g.n > 399)
+            refuse("節点が " + std::to_string(g.n) + " あります (データファイルは 399 節点まで)");
+        g.adj.resize(g.n);
+    }
+
+    void add_pipes() {
+        std::set<std::pair<int, int>> pairs;
+        for (const auto& p : net.pipes) {
+            if (!index.count(p.from) || !index.count(p.to))
+                refuse("管路 " + p.id + " の節点 " + (index.count(p.from) ? p.to : p.from) +
+                       " は接合点でも水源でもありません");
+            if (p.status == "CLOSED") refuse("管路 " + p.id + " が閉じています");
+            if (p.status == "CV") refuse("管路 " + p.id + " に逆止弁があります");
+            if (const std::string why = pipe_value_refusal(p); !why.empty()) refuse(why);
+            const int a = index[p.from], b = index[p.to];
+            if (a == b) refuse("管路 " + p.id + " の両端が同じ節点です");
+            if (!pairs.insert(std::minmax(a, b)).second)
+                refuse("節点 " + p.from + " と " + p.to + " の間に並列の管路があります (" + p.id +
+                       ")");
+            g.adj[a].push_back({b, static_cast<int>(g.edges.size())});
+            g.adj[b].push_back({a, static_cast<int>(g.edges.size())});
+            g.edges.push_back({a, b});
+            pipe_of_edge.push_back(&p);
+            if (p.minor_loss != 0)
+                warn_of_kind(im_, "局部損失係数を使わない管路",
+                             "管路 " + p.id + " の局部損失係数は使いません");
         }
-        for (int v = 0; v < g.n; ++v)
-            if (!seen[v]) refuse("接合点 " + name[v] + " は水源につながっていません");
+        for (const auto& note : net.notes) im_.warnings.push_back(note);
+        if (net.pipes.empty()) refuse("管路がありません");
     }
-    // The calculation carries the demands to the source only while they add
-    // up to more than the 0.1 L/s it starts the source with (and 0.01 L/s
-    // allowance); below that every flow stays 0.
-    {
-        double total = 0;
-        bool any = false;
-        for (double q : demand) total += q, any |= q != 0;
-        if (any && static_cast<float>(total / 1000.0 - 1e-5) <= 1e-4f)
-            im.warnings.push_back(
-                "需要の合計 " + fmt(total) +
-                " L/s が 0.11 L/s 以下なので、計算ではすべての管路の流量が 0 になります");
-    }
-    if (g.adj[0].size() > 3) refuse("水源 " + name[0] + " から出る管路が 3 本を超えます");
-    for (int v = 1; v < g.n; ++v)
-        if (g.adj[v].size() > 4)
-            refuse("接合点 " + name[v] + " に管路が " + std::to_string(g.adj[v].size()) +
-                   " 本あります。入る管路と出る管路の数の組合せで流量を積み上げられるのは 4 "
-                   "本までです");
 
-    // Orientation: pipes run from the earlier node to the later one of an
-    // order that starts at the source and in which every node follows one of
-    // its neighbours (breadth first). A node whose four neighbours all come
-    // before it would have four arriving pipes: it moves up to just after its
-    // first neighbour, and the orientation is tried again.
-    std::vector<int> order;
-    {
-        std::vector<int> seen(g.n, 0);
-        order.push_back(0);
-        seen[0] = 1;
-        for (size_t k = 0; k < order.size(); ++k) {
-            auto nb = g.adj[order[k]];
-            std::sort(nb.begin(), nb.end());
-            for (auto [w, e] : nb)
-                if (!seen[w]) seen[w] = 1, order.push_back(w);
+    void check_reach_demand_and_degrees() {
+        // Every node must hang on the source.
+        {
+            std::vector<int> seen(g.n, 0), st{0};
+            seen[0] = 1;
+            while (!st.empty()) {
+                int v = st.back();
+                st.pop_back();
+                for (auto [w, e] : g.adj[v])
+                    if (!seen[w]) seen[w] = 1, st.push_back(w);
+            }
+            for (int v = 0; v < g.n; ++v)
+                if (!seen[v]) refuse("接合点 " + name[v] + " は水源につながっていません");
         }
+        // The calculation carries the demands to the source only while they add
+        // up to more than the 0.1 L/s it starts the source with (and 0.01 L/s
+        // allowance); below that every flow stays 0.
+        {
+            double total = 0;
+            bool any = false;
+            for (double q : demand) total += q, any |= q != 0;
+            if (any && static_cast<float>(total / 1000.0 - 1e-5) <= 1e-4f)
+                im_.warnings.push_back(
+                    "需要の合計 " + fmt(total) +
+                    " L/s が 0.11 L/s 以下なので、計算ではすべての管路の流量が 0 になります");
+        }
+        if (g.adj[0].size() > 3) refuse("水源 " + name[0] + " から出る管路が 3 本を超えます");
+        for (int v = 1; v < g.n; ++v)
+            if (g.adj[v].size() > 4)
+                refuse("接合点 " + name[v] + " に管路が " + std::to_string(g.adj[v].size()) +
+                       " 本あります。入る管路と出る管路の数の組合せで流量を積み上げられるのは 4 "
+                       "本までです");
     }
-    std::vector<int> rank(g.n);
-    auto ranks = [&] {
+
+    void ranks() {
         for (int k = 0; k < g.n; ++k) rank[order[k]] = k;
-    };
-    ranks();
-    for (int attempt = 0;; ++attempt) {
-        int bad = -1;
-        for (int v = 1; v < g.n && bad < 0; ++v) {
-            int in = 0;
-            for (auto [w, e] : g.adj[v]) in += rank[w] < rank[v];
-            if (in > 3) bad = v;
+    }
+
+    void orient() {
+        // Orientation: pipes run from the earlier node to the later one of an
+        // order that starts at the source and in which every node follows one of
+        // its neighbours (breadth first). A node whose four neighbours all come
+        // before it would have four arriving pipes: it moves up to just after its
+        // first neighbour, and the orientation is tried again.
+        {
+            std::vector<int> seen(g.n, 0);
+            order.push_back(0);
+            seen[0] = 1;
+            for (size_t k = 0; k < order.size(); ++k) {
+                auto nb = g.adj[order[k]];
+                std::sort(nb.begin(), nb.end());
+                for (auto [w, e] : nb)
+                    if (!seen[w]) seen[w] = 1, order.push_back(w);
+            }
         }
-        if (bad < 0) break;
-        if (attempt > 4 * g.n)
-            refuse("接合点 " + name[bad] + " に入る管路が 3 本を超えない向きが見つかりません");
-        int first = bad;
-        for (auto [w, e] : g.adj[bad])
-            if (first == bad || rank[w] < rank[first]) first = w;
-        order.erase(order.begin() + rank[bad]);
-        order.insert(order.begin() + rank[first] + 1, bad);
+        rank.assign(g.n, 0);
         ranks();
+        for (int attempt = 0;; ++attempt) {
+            int bad = -1;
+            for (int v = 1; v < g.n && bad < 0; ++v) {
+                int in = 0;
+                for (auto [w, e] : g.adj[v]) in += rank[w] < rank[v];
+                if (in > 3) bad = v;
+            }
+            if (bad < 0) break;
+            if (attempt > 4 * g.n)
+                refuse("接合点 " + name[bad] + " に入る管路が 3 本を超えない向きが見つかりません");
+            int first = bad;
+            for (auto [w, e] : g.adj[bad])
+                if (first == bad || rank[w] < rank[first]) first = w;
+            order.erase(order.begin() + rank[bad]);
+            order.insert(order.begin() + rank[first] + 1, bad);
+            ranks();
+        }
     }
 
-    // Loops: the faces of each block of the network; bridges become routes.
-    std::map<std::string, std::pair<double, double>> xy;
-    for (const auto& [id, x, y] : net.coordinates) xy[id] = {x, y};
-    std::vector<std::vector<int>> faces;
-    std::vector<int> bridges;
-    Rotation rot(g.n);
-    for (const auto& block : blocks_of(g)) {
-        if (block.size() == 1) {
-            bridges.push_back(block[0]);
-            continue;
-        }
-        std::set<int> vs;
-        std::vector<std::pair<int, int>> bedges;
-        for (int e : block) {
-            vs.insert(g.edges[e].first);
-            vs.insert(g.edges[e].second);
-            bedges.push_back(g.edges[e]);
-        }
-        std::vector<int> verts(vs.begin(), vs.end());
-        const int V = static_cast<int>(verts.size()), E = static_cast<int>(bedges.size());
-        bool drawn =
-            std::all_of(verts.begin(), verts.end(), [&](int v) { return xy.count(name[v]) > 0; });
-        std::vector<std::vector<int>> bf;
-        int outer = -1;
-        if (drawn) {
-            for (int v : verts) rot[v].clear();
-            for (auto [a, b] : bedges) {
-                rot[a].push_back(b);
-                rot[b].push_back(a);
+    void find_faces() {
+        // Loops: the faces of each block of the network; bridges become routes.
+        std::map<std::string, std::pair<double, double>> xy;
+        for (const auto& [id, x, y] : net.coordinates) xy[id] = {x, y};
+        Rotation rot(g.n);
+        for (const auto& block : blocks_of(g)) {
+            if (block.size() == 1) {
+                bridges.push_back(block[0]);
+                continue;
             }
-            for (int v : verts) {
-                const auto centre = xy[name[v]];
-                const double x0 = centre.first, y0 = centre.second;
-                std::sort(rot[v].begin(), rot[v].end(), [&](int a, int b) {
-                    auto [xa, ya] = xy[name[a]];
-                    auto [xb, yb] = xy[name[b]];
-                    return std::atan2(ya - y0, xa - x0) < std::atan2(yb - y0, xb - x0);
-                });
+            std::set<int> vs;
+            std::vector<std::pair<int, int>> bedges;
+            for (int e : block) {
+                vs.insert(g.edges[e].first);
+                vs.insert(g.edges[e].second);
+                bedges.push_back(g.edges[e]);
             }
-            bf = faces_of(verts, rot);
-            // A straight-line drawing without crossings has E - V + 2 faces,
-            // the outer one the largest.
-            if (static_cast<int>(bf.size()) == E - V + 2) {
-                double best = -1;
-                for (size_t k = 0; k < bf.size(); ++k) {
-                    double area = 0;
-                    for (size_t i = 0; i < bf[k].size(); ++i) {
-                        auto [x1, y1] = xy[name[bf[k][i]]];
-                        auto [x2, y2] = xy[name[bf[k][(i + 1) % bf[k].size()]]];
-                        area += x1 * y2 - x2 * y1;
+            std::vector<int> verts(vs.begin(), vs.end());
+            const int V = static_cast<int>(verts.size()), E = static_cast<int>(bedges.size());
+            bool drawn = std::all_of(verts.begin(), verts.end(),
+                                     [&](int v) { return xy.count(name[v]) > 0; });
+            std::vector<std::vector<int>> bf;
+            int outer = -1;
+            if (drawn) {
+                for (int v : verts) rot[v].clear();
+                for (auto [a, b] : bedges) {
+                    rot[a].push_back(b);
+                    rot[b].push_back(a);
+                }
+                for (int v : verts) {
+                    const auto centre = xy[name[v]];
+                    const double x0 = centre.first, y0 = centre.second;
+                    std::sort(rot[v].begin(), rot[v].end(), [&](int a, int b) {
+                        auto [xa, ya] = xy[name[a]];
+                        auto [xb, yb] = xy[name[b]];
+                        return std::atan2(ya - y0, xa - x0) < std::atan2(yb - y0, xb - x0);
+                    });
+                }
+                bf = faces_of(verts, rot);
+                // A straight-line drawing without crossings has E - V + 2 faces,
+                // the outer one the largest.
+                if (static_cast<int>(bf.size()) == E - V + 2) {
+                    double best = -1;
+                    for (size_t k = 0; k < bf.size(); ++k) {
+                        double area = 0;
+                        for (size_t i = 0; i < bf[k].size(); ++i) {
+                            auto [x1, y1] = xy[name[bf[k][i]]];
+                            auto [x2, y2] = xy[name[bf[k][(i + 1) % bf[k].size()]]];
+                            area += x1 * y2 - x2 * y1;
+                        }
+                        if (std::fabs(area) > best)
+                            best = std::fabs(area), outer = static_cast<int>(k);
                     }
-                    if (std::fabs(area) > best) best = std::fabs(area), outer = static_cast<int>(k);
-                }
-            } else {
-                drawn = false;
-                im.warnings.push_back(
-                    "座標では管路が交差しているので、管網は計算した平面配置から求めました");
-            }
-        }
-        if (!drawn) {
-            if (!computed_rotation(verts, bedges, rot))
-                refuse("管網が平面グラフではありません (管網を閉合管網に分けられません)");
-            bf = faces_of(verts, rot);
-            if (static_cast<int>(bf.size()) != E - V + 2) refuse("平面配置の面を求められません");
-            outer = 0;
-            for (size_t k = 1; k < bf.size(); ++k)
-                if (bf[k].size() > bf[outer].size()) outer = static_cast<int>(k);
-        }
-        for (size_t k = 0; k < bf.size(); ++k)
-            if (static_cast<int>(k) != outer) faces.push_back(bf[k]);
-    }
-
-    // The loop list: loop 1 leaves the source; every later loop or route
-    // starts at a node that an earlier one reached.
-    std::vector<std::vector<int>> loops;
-    std::vector<char> closed;
-    std::vector<char> reached(g.n, 0), face_done(faces.size(), 0), bridge_done(bridges.size(), 0);
-    reached[0] = 1;
-    for (size_t emitted = 0; emitted < faces.size() + bridges.size();) {
-        bool progress = false;
-        for (size_t k = 0; k < faces.size() && !progress; ++k) {
-            if (face_done[k]) continue;
-            int start = -1;
-            for (size_t i = 0; i < faces[k].size(); ++i)
-                if (reached[faces[k][i]] &&
-                    (start < 0 || rank[faces[k][i]] < rank[faces[k][start]]))
-                    start = static_cast<int>(i);
-            if (start < 0) continue;
-            std::vector<int> loop(faces[k].begin() + start, faces[k].end());
-            loop.insert(loop.end(), faces[k].begin(), faces[k].begin() + start);
-            loop.push_back(loop.front());
-            for (int v : loop) reached[v] = 1;
-            loops.push_back(loop);
-            closed.push_back(1);
-            face_done[k] = 1;
-            ++emitted;
-            progress = true;
-        }
-        for (size_t k = 0; k < bridges.size() && !progress; ++k) {
-            if (bridge_done[k]) continue;
-            auto [a, b] = g.edges[bridges[k]];
-            if (!reached[a] && !reached[b]) continue;
-            if (!reached[a]) std::swap(a, b);
-            std::vector<int> route{a, b};
-            bridge_done[k] = 1;
-            ++emitted;
-            // Continue outward along bridges to nodes not reached yet.
-            for (bool more = true; more;) {
-                more = false;
-                const int end = route.back();
-                for (size_t m = 0; m < bridges.size(); ++m) {
-                    if (bridge_done[m]) continue;
-                    auto [c, d] = g.edges[bridges[m]];
-                    if (d == end) std::swap(c, d);
-                    if (c != end || reached[d] || std::count(route.begin(), route.end(), d))
-                        continue;
-                    route.push_back(d);
-                    bridge_done[m] = 1;
-                    ++emitted;
-                    more = true;
-                    break;
+                } else {
+                    drawn = false;
+                    im_.warnings.push_back(
+                        "座標では管路が交差しているので、管網は計算した平面配置から求めました");
                 }
             }
-            for (int v : route) reached[v] = 1;
-            loops.push_back(route);
-            closed.push_back(0);
-            progress = true;
+            if (!drawn) {
+                if (!computed_rotation(verts, bedges, rot))
+                    refuse("管網が平面グラフではありません (管網を閉合管網に分けられません)");
+                bf = faces_of(verts, rot);
+                if (static_cast<int>(bf.size()) != E - V + 2)
+                    refuse("平面配置の面を求められません");
+                outer = 0;
+                for (size_t k = 1; k < bf.size(); ++k)
+                    if (bf[k].size() > bf[outer].size()) outer = static_cast<int>(k);
+            }
+            for (size_t k = 0; k < bf.size(); ++k)
+                if (static_cast<int>(k) != outer) faces.push_back(bf[k]);
         }
-        if (!progress) refuse("水源から管網をたどれません");
     }
-    size_t list_fields = 1;
-    for (const auto& l : loops) list_fields += l.size() + 1;
-    if (list_fields > 1000) refuse("管網リストが 1000 項目を超えます");
 
-    // Pipe properties as the data file holds them.
-    std::vector<double> diam(g.edges.size()), cval(g.edges.size());
-    std::vector<double> type_cs;
-    int to_size = 0;
-    for (size_t e = 0; e < g.edges.size(); ++e) {
-        const InpPipe& p = *pipe_of_edge[e];
-        diam[e] = p.diameter;
-        cval[e] = p.roughness;
-        if (is_placeholder_diameter(p.diameter)) {
-            // Written as 1 mm: the calculation sizes it.
-            diam[e] = 1;
-            ++to_size;
-            warn_of_kind(im, "口径が仮の値で、計算で口径を決める管路",
-                         "管路 " + p.id + " の口径 " + fmt(p.diameter) +
-                             " mm は仮の値とみなし、計算で口径を決めます");
-            if (!agricultural && p.roughness != kWaterSupplyC)
-                warn_of_kind(im, "水道なので C 110 として口径を決める管路",
-                             "管路 " + p.id + " は C " + fmt(p.roughness) +
-                                 " ですが、水道では C 110 として口径を決めます (C を保つには "
-                                 "--agricultural)");
-        } else if (!agricultural && p.roughness != kWaterSupplyC) {
-            diam[e] = hazen_williams_equivalent_diameter(p.diameter, p.roughness, kWaterSupplyC);
-            if (std::stod(diameter_text(diam[e])) < 13)
-                refuse("管路 " + p.id + " の C " + fmt(p.roughness) + " の口径 " + fmt(p.diameter) +
-                       " mm は、C 110 で同じ損失水頭になる口径 " + diameter_text(diam[e]) +
-                       " mm が 13 mm より小さくなります");
-            warn_of_kind(im, "C 110 で同じ損失水頭になる口径に換えた管路",
-                         "管路 " + p.id + ": C " + fmt(p.roughness) + " の口径 " + fmt(p.diameter) +
-                             " mm を、C 110 で同じ損失水頭になる口径 " + diameter_text(diam[e]) +
-                             " mm にしました");
+    void order_loops() {
+        // The loop list: loop 1 leaves the source; every later loop or route
+        // starts at a node that an earlier one reached.
+        std::vector<char> closed;
+        std::vector<char> reached(g.n, 0), face_done(faces.size(), 0),
+            bridge_done(bridges.size(), 0);
+        reached[0] = 1;
+        for (size_t emitted = 0; emitted < faces.size() + bridges.size();) {
+            bool progress = false;
+            for (size_t k = 0; k < faces.size() && !progress; ++k) {
+                if (face_done[k]) continue;
+                int start = -1;
+                for (size_t i = 0; i < faces[k].size(); ++i)
+                    if (reached[faces[k][i]] &&
+                        (start < 0 || rank[faces[k][i]] < rank[faces[k][start]]))
+                        start = static_cast<int>(i);
+                if (start < 0) continue;
+                std::vector<int> loop(faces[k].begin() + start, faces[k].end());
+                loop.insert(loop.end(), faces[k].begin(), faces[k].begin() + start);
+                loop.push_back(loop.front());
+                for (int v : loop) reached[v] = 1;
+                loops.push_back(loop);
+                closed.push_back(1);
+                face_done[k] = 1;
+                ++emitted;
+                progress = true;
+            }
+            for (size_t k = 0; k < bridges.size() && !progress; ++k) {
+                if (bridge_done[k]) continue;
+                auto [a, b] = g.edges[bridges[k]];
+                if (!reached[a] && !reached[b]) continue;
+                if (!reached[a]) std::swap(a, b);
+                std::vector<int> route{a, b};
+                bridge_done[k] = 1;
+                ++emitted;
+                // Continue outward along bridges to nodes not reached yet.
+                for (bool more = true; more;) {
+                    more = false;
+                    const int end = route.back();
+                    for (size_t m = 0; m < bridges.size(); ++m) {
+                        if (bridge_done[m]) continue;
+                        auto [c, d] = g.edges[bridges[m]];
+                        if (d == end) std::swap(c, d);
+                        if (c != end || reached[d] || std::count(route.begin(), route.end(), d))
+                            continue;
+                        route.push_back(d);
+                        bridge_done[m] = 1;
+                        ++emitted;
+                        more = true;
+                        break;
+                    }
+                }
+                for (int v : route) reached[v] = 1;
+                loops.push_back(route);
+                closed.push_back(0);
+                progress = true;
+            }
+            if (!progress) refuse("水源から管網をたどれません");
         }
-        // The diameter as the calculation will read it back from the text.
-        if (diam[e] != 1 && is_small_water_pipe(agricultural ? 2 : 1,
-                                                metres_from_mm(std::stof(diameter_text(diam[e])))))
-            warn_of_kind(
-                im, "口径 55 mm 以下で、水道ではウェストン公式で計算される管路",
-                "管路 " + p.id + " は口径 55 mm 以下なので、水道ではウェストン公式で計算されます");
-        if (agricultural && std::find(type_cs.begin(), type_cs.end(), p.roughness) == type_cs.end())
-            type_cs.push_back(p.roughness);
+        size_t list_fields = 1;
+        for (const auto& l : loops) list_fields += l.size() + 1;
+        if (list_fields > 1000) refuse("管網リストが 1000 項目を超えます");
     }
-    std::sort(type_cs.begin(), type_cs.end());
-    if (type_cs.size() > 10) refuse("C の値が 10 種類を超えます (管種は 10 種類まで)");
-    const int types = agricultural ? static_cast<int>(type_cs.size()) : 0;
-    std::vector<std::string> written;  // diameters of the pipes, the sizing mark left out
-    for (size_t e = 0; e < g.edges.size(); ++e)
-        if (diam[e] != 1) written.push_back(diameter_text(diam[e]));
-    if (to_size > 0) check_sizing_choice(sizing);
-    const std::vector<SizeRow> rows = size_rows(written, to_size > 0 ? &sizing : nullptr);
-    // With sizing, no sized pipe goes below the smallest nominal size, and no
-    // written pipe is raised by the calculation's smallest diameter.
+
+    void choose_diameters_and_types() {
+        // Pipe properties as the data file holds them.
+        diam.assign(g.edges.size(), 0);
+        cval.assign(g.edges.size(), 0);
+        for (size_t e = 0; e < g.edges.size(); ++e) {
+            const InpPipe& p = *pipe_of_edge[e];
+            diam[e] = p.diameter;
+            cval[e] = p.roughness;
+            if (is_placeholder_diameter(p.diameter)) {
+                // Written as 1 mm: the calculation sizes it.
+                diam[e] = 1;
+                ++to_size;
+                warn_of_kind(im_, "口径が仮の値で、計算で口径を決める管路",
+                             "管路 " + p.id + " の口径 " + fmt(p.diameter) +
+                                 " mm は仮の値とみなし、計算で口径を決めます");
+                if (!agricultural && p.roughness != kWaterSupplyC)
+                    warn_of_kind(im_, "水道なので C 110 として口径を決める管路",
+                                 "管路 " + p.id + " は C " + fmt(p.roughness) +
+                                     " ですが、水道では C 110 として口径を決めます (C を保つには "
+                                     "--agricultural)");
+            } else if (!agricultural && p.roughness != kWaterSupplyC) {
+                diam[e] =
+                    hazen_williams_equivalent_diameter(p.diameter, p.roughness, kWaterSupplyC);
+                if (std::stod(diameter_text(diam[e])) < 13)
+                    refuse("管路 " + p.id + " の C " + fmt(p.roughness) + " の口径 " +
+                           fmt(p.diameter) + " mm は、C 110 で同じ損失水頭になる口径 " +
+                           diameter_text(diam[e]) + " mm が 13 mm より小さくなります");
+                warn_of_kind(im_, "C 110 で同じ損失水頭になる口径に換えた管路",
+                             "管路 " + p.id + ": C " + fmt(p.roughness) + " の口径 " +
+                                 fmt(p.diameter) + " mm を、C 110 で同じ損失水頭になる口径 " +
+                                 diameter_text(diam[e]) + " mm にしました");
+            }
+            // The diameter as the calculation will read it back from the text.
+            if (diam[e] != 1 &&
+                is_small_water_pipe(agricultural ? 2 : 1,
+                                    metres_from_mm(std::stof(diameter_text(diam[e])))))
+                warn_of_kind(im_, "口径 55 mm 以下で、水道ではウェストン公式で計算される管路",
+                             "管路 " + p.id +
+                                 " は口径 55 mm 以下なので、水道ではウェストン公式で計算されます");
+            if (agricultural &&
+                std::find(type_cs.begin(), type_cs.end(), p.roughness) == type_cs.end())
+                type_cs.push_back(p.roughness);
+        }
+        std::sort(type_cs.begin(), type_cs.end());
+        if (type_cs.size() > 10) refuse("C の値が 10 種類を超えます (管種は 10 種類まで)");
+        types = agricultural ? static_cast<int>(type_cs.size()) : 0;
+        std::vector<std::string> written;  // diameters of the pipes, the sizing mark left out
+        for (size_t e = 0; e < g.edges.size(); ++e)
+            if (diam[e] != 1) written.push_back(diameter_text(diam[e]));
+        if (to_size > 0) check_sizing_choice(sizing);
+        rows = size_rows(written, to_size > 0 ? &sizing : nullptr);
+        // With sizing, no sized pipe goes below the smallest nominal size, and no
+        // written pipe is raised by the calculation's smallest diameter.
+        if (to_size > 0) {
+            sizing_min = diameter_text(sizing.sizes_mm.front());
+            min_diam = rows.front().diam;
+            im_.sizing_note = sizing_note(to_size, sizing);
+        }
+    }
+
+    // The project the file is written from.
+    Project project() const {
+        Project pr;
+        const std::string title = net.title.empty() ? std::string("INP") : net.title;
+        pr.title = title + " (INP から作成)";
+        pr.project_kind = agricultural ? 2 : 1;
+        pr.flow_mode = 1;
+        pr.diameter_mode = to_size > 0 ? 0 : 1;
+        pr.sizing_min_diam = {0, sizing_min};
+        pr.min_diam = {0, min_diam};
+        pr.progress_detail = 0;
+        pr.print_selection = 3;
+        pr.statement_flag = 0;
+        pr.check_flag = 0;
+        pr.output_dest = 1;
+        pr.closure_tol = {0.001f, "0.001"};
+        pr.high_water_level = {static_cast<float>(elev[0]), fmt(elev[0])};
+        pr.low_water_level = pr.high_water_level;
+        pr.case_count = agricultural ? 0 : 1;
+        pr.sprinkling_factor = 1;
+        pr.pipe_water_flag = 0;
+        pr.name = as_field(title);
+        for (int t = 0; t < types; ++t) {
+            pr.type_names.push_back("C" + fmt(type_cs[t]));
+            pr.type_c.push_back(as_written(type_cs[t]));
+            pr.type_dmin.push_back(as_written(0));
+            pr.type_dmax.push_back(as_written(100000));
+        }
+        for (const SizeRow& r : rows) {
+            std::vector<WrittenReal> row{{0, r.diam}};
+            for (int t = 0; t <= types; ++t) row.push_back(0);
+            pr.prices.push_back(std::move(row));
+        }
+        if (to_size > 0) set_sizing_lists(pr, rows, sizing);
+        std::map<std::pair<int, int>, int> edge_of;
+        for (size_t e = 0; e < g.edges.size(); ++e) {
+            edge_of[g.edges[e]] = static_cast<int>(e);
+            edge_of[{g.edges[e].second, g.edges[e].first}] = static_cast<int>(e);
+        }
+        for (int v : order) {
+            std::vector<int> succ;
+            int in = 0;
+            for (auto [w, e] : g.adj[v]) {
+                if (rank[w] > rank[v])
+                    succ.push_back(w);
+                else
+                    ++in;
+            }
+            std::sort(succ.begin(), succ.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+            NetRecord rec;
+            rec.node = name[v];
+            for (size_t j = 0; j < succ.size(); ++j) {
+                const int e = edge_of[{v, succ[j]}];
+                rec.succ[j] = name[succ[j]];
+                rec.diam[j] = {0, diameter_text(diam[e])};
+                rec.length[j] = as_written(pipe_of_edge[e]->length);
+                if (agricultural)
+                    rec.type[j] =
+                        1 + static_cast<int>(std::find(type_cs.begin(), type_cs.end(), cval[e]) -
+                                             type_cs.begin());
+            }
+            rec.in_count = static_cast<float>(in);
+            rec.out_count = static_cast<float>(succ.size());
+            pr.records.push_back(std::move(rec));
+        }
+        for (const auto& l : loops) {
+            pr.loops.emplace_back();
+            for (int v : l) pr.loops.back().push_back(name[v]);
+        }
+        for (int v : order) {
+            NodeData n;
+            n.name = name[v];
+            n.gh = as_written(elev[v]);
+            n.case_flow = {as_written(demand[v])};
+            pr.nodes.push_back(std::move(n));
+        }
+        return pr;
+    }
+
+    void check_written() const {
+        // What is written must pass the checker.
+        const auto problems = check_data_text(im_.data_text);
+        if (!problems.empty())
+            refuse(with_pipe_ids(problems[0].text, g.edges, name, pipe_of_edge) +
+                   (problems.size() > 1 ? " (ほかに " + std::to_string(problems.size() - 1) + " 件)"
+                                        : std::string()));
+    }
+
+    const InpNetwork& net;
+    const bool agricultural;
+    const SizingChoice& sizing;
+    Imported im_;
+    Graph g;  // vertex 0 is the reservoir
+    std::vector<std::string> name;
+    std::vector<double> elev, demand;  // m, L/s per vertex
+    std::map<std::string, int> index;
+    std::vector<const InpPipe*> pipe_of_edge;
+    std::vector<int> order, rank;         // the vertices from the source outward, and their places
+    std::vector<std::vector<int>> faces;  // the loops of the blocks
+    std::vector<int> bridges;             // edges on no loop
+    std::vector<std::vector<int>> loops;  // the loop list, loops and routes
+    std::vector<double> diam, cval;       // per edge as written: mm (1 = to be sized), C
+    std::vector<double> type_cs;          // the C of each pipe type (agricultural)
+    int to_size = 0;                      // pipes whose diameter the calculation chooses
+    int types = 0;
+    std::vector<SizeRow> rows;  // of the price table
     std::string sizing_min = "0", min_diam = "0";
-    if (to_size > 0) {
-        sizing_min = diameter_text(sizing.sizes_mm.front());
-        min_diam = rows.front().diam;
-        im.sizing_note = sizing_note(to_size, sizing);
-    }
+};
 
-    // The project.
-    Project pr;
-    const std::string title = net.title.empty() ? std::string("INP") : net.title;
-    pr.title = title + " (INP から作成)";
-    pr.project_kind = agricultural ? 2 : 1;
-    pr.flow_mode = 1;
-    pr.diameter_mode = to_size > 0 ? 0 : 1;
-    pr.sizing_min_diam = {0, sizing_min};
-    pr.min_diam = {0, min_diam};
-    pr.progress_detail = 0;
-    pr.print_selection = 3;
-    pr.statement_flag = 0;
-    pr.check_flag = 0;
-    pr.output_dest = 1;
-    pr.closure_tol = {0.001f, "0.001"};
-    pr.high_water_level = {static_cast<float>(elev[0]), fmt(elev[0])};
-    pr.low_water_level = pr.high_water_level;
-    pr.case_count = agricultural ? 0 : 1;
-    pr.sprinkling_factor = 1;
-    pr.pipe_water_flag = 0;
-    pr.name = as_field(title);
-    for (int t = 0; t < types; ++t) {
-        pr.type_names.push_back("C" + fmt(type_cs[t]));
-        pr.type_c.push_back(as_written(type_cs[t]));
-        pr.type_dmin.push_back(as_written(0));
-        pr.type_dmax.push_back(as_written(100000));
-    }
-    for (const SizeRow& r : rows) {
-        std::vector<WrittenReal> row{{0, r.diam}};
-        for (int t = 0; t <= types; ++t) row.push_back(0);
-        pr.prices.push_back(std::move(row));
-    }
-    if (to_size > 0) set_sizing_lists(pr, rows, sizing);
-    std::map<std::pair<int, int>, int> edge_of;
-    for (size_t e = 0; e < g.edges.size(); ++e) {
-        edge_of[g.edges[e]] = static_cast<int>(e);
-        edge_of[{g.edges[e].second, g.edges[e].first}] = static_cast<int>(e);
-    }
-    for (int v : order) {
-        std::vector<int> succ;
-        int in = 0;
-        for (auto [w, e] : g.adj[v]) {
-            if (rank[w] > rank[v])
-                succ.push_back(w);
-            else
-                ++in;
-        }
-        std::sort(succ.begin(), succ.end(), [&](int a, int b) { return rank[a] < rank[b]; });
-        NetRecord rec;
-        rec.node = name[v];
-        for (size_t j = 0; j < succ.size(); ++j) {
-            const int e = edge_of[{v, succ[j]}];
-            rec.succ[j] = name[succ[j]];
-            rec.diam[j] = {0, diameter_text(diam[e])};
-            rec.length[j] = as_written(pipe_of_edge[e]->length);
-            if (agricultural)
-                rec.type[j] =
-                    1 + static_cast<int>(std::find(type_cs.begin(), type_cs.end(), cval[e]) -
-                                         type_cs.begin());
-        }
-        rec.in_count = static_cast<float>(in);
-        rec.out_count = static_cast<float>(succ.size());
-        pr.records.push_back(std::move(rec));
-    }
-    for (const auto& l : loops) {
-        pr.loops.emplace_back();
-        for (int v : l) pr.loops.back().push_back(name[v]);
-    }
-    for (int v : order) {
-        NodeData n;
-        n.name = name[v];
-        n.gh = as_written(elev[v]);
-        n.case_flow = {as_written(demand[v])};
-        pr.nodes.push_back(std::move(n));
-    }
-    im.data_text = write_project_file(pr);
+}  // namespace
 
-    // What is written must pass the checker.
-    const auto problems = check_data_text(im.data_text);
-    if (!problems.empty())
-        refuse(with_pipe_ids(problems[0].text, g.edges, name, pipe_of_edge) +
-               (problems.size() > 1 ? " (ほかに " + std::to_string(problems.size() - 1) + " 件)"
-                                    : std::string()));
-    return im;
+Imported import_inp(const InpNetwork& net, bool agricultural, const SizingChoice& sizing) {
+    return InpImport(net, agricultural, sizing).run();
 }
 
 }  // namespace pna::prep
