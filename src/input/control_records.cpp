@@ -24,7 +24,7 @@ void read_control_record_1(Run& run) {
     d.control.check_flag = in.read_int();
     d.control.piping_code = in.read_text();
     d.control.output_dest = in.read_int16();
-    if (d.control.project_kind != 1 && d.control.project_kind != 2)
+    if (d.control.kind() == ProjectKind::Unknown)
         throw DataError("業種は 1 (水道) か 2 (農水) です。" +
                         std::to_string(d.control.project_kind) + " は読めません");
     if (d.control.diameter_mode == 0) d.control.sizing_flag = 1;
@@ -67,8 +67,8 @@ void read_control_record_2(Run& run) {
         throw DataError("計算精度 (制御レコード2 の 1 項目) は 0 より大きくしてください: " +
                         plain_text(d.control.closure_tol));
     // An agricultural project always has its ordinary period as case 1.
-    if (d.control.case_count < (d.control.project_kind == 2 ? 0 : 1))
-        throw DataError(d.control.project_kind == 2
+    if (d.control.case_count < (d.control.kind() == ProjectKind::Agricultural ? 0 : 1))
+        throw DataError(d.control.kind() == ProjectKind::Agricultural
                             ? "輪番日数 (制御レコード2 の 4 項目) が負の値です: " +
                                   std::to_string(d.control.case_count)
                             : "計算ケースの数 (制御レコード2 の 4 項目) が " +

@@ -98,7 +98,7 @@ void read_node_data(Run& run) {
         out.confirm_continue();
     }
 
-    if (d.control.project_kind != 2) {
+    if (d.control.kind() != ProjectKind::Agricultural) {
         if (d.control.flow_mode != 1) {
             begin_section(in, DataSection::NodeData);
             for (int i = 1; i <= nodes; ++i) {

@@ -25,7 +25,7 @@ void read_pipe_types(Run& run) {
     }
 
     // Water-supply projects use one C for every pipe: no C values in the file.
-    if (d.control.project_kind != 1) {
+    if (d.control.kind() != ProjectKind::WaterSupply) {
         begin_section(in, DataSection::PipeTypeC);
         for (int t = 1; t <= types; ++t) d.catalogue.type_c(t) = in.read_real();
         if (d.control.check_flag == 1) {
@@ -117,7 +117,7 @@ void read_sizing_data(Run& run) {
         if (d.control.check_flag == 0) return;
 
         std::string line;
-        if (d.control.project_kind == 2) {
+        if (d.control.kind() == ProjectKind::Agricultural) {
             line = "             普通";
             for (int k = 1; k <= d.control.case_count - 1; ++k) line += fmt_right("###0", k) + "日";
         } else {

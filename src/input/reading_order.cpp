@@ -41,9 +41,9 @@ void read_data_file(Run& run, const ReadHooks& hooks) {
     read_control_record_1(run);
     if (hooks.after_control_record_1) hooks.after_control_record_1();
     read_control_record_2(run);
-    if (d.control.project_kind == 1) {
+    if (d.control.kind() == ProjectKind::WaterSupply) {
         read_water_supply_parameters(run);
-    } else if (d.control.project_kind == 2) {
+    } else if (d.control.kind() == ProjectKind::Agricultural) {
         read_agricultural_parameters(run);
     }
     if (d.control.check_flag == 1) run.out.confirm_continue();

@@ -47,14 +47,14 @@ void DataFileWriter::section(DataSection s) {
 
 void DataFileWriter::learn_shape(const std::vector<std::string>& f) {
     if (section_ == DataSection::ControlRecord1) {
-        shape_.project_kind = item_value(f, 0);
+        shape_.kind = project_kind_of(item_value(f, 0));
         shape_.pipe_types = item_value(f, 1);
         shape_.sizes = item_value(f, 2);
         shape_.flow_mode = item_value(f, 3);
         shape_.diameter_mode = item_value(f, 4);
     } else if (section_ == DataSection::ControlRecord2) {
         // An agricultural project has its ordinary period before the rotation days.
-        shape_.cases = item_value(f, 3) + (shape_.project_kind == 2 ? 1 : 0);
+        shape_.cases = item_value(f, 3) + (shape_.kind == ProjectKind::Agricultural ? 1 : 0);
         shape_.misc_kinds = item_value(f, 4);
         shape_.adjust_nodes = item_value(f, 5);
     } else if (section_ == DataSection::AgriculturalParameters) {

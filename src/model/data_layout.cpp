@@ -185,11 +185,11 @@ bool field_used(const FieldSpec& f, const FileShape& s) {
         case FieldUse::Always:
             return true;
         case FieldUse::WaterSupply:
-            return s.project_kind != 2;
+            return s.kind != ProjectKind::Agricultural;
         case FieldUse::Agricultural:
-            return s.project_kind == 2;
+            return s.kind == ProjectKind::Agricultural;
         case FieldUse::WithPipeTypes:
-            return records_have_type_columns(s.project_kind, s.pipe_types);
+            return records_have_type_columns(s.kind, s.pipe_types);
     }
     return true;
 }
@@ -250,7 +250,7 @@ bool is_list(const SectionLayout& l) {
 }  // namespace
 
 FileShape file_shape(const ControlData& c, const DemandParameters& p) {
-    return {.project_kind = c.project_kind,
+    return {.kind = c.kind(),
             .pipe_types = c.pipe_type_count,
             .sizes = c.size_count,
             .flow_mode = c.flow_mode,
@@ -283,8 +283,8 @@ bool section_of_name(const std::string& name, DataSection& s) {
 }
 
 bool is_present(DataSection s, const FileShape& f) {
-    const bool water = f.project_kind == 1;
-    const bool agricultural = f.project_kind == 2;
+    const bool water = f.kind == ProjectKind::WaterSupply;
+    const bool agricultural = f.kind == ProjectKind::Agricultural;
     switch (s) {
         case DataSection::WaterSupplyParameters:
         case DataSection::PeakRatios:
@@ -301,7 +301,7 @@ bool is_present(DataSection s, const FileShape& f) {
         case DataSection::PipeTypeNames:
         case DataSection::PipeTypeMinDiameter:
         case DataSection::PipeTypeMaxDiameter:
-            return records_have_type_columns(f.project_kind, f.pipe_types);
+            return records_have_type_columns(f.kind, f.pipe_types);
         case DataSection::PipeTypeC:
             return !water;
         case DataSection::BandMinimum:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/data_file.h"
+#include "model/project_kind.h"
 
 namespace pna {
 
@@ -107,7 +108,7 @@ struct SectionLayout {
 // The control values that decide which sections a file holds and how wide
 // their records are: the counts as the readers use them.
 struct FileShape {
-    int project_kind = 1;
+    ProjectKind kind = ProjectKind::WaterSupply;
     int pipe_types = 0;
     int sizes = 0;
     int flow_mode = 0;

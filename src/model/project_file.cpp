@@ -22,12 +22,13 @@ std::string Written<int>::field() const {
 
 std::string Project::case_name(int c) const {
     if (c <= static_cast<int>(case_names.size())) return case_names[static_cast<size_t>(c - 1)];
-    if (c == 1) return project_kind == 2 ? "普通期" : "平常時";
-    return project_kind == 2 ? std::to_string(c - 1) + "日" : "火" + std::to_string(c - 1);
+    if (c == 1) return kind() == ProjectKind::Agricultural ? "普通期" : "平常時";
+    return kind() == ProjectKind::Agricultural ? std::to_string(c - 1) + "日"
+                                               : "火" + std::to_string(c - 1);
 }
 
 bool Project::records_have_types() const {
-    return records_have_type_columns(project_kind, static_cast<int>(type_names.size()));
+    return records_have_type_columns(kind(), static_cast<int>(type_names.size()));
 }
 
 namespace {
@@ -77,14 +78,14 @@ class ProjectFileWriter {
     }
 
     void demand_parameters() {
-        if (p_.project_kind == 1 && p_.flow_mode != 1) {
+        if (p_.kind() == ProjectKind::WaterSupply && p_.flow_mode != 1) {
             w_.section(DataSection::WaterSupplyParameters);
             w_.record(
                 {p_.unit_supply.field(), p_.max_peak_ratio.field(), count(p_.peak_table.size())});
             w_.section(DataSection::PeakRatios);
             for (const auto& [pop, ratio] : p_.peak_table) w_.record({pop.field(), ratio.field()});
         }
-        if (p_.project_kind != 2) return;
+        if (p_.kind() != ProjectKind::Agricultural) return;
         w_.section(DataSection::AgriculturalParameters);
         w_.record({p_.sprinkling_factor.field(), p_.pipe_water_flag.field(),
                    count(p_.secondary.size()), count(p_.soil_names.size())});
@@ -115,7 +116,8 @@ class ProjectFileWriter {
         if (p_.records_have_types()) {
             w_.section(DataSection::PipeTypeNames);
             w_.record(p_.type_names);
-            if (p_.project_kind != 1) list_section(DataSection::PipeTypeC, p_.type_c);
+            if (p_.kind() != ProjectKind::WaterSupply)
+                list_section(DataSection::PipeTypeC, p_.type_c);
             list_section(DataSection::PipeTypeMinDiameter, p_.type_dmin);
             list_section(DataSection::PipeTypeMaxDiameter, p_.type_dmax);
         }
@@ -161,7 +163,7 @@ class ProjectFileWriter {
         if (p_.flow_mode != 1) {
             w_.section(DataSection::NodeData);
             for (const NodeData& n : p_.nodes) {
-                if (p_.project_kind == 2)
+                if (p_.kind() == ProjectKind::Agricultural)
                     w_.record(
                         {n.name, n.present.field(), n.gh.field(), n.days.field(), n.soil.field()});
                 else

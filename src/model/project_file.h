@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/project_kind.h"
+
 namespace pna {
 
 // A number of the data file with the text it was written as; without a text
@@ -107,7 +109,8 @@ struct Project {
     std::vector<std::pair<std::string, WrittenReal>> adjust;      // node, setting m
 
     // Calculation cases: an agricultural project has its ordinary period first.
-    int cases() const { return case_count.value + (project_kind == 2 ? 1 : 0); }
+    ProjectKind kind() const { return project_kind_of(project_kind); }
+    int cases() const { return case_count.value + (kind() == ProjectKind::Agricultural ? 1 : 0); }
     // The name of case c (from 1): as given, or the default of the kind.
     std::string case_name(int c) const;
     // Whether the network records carry pipe type columns.

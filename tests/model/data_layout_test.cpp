@@ -18,7 +18,7 @@ namespace pna {
 namespace {
 
 FileShape shape_of(const test::FileShape& s) {
-    return {.project_kind = s.kind,
+    return {.kind = project_kind_of(s.kind),
             .pipe_types = s.types,
             .sizes = 2,
             .flow_mode = s.flow,
@@ -88,7 +88,7 @@ TEST(DataLayout, NamesHeadersAndCountsComeFromTheFields) {
     FileShape water;
     EXPECT_EQ(header_line(DataSection::NetworkRecords, water),
               "管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m),入,出");
-    FileShape agricultural{.project_kind = 2, .pipe_types = 2, .cases = 3};
+    FileShape agricultural{.kind = ProjectKind::Agricultural, .pipe_types = 2, .cases = 3};
     EXPECT_EQ(header_line(DataSection::NetworkRecords, agricultural),
               "管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m),管種1-3,入,出");
     EXPECT_EQ(header_line(DataSection::NodeData, agricultural),

@@ -583,10 +583,11 @@ class Checker {
             const int line = record_line(section_name(DataSection::NodeData), i);
             const std::string& name = d_.network.link_node(i);
             if (d_.network.node_present(i) < 0)
-                add(line, describe(Location::of_node(i, name)) + " の" +
-                              (d_.control.project_kind == 2 ? "面積" : "現在給水人口") +
-                              "が負の値 " + num(d_.network.node_present(i)) + " です");
-            if (d_.control.project_kind != 2) continue;
+                add(line,
+                    describe(Location::of_node(i, name)) + " の" +
+                        (d_.control.kind() == ProjectKind::Agricultural ? "面積" : "現在給水人口") +
+                        "が負の値 " + num(d_.network.node_present(i)) + " です");
+            if (d_.control.kind() != ProjectKind::Agricultural) continue;
             if (d_.network.node_soil(i) > static_cast<float>(d_.params.soil_count))
                 add(line, describe(Location::of_node(i, name)) + " の土壌番号 " +
                               num(d_.network.node_soil(i)) + " は土壌の表 (" +
@@ -633,12 +634,14 @@ class Checker {
             }
             if (what.empty() && d_.control.flow_mode != 1) {
                 sec = section_name(DataSection::NodeData);
-                if (d_.control.project_kind == 2 && d_.network.node_present(1) > 0)
+                if (d_.control.kind() == ProjectKind::Agricultural &&
+                    d_.network.node_present(1) > 0)
                     what = "面積 " + num(d_.network.node_present(1)) + " m2";
-                else if (d_.control.project_kind != 2 &&
+                else if (d_.control.kind() != ProjectKind::Agricultural &&
                          (d_.network.node_present(1) != 0 || d_.network.node_future(1) != 0))
                     what = "給水人口";
-                else if (d_.control.project_kind != 2 && d_.network.node_hydrant(1) != 0)
+                else if (d_.control.kind() != ProjectKind::Agricultural &&
+                         d_.network.node_hydrant(1) != 0)
                     what = "消火栓水量";
                 else if (d_.network.node_misc(1) != 0) {
                     what = "雑給水";
@@ -655,7 +658,7 @@ class Checker {
             if (index_of(d_.devices.adjust_node(k)) == 0)
                 add(record_line(section_name(DataSection::AdjustNodes), k),
                     "加減圧節点 " + d_.devices.adjust_node(k) + " は管網データにありません");
-        if (d_.control.project_kind == 2 && d_.control.flow_mode != 1)
+        if (d_.control.kind() == ProjectKind::Agricultural && d_.control.flow_mode != 1)
             for (int k = 1; k <= d_.params.secondary_count; ++k)
                 if (index_of(d_.params.secondary_node(k)) == 0)
                     add(record_line(section_name(DataSection::SecondarySources), k),

@@ -199,7 +199,7 @@ void BookWriter::control() {
 
 void BookWriter::demand() {
     SheetBuilder b(kDemand);
-    if (d_.control.project_kind == 1 && d_.control.flow_mode != 1) {
+    if (d_.control.kind() == ProjectKind::WaterSupply && d_.control.flow_mode != 1) {
         const auto& wp = s_[DataSection::WaterSupplyParameters];
         b.table(title(DataSection::WaterSupplyParameters), {"項目", "値", "説明"});
         b.row({Cell::of_text("給水(L/人/日)"), num(at(wp, 0)), Cell::of_text("一人一日給水量")});
@@ -207,7 +207,7 @@ void BookWriter::demand() {
         b.table(title(DataSection::PeakRatios), heads(DataSection::PeakRatios));
         const auto& t = s_[DataSection::PeakRatios];
         for (size_t i = 0; i + 1 < t.size(); i += 2) b.row({num(t[i]), num(t[i + 1])});
-    } else if (d_.control.project_kind == 2) {
+    } else if (d_.control.kind() == ProjectKind::Agricultural) {
         const auto& ap = s_[DataSection::AgriculturalParameters];
         b.table(title(DataSection::AgriculturalParameters), {"項目", "値", "説明"});
         b.row({Cell::of_text("散水"), num(at(ap, 0)), Cell::of_text("散水係数")});
@@ -243,7 +243,7 @@ void BookWriter::demand() {
 
 void BookWriter::pipes() {
     SheetBuilder b(kPipes);
-    const bool agricultural = d_.control.project_kind == 2;
+    const bool agricultural = d_.control.kind() == ProjectKind::Agricultural;
     std::vector<std::string> heads{list_head(DataSection::PipeTypeNames)};
     if (agricultural) heads.push_back(list_head(DataSection::PipeTypeC));
     heads.push_back(list_head(DataSection::PipeTypeMinDiameter));
@@ -337,7 +337,7 @@ void BookWriter::loops() {
 
 void BookWriter::nodes() {
     SheetBuilder b(kNodes);
-    const bool agricultural = d_.control.project_kind == 2;
+    const bool agricultural = d_.control.kind() == ProjectKind::Agricultural;
     const bool node_data = d_.control.flow_mode != 1;
     const bool node_flows = d_.control.flow_mode != 0;
     // One row per node: the node data, then the flows of the cases; the ground
@@ -651,9 +651,10 @@ DataFromBook BookReader::read() {
     project_kind = as_int(c1[0]);
     flow_mode = as_int(c1[3]);
     diameter_mode = as_int(c1[4]);
-    if (project_kind != 1 && project_kind != 2 && at.count("業種"))
+    const ProjectKind kind = project_kind_of(project_kind);
+    if (kind == ProjectKind::Unknown && at.count("業種"))
         problem(place(*control, at["業種"], "業種") + ": 1 (水道) か 2 (農水) です");
-    const bool agricultural = project_kind == 2;
+    const bool agricultural = kind == ProjectKind::Agricultural;
     const int case_name_col = column(*cases, "ケース名", true);
     for (size_t row : cases->rows)
         names.push_back(text(*cases, row, case_name_col, "ケース名", false));
@@ -684,7 +685,7 @@ DataFromBook BookReader::read() {
             diam[j] = column(*net, "口径" + k + "(mm)", true);
             len[j] = column(*net, "距離" + k + "(m)", true);
             // A water-supply book without pipe types may leave the type columns out.
-            type[j] = column(*net, "管種" + k, with_types && project_kind == 2);
+            type[j] = column(*net, "管種" + k, with_types && agricultural);
         }
         const int in_col = column(*net, "入", true);
         const int out_col = column(*net, "出", true);
