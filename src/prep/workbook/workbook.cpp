@@ -456,6 +456,12 @@ struct TableView {
     int head_row = 0;          // sheet row of the headings, from 1
 };
 
+// An integer control item as the reader takes it: rounded to the nearest.
+int as_int(const std::string& s) {
+    double v = 0;
+    return DataFile::parse_number(s, v) ? static_cast<int>(std::nearbyint(v)) : 0;
+}
+
 bool row_empty(const Row& r) {
     for (const Cell& c : r)
         if (!c.empty()) return false;
@@ -507,9 +513,45 @@ class BookReader {
         return t.sheet->name + " シート " + std::to_string(row + 1) + " 行";
     }
 
+    // The steps, in the order of the data file they write.
+    bool control_sheet();
+    bool network_sheet();
+    std::map<std::string, size_t> rows_by_node(const TableView& t, int name_col, bool every_node);
+    void control_records();
+    void demand_sheet();
+    void names_section();
+    void pipes_sheet();
+    void sizing_sheet();
+    void network_records();
+    void loops_sheet();
+    void nodes_sheet();
+    void misc_sheet();
+    void adjust_sheet();
+
     const Book& book_;
     DataFromBook out_;
     DataFileWriter file_;
+
+    // What the sheets read first and the later steps use.
+    std::vector<std::string> c1 = std::vector<std::string>(13);    // control record 1
+    std::vector<std::string> c2 = std::vector<std::string>(6);     // control record 2
+    std::vector<std::string> names = std::vector<std::string>(1);  // project, then the cases
+    int project_kind = 0, flow_mode = 0, diameter_mode = 0;
+    ProjectKind kind = ProjectKind::Unknown;
+    bool agricultural = false;
+    int case_count = 0;
+    std::string control_place;
+    std::optional<TableView> control, cases, net, pipes, prices;
+    std::optional<TableView> misc_kinds_t, misc_nodes_t, adjust_t;
+    std::map<std::string, size_t> at;  // the row of each control item
+    int type_count = 0;
+    bool with_types = false;
+    std::vector<std::string> node_names;
+    std::map<std::string, size_t> node_row;  // sheet row of each node of 管網
+    std::set<std::pair<std::string, std::string>> pipe_pairs;
+    std::vector<std::vector<std::string>> net_lines;
+    std::vector<std::string> net_places;
+    std::vector<std::string> sizes;  // the diameters of the price table
 };
 
 std::optional<TableView> BookReader::table(const char* sheet_name, const std::string& title,
@@ -623,19 +665,34 @@ std::map<std::string, size_t> BookReader::params(const TableView& t,
 }
 
 DataFromBook BookReader::read() {
-    // ---- 制御
-    std::vector<std::string> c1(13), c2(6), names(1);
-    int project_kind = 0, flow_mode = 0, diameter_mode = 0;
-    std::string control_place = sheet_place(kControl);
-    auto control = table(kControl, "制御", {"制御", "ケース"});
-    auto cases = table(kControl, "ケース", {"制御", "ケース"});
+    if (!control_sheet() || !network_sheet()) return std::move(out_);
+    control_records();
+    demand_sheet();
+    names_section();
+    pipes_sheet();
+    sizing_sheet();
+    network_records();
+    loops_sheet();
+    nodes_sheet();
+    misc_sheet();
+    adjust_sheet();
+    out_.data_text = file_.take();
+    return std::move(out_);
+}
+
+// The 制御 sheet: the control items, the kind and the cases; false when the
+// book has not the shape of a data file book or its control items are wrong.
+bool BookReader::control_sheet() {
+    control_place = sheet_place(kControl);
+    control = table(kControl, "制御", {"制御", "ケース"});
+    cases = table(kControl, "ケース", {"制御", "ケース"});
     if (!control || !cases) {
         out_.problems.insert(out_.problems.begin(), "ワークブックの形が違います");
-        return std::move(out_);
+        return false;
     }
     std::vector<std::string> keys;
     for (const Param& p : kControlParams) keys.push_back(p.key);
-    auto at = params(*control, keys);
+    at = params(*control, keys);
     const int value_col = column(*control, "値", false);
     for (const Param& p : kControlParams) {
         if (!at.count(p.key)) continue;
@@ -644,38 +701,31 @@ DataFromBook BookReader::read() {
                                : number(*control, row, value_col, p.key, true);
         (p.record == 1 ? c1 : p.record == 2 ? c2 : names)[p.index] = v;
     }
-    auto as_int = [](const std::string& s) {
-        double v = 0;
-        return DataFile::parse_number(s, v) ? static_cast<int>(std::nearbyint(v)) : 0;
-    };
     project_kind = as_int(c1[0]);
     flow_mode = as_int(c1[3]);
     diameter_mode = as_int(c1[4]);
-    const ProjectKind kind = project_kind_of(project_kind);
+    kind = project_kind_of(project_kind);
     if (kind == ProjectKind::Unknown && at.count("業種"))
         problem(place(*control, at["業種"], "業種") + ": 1 (水道) か 2 (農水) です");
-    const bool agricultural = kind == ProjectKind::Agricultural;
+    agricultural = kind == ProjectKind::Agricultural;
     const int case_name_col = column(*cases, "ケース名", true);
     for (size_t row : cases->rows)
         names.push_back(text(*cases, row, case_name_col, "ケース名", false));
-    const int case_count = static_cast<int>(names.size()) - 1;
+    case_count = static_cast<int>(names.size()) - 1;
     if (case_count == 0) problem(sheet_place(kControl) + ": 表「ケース」にケースがありません");
-    if (!out_.problems.empty()) return std::move(out_);
+    return out_.problems.empty();
+}
 
-    // ---- 管網 first: the node order of every node table
-    auto net =
-        table(kNetwork, title(DataSection::NetworkRecords), {title(DataSection::NetworkRecords)});
-    auto pipes = table(kPipes, "管種", {"管種", title(DataSection::UnitPrices)});
-    auto prices =
+// The 管網 sheet first: the node order of every node table, and the type
+// and price tables whose rows the control records count.
+bool BookReader::network_sheet() {
+    net = table(kNetwork, title(DataSection::NetworkRecords), {title(DataSection::NetworkRecords)});
+    pipes = table(kPipes, "管種", {"管種", title(DataSection::UnitPrices)});
+    prices =
         table(kPipes, title(DataSection::UnitPrices), {"管種", title(DataSection::UnitPrices)});
-    if (!net || !pipes || !prices) return std::move(out_);
-    const int type_count = static_cast<int>(pipes->rows.size());
-    const bool with_types = records_have_type_columns(project_kind, type_count);
-    std::vector<std::string> node_names;
-    std::map<std::string, size_t> node_row;  // sheet row of each node of 管網
-    std::set<std::pair<std::string, std::string>> pipe_pairs;
-    std::vector<std::vector<std::string>> net_lines;
-    std::vector<std::string> net_places;
+    if (!net || !pipes || !prices) return false;
+    type_count = static_cast<int>(pipes->rows.size());
+    with_types = records_have_type_columns(project_kind, type_count);
     {
         const int name_col = column(*net, "節点", true);
         int succ[3], diam[3], len[3], type[3];
@@ -724,37 +774,40 @@ DataFromBook BookReader::read() {
             problem(sheet_place(kNetwork) + ": 節点は 400 までです (" +
                     std::to_string(net->rows.size()) + ")");
     }
-    // The rows of a node table, matched to the nodes of 管網 by name.
-    auto rows_by_node = [&](const TableView& t, int name_col, bool every_node) {
-        std::map<std::string, size_t> rows;
-        for (size_t row : t.rows) {
-            std::string name = cell_text(cell(t, row, name_col));
-            if (name.empty()) {
-                problem(place(t, row, "節点") + ": 値が空です");
-            } else if (!node_row.count(name)) {
-                problem(place(t, row, "節点") + ": 節点 " + name + " は管網シートにありません");
-            } else if (rows.count(name)) {
-                problem(place(t, row, "節点") + ": 節点 " + name + " が二度あります (" +
-                        std::to_string(rows[name] + 1) + " 行)");
-            } else {
-                rows[name] = row;
-            }
-        }
-        if (every_node)
-            for (const std::string& n : node_names)
-                if (!rows.count(n))
-                    problem(t.sheet->name + " シート: 管網シート " +
-                            std::to_string(node_row[n] + 1) + " 行の節点 " + n +
-                            " の行がありません");
-        return rows;
-    };
+    return true;
+}
 
-    // ---- control records
+// The rows of a node table, matched to the nodes of 管網 by name.
+std::map<std::string, size_t> BookReader::rows_by_node(const TableView& t, int name_col,
+                                                       bool every_node) {
+    std::map<std::string, size_t> rows;
+    for (size_t row : t.rows) {
+        std::string name = cell_text(cell(t, row, name_col));
+        if (name.empty()) {
+            problem(place(t, row, "節点") + ": 値が空です");
+        } else if (!node_row.count(name)) {
+            problem(place(t, row, "節点") + ": 節点 " + name + " は管網シートにありません");
+        } else if (rows.count(name)) {
+            problem(place(t, row, "節点") + ": 節点 " + name + " が二度あります (" +
+                    std::to_string(rows[name] + 1) + " 行)");
+        } else {
+            rows[name] = row;
+        }
+    }
+    if (every_node)
+        for (const std::string& n : node_names)
+            if (!rows.count(n))
+                problem(t.sheet->name + " シート: 管網シート " + std::to_string(node_row[n] + 1) +
+                        " 行の節点 " + n + " の行がありません");
+    return rows;
+}
+
+// The control records, with the counts taken from the rows of their tables.
+void BookReader::control_records() {
     c1[1] = std::to_string(type_count);
     c1[2] = std::to_string(prices->rows.size());
     // Counts from the rows of later sheets, filled in when those are read.
     std::string misc_kinds = "0", adjust_nodes = "0";
-    std::optional<TableView> misc_kinds_t, misc_nodes_t, adjust_t;
     if (flow_mode != 1) {
         misc_kinds_t = table(kMisc, title(DataSection::MiscKinds),
                              {title(DataSection::MiscKinds), title(DataSection::MiscPerNode)});
@@ -773,8 +826,10 @@ DataFromBook BookReader::read() {
     emit(c1, row_place(*control, at.count("業種") ? at["業種"] : control->rows.front()));
     header(DataSection::ControlRecord2, control_place);
     emit(c2, row_place(*control, at.count("計算(m)") ? at["計算(m)"] : 0));
+}
 
-    // ---- 需要
+// The 需要 sheet: the water-supply or the agricultural parameters and tables.
+void BookReader::demand_sheet() {
     if (!agricultural && flow_mode != 1) {
         const std::vector<std::string> titles{title(DataSection::WaterSupplyParameters),
                                               title(DataSection::PeakRatios)};
@@ -851,16 +906,20 @@ DataFromBook BookReader::read() {
             }
         }
     }
+}
 
-    // ---- names
+// The project and case names.
+void BookReader::names_section() {
     header(DataSection::Names, control_place);
     {
         std::vector<std::string> f{names[0]};
         for (int c = 1; c <= case_count; ++c) f.push_back(names[c]);
         emit(f, row_place(*cases, cases->rows.empty() ? 0 : cases->rows.front()));
     }
+}
 
-    // ---- 管種・単価
+// The 管種・単価 sheet: the pipe types and the unit prices.
+void BookReader::pipes_sheet() {
     if (with_types) {
         const int nc = column(*pipes, "管種名", true);
         const int cc = agricultural ? column(*pipes, "Ｃ値", true) : -1;
@@ -882,7 +941,6 @@ DataFromBook BookReader::read() {
         section(DataSection::PipeTypeMaxDiameter,
                 [&](size_t row) { return number(*pipes, row, hi, "最大口径(mm)", true); });
     }
-    std::vector<std::string> sizes;
     {
         header(DataSection::UnitPrices, sheet_place(kPipes));
         const int dc = column(*prices, "口径(mm)", true);
@@ -900,8 +958,10 @@ DataFromBook BookReader::read() {
             emit(f, row_place(*prices, row));
         }
     }
+}
 
-    // ---- 口径決定
+// The 口径決定 sheet: the size bands and the provisional values of the cases.
+void BookReader::sizing_sheet() {
     if (diameter_mode == 0) {
         const std::vector<std::string> titles{"口径帯", "仮定"};
         auto bands = table(kSizing, "口径帯", titles);
@@ -945,8 +1005,10 @@ DataFromBook BookReader::read() {
             emit(pg, sheet_place(kSizing));
         }
     }
+}
 
-    // ---- 管網データ
+// The network records read from the 管網 sheet, and the "E" record.
+void BookReader::network_records() {
     header(DataSection::NetworkRecords, sheet_place(kNetwork));
     for (size_t i = 0; i < net_lines.size(); ++i) emit(net_lines[i], net_places[i]);
     {
@@ -955,8 +1017,10 @@ DataFromBook BookReader::read() {
         end[1] = end[2] = end[3] = "";
         emit(end, sheet_place(kNetwork));
     }
+}
 
-    // ---- 管網構成
+// The 管網構成 sheet: the loop list.
+void BookReader::loops_sheet() {
     header(DataSection::LoopList, sheet_place(kLoops));
     if (auto loops = table(kLoops, "管網構成", {"管網構成"})) {
         std::vector<std::pair<int, std::string>> cols;  // (column, heading) of 節点k
@@ -997,8 +1061,10 @@ DataFromBook BookReader::read() {
                     std::to_string(fields) + ")");
     }
     emit({"E"}, sheet_place(kLoops));
+}
 
-    // ---- 節点
+// The 節点 sheet: the node data and the node flows.
+void BookReader::nodes_sheet() {
     if (auto nodes = table(kNodes, "節点", {"節点"})) {
         const int nc = column(*nodes, "節点", true);
         auto rows = rows_by_node(*nodes, nc, true);
@@ -1033,8 +1099,10 @@ DataFromBook BookReader::read() {
             node_section(DataSection::NodeFlows, flow_heads,
                          std::vector<bool>(flow_heads.size(), true));
     }
+}
 
-    // ---- 雑給水
+// The 雑給水 sheet: the kinds and the quantities per node.
+void BookReader::misc_sheet() {
     if (flow_mode != 1 && misc_kinds_t && misc_nodes_t && !misc_kinds_t->rows.empty()) {
         const int nc = column(*misc_kinds_t, "種別名", true);
         const int uc = column(*misc_kinds_t, "単位給水量(L/日)", true);
@@ -1067,8 +1135,10 @@ DataFromBook BookReader::read() {
             emit(f, where);
         }
     }
+}
 
-    // ---- 加減圧
+// The 加減圧 sheet: the pressure-adjustment nodes.
+void BookReader::adjust_sheet() {
     if (adjust_t && !adjust_t->rows.empty()) {
         const int nc = column(*adjust_t, "節点", true);
         const int sc = column(*adjust_t, "設定(m)", true);
@@ -1081,9 +1151,6 @@ DataFromBook BookReader::read() {
             emit({n, number(*adjust_t, row, sc, "設定(m)", true)}, row_place(*adjust_t, row));
         }
     }
-
-    out_.data_text = file_.take();
-    return std::move(out_);
 }
 
 }  // namespace
