@@ -14,11 +14,11 @@
 
 #include "engine/driver.h"
 #include "io/report_file.h"
-#include "prep/checker.h"
-#include "prep/csv_book.h"
-#include "prep/workbook.h"
-#include "prep/workbook_tools.h"
-#include "prep/xlsx_book.h"
+#include "prep/check/checker.h"
+#include "prep/workbook/csv_book.h"
+#include "prep/workbook/workbook.h"
+#include "prep/workbook/workbook_tools.h"
+#include "prep/workbook/xlsx_book.h"
 
 namespace {
 

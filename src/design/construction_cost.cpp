@@ -230,7 +230,7 @@ void compute_construction_cost(Run& run) {
 // print_construction_cost: the statement of the pass, to the progress list in
 // the sizing pass and to the report in the final pass.
 void print_construction_cost(Run& run) {
-    if (run.tables.final_pass == 0)
+    if (run.tables.pass() == Pass::Sizing)
         statement_to_progress(run);
     else
         statement_to_report(run);

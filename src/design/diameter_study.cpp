@@ -161,7 +161,7 @@ void build_study_tables(Run& run) {
 // starts.
 void print_diameter_study(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 0 || d.control.sizing_flag != 1) return;
+    if (d.pass() != Pass::Sizing || d.control.sizing_flag != 1) return;
     study_to_progress(run);
     study_to_report(run);
     if (d.case_no < 2) {

@@ -309,7 +309,7 @@ void walk_adjusted_grades(Run& run) {
 // negative for a reducing valve.
 void print_adjust_table(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 0 || d.control.adjust_count == 0) return;
+    if (d.pass() != Pass::Sizing || d.control.adjust_count == 0) return;
     OutputChannel& out = run.out;
     constexpr NumberMask mask{"#####0.##0"};
     out.put_blank_progress();

@@ -16,7 +16,7 @@ namespace pna {
 namespace {
 
 void keep_statement_results(Run& run) {
-    if (run.tables.control.project_kind == 2)
+    if (run.tables.control.kind() == ProjectKind::Agricultural)
         record_days_table(run);
     else
         record_supply_statement(run);
@@ -39,26 +39,26 @@ void run_case(Run& run) {
     walk_head_losses(run);
     if (d.control.adjust_count != 0) walk_adjusted_grades(run);
     walk_static_levels(run);
-    if (d.final_pass == 0 && d.control.adjust_count != 0) print_adjust_table(run);
+    if (d.pass() == Pass::Sizing && d.control.adjust_count != 0) print_adjust_table(run);
     label_adjust_devices(run);
     build_study_tables(run);
-    if (d.final_pass == 0 && d.control.sizing_flag == 1) print_diameter_study(run);
-    if (run.keep_results && d.final_pass == 0 && d.control.sizing_flag == 1)
+    if (d.pass() == Pass::Sizing && d.control.sizing_flag == 1) print_diameter_study(run);
+    if (run.keep_results && d.pass() == Pass::Sizing && d.control.sizing_flag == 1)
         record_diameter_study(run);
     compute_velocities(run);
     // Supply statements.
-    if (d.final_pass == 1 && d.control.statement_flag != 0 && d.control.flow_mode != 1) {
-        if (d.control.project_kind == 2) {
+    if (d.pass() == Pass::Final && d.control.statement_flag != 0 && d.control.flow_mode != 1) {
+        if (d.control.kind() == ProjectKind::Agricultural) {
             write_days_table(run);
         } else {
             write_supply_statement(run);
         }
         if (run.keep_results) keep_statement_results(run);
     }
-    if (run.keep_results && d.final_pass == 1) keep_report_results(run);
+    if (run.keep_results && d.pass() == Pass::Final) keep_report_results(run);
     // Hydraulic report in the final pass, then the cost at case 1.
     bool cost = true;
-    if (d.final_pass == 1) {
+    if (d.pass() == Pass::Final) {
         if (d.control.print_selection == 5) {
             cost = false;
         } else {
@@ -85,9 +85,9 @@ void run_cases(Run& run) {
         for (; d.case_no >= 1; --d.case_no) {
             run_case(run);
             // After case 1 of the sizing pass the final pass begins.
-            if (d.case_no == 1 && d.final_pass == 0) break;
+            if (d.case_no == 1 && d.pass() == Pass::Sizing) break;
         }
-        if (d.case_no >= 1 && d.final_pass == 0) {
+        if (d.case_no >= 1 && d.pass() == Pass::Sizing) {
             d.final_pass = 1;
             continue;
         }

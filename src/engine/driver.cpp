@@ -10,6 +10,7 @@
 #include "io/interruption.h"
 #include "io/location.h"
 #include "io/report_file.h"
+#include "model/data_layout.h"
 #include "solver/agricultural_demand.h"
 #include "solver/loop_incidence.h"
 
@@ -38,7 +39,7 @@ void warn_before_cases(Run& run) {
 // Values after the last section that the readers take are never read: a node
 // flow line added at the end, for instance, would lose its demand unseen.
 void warn_unread_tail(Run& run) {
-    run.in.section = "最後のセクションの後";
+    run.in.section = kAfterLastSection;
     while (!run.in.at_end()) {
         const std::string f = run.in.read_text();
         if (f.empty()) continue;

@@ -1,22 +1,16 @@
 // The section skipper, control records 1 and 2, and the project and case names.
 #include "input/control_records.h"
 
+#include "model/data_layout.h"
 #include "model/run.h"
 
 namespace pna {
-
-// skip_section: discards the free-text header of a section, up to the field "*".
-void skip_section(Run& run) {
-    while (run.in.read_text() != "*") {
-    }
-}
 
 // read_control_record_1: control record 1.
 void read_control_record_1(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
-    in.section = "制御レコード1";
-    skip_section(run);
+    begin_section(in, DataSection::ControlRecord1);
     d.control.project_kind = in.read_int();
     d.control.pipe_type_count = in.read_int();
     d.control.size_count = in.read_int();
@@ -30,7 +24,7 @@ void read_control_record_1(Run& run) {
     d.control.check_flag = in.read_int();
     d.control.piping_code = in.read_text();
     d.control.output_dest = in.read_int16();
-    if (d.control.project_kind != 1 && d.control.project_kind != 2)
+    if (d.control.kind() == ProjectKind::Unknown)
         throw DataError("業種は 1 (水道) か 2 (農水) です。" +
                         std::to_string(d.control.project_kind) + " は読めません");
     if (d.control.diameter_mode == 0) d.control.sizing_flag = 1;
@@ -60,8 +54,7 @@ void read_control_record_1(Run& run) {
 void read_control_record_2(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
-    in.section = "制御レコード2";
-    skip_section(run);
+    begin_section(in, DataSection::ControlRecord2);
     d.control.closure_tol = in.read_real();
     d.control.high_water_level = in.read_real();
     d.control.low_water_level = in.read_real();
@@ -74,8 +67,8 @@ void read_control_record_2(Run& run) {
         throw DataError("計算精度 (制御レコード2 の 1 項目) は 0 より大きくしてください: " +
                         plain_text(d.control.closure_tol));
     // An agricultural project always has its ordinary period as case 1.
-    if (d.control.case_count < (d.control.project_kind == 2 ? 0 : 1))
-        throw DataError(d.control.project_kind == 2
+    if (d.control.case_count < (d.control.kind() == ProjectKind::Agricultural ? 0 : 1))
+        throw DataError(d.control.kind() == ProjectKind::Agricultural
                             ? "輪番日数 (制御レコード2 の 4 項目) が負の値です: " +
                                   std::to_string(d.control.case_count)
                             : "計算ケースの数 (制御レコード2 の 4 項目) が " +
@@ -100,8 +93,7 @@ void read_control_record_2(Run& run) {
 void read_project_and_case_names(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
-    in.section = "事業名・ケース名";
-    skip_section(run);
+    begin_section(in, DataSection::Names);
     d.control.project_name = in.read_text();
     for (int c = 1; c <= d.control.case_count; ++c) d.control.case_name(c) = in.read_text();
     run.out.put_blank_progress();

@@ -2,7 +2,7 @@
 // agricultural sprinkling factor, soils and secondary sources.
 #include "input/demand_parameters.h"
 
-#include "input/control_records.h"
+#include "model/data_layout.h"
 #include "model/run.h"
 
 namespace pna {
@@ -24,8 +24,7 @@ void read_water_supply_parameters(Run& run) {
     limits_to_metres(d);
     if (d.control.flow_mode == 1) return;
 
-    in.section = "給水量パラメータ";
-    skip_section(run);
+    begin_section(in, DataSection::WaterSupplyParameters);
     d.params.unit_supply = in.read_int();
     d.params.max_peak_ratio = in.read_real();
     d.params.peak_table_rows = in.read_int();
@@ -40,8 +39,7 @@ void read_water_supply_parameters(Run& run) {
 
     d.params.peak_table_pop.dim(d.params.peak_table_rows);
     d.params.peak_table_ratio.dim(d.params.peak_table_rows);
-    in.section = "時間係数表";
-    skip_section(run);
+    begin_section(in, DataSection::PeakRatios);
     for (int r = 1; r <= d.params.peak_table_rows; ++r) {
         d.params.peak_table_pop(r) = in.read_real();
         d.params.peak_table_ratio(r) = in.read_real();
@@ -63,8 +61,7 @@ void read_agricultural_parameters(Run& run) {
     d.control.case_count += 1;  // case 1 is the ordinary period, the rotation days follow
     limits_to_metres(d);
 
-    in.section = "農水パラメータ";
-    skip_section(run);
+    begin_section(in, DataSection::AgriculturalParameters);
     d.params.sprinkling_factor = in.read_real();
     d.params.pipe_water_flag = in.read_int();
     d.params.secondary_count = in.read_int();
@@ -92,18 +89,14 @@ void read_agricultural_parameters(Run& run) {
         d.params.puddling_depth.dim(d.params.soil_count);
         d.params.management_depth.dim(d.params.soil_count);
         d.params.ordinary_depth.dim(d.params.soil_count);
-        in.section = "土壌名";
-        skip_section(run);
+        begin_section(in, DataSection::SoilNames);
         for (int t = 1; t <= d.params.soil_count; ++t) d.params.soil_name(t) = in.read_text();
-        in.section = "代かき減水深";
-        skip_section(run);
+        begin_section(in, DataSection::PuddlingDepth);
         for (int t = 1; t <= d.params.soil_count; ++t) d.params.puddling_depth(t) = in.read_real();
-        in.section = "管理減水深";
-        skip_section(run);
+        begin_section(in, DataSection::ManagementDepth);
         for (int t = 1; t <= d.params.soil_count; ++t)
             d.params.management_depth(t) = in.read_real();
-        in.section = "普通期減水深";
-        skip_section(run);
+        begin_section(in, DataSection::OrdinaryDepth);
         for (int t = 1; t <= d.params.soil_count; ++t) d.params.ordinary_depth(t) = in.read_real();
         if (d.control.check_flag != 0) {
             const int n = d.params.soil_count;
@@ -120,8 +113,7 @@ void read_agricultural_parameters(Run& run) {
     }
 
     if (d.params.secondary_count == 0) return;
-    in.section = "副水源";
-    skip_section(run);
+    begin_section(in, DataSection::SecondarySources);
     for (int s = 1; s <= d.params.secondary_count; ++s) {
         d.params.secondary_node(s) = in.read_text();
         for (int c = 1; c <= d.control.case_count; ++c)

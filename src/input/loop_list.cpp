@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "input/control_records.h"
 #include "io/location.h"
+#include "model/data_layout.h"
 #include "model/run.h"
 
 namespace pna {
@@ -17,7 +17,7 @@ void read_loop_list(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    in.section = "管網リスト";
+    in.section = section_name(DataSection::LoopList);
     const int nodes = d.network.nodes();
 
     // The node list starts as the nodes of the network records, in record order.
@@ -27,7 +27,7 @@ void read_loop_list(Run& run) {
     d.loops.loop_nodes.dim(1000);
     d.loops.loop_entry_count.dim(500);
 
-    skip_section(run);
+    in.skip_header();
     int len = 1001;
     for (int j = 1; j <= 1000; ++j) {
         d.loops.loop_list(j) = in.read_text();

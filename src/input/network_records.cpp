@@ -1,8 +1,8 @@
 // The network records: one record per node with up to three downstream pipes.
 #include "input/network_records.h"
 
-#include "input/control_records.h"
 #include "io/location.h"
+#include "model/data_layout.h"
 #include "model/project_rules.h"
 #include "model/run.h"
 
@@ -13,10 +13,10 @@ void read_network_records(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    in.section = "管網データ";
+    in.section = section_name(DataSection::NetworkRecords);
     // Form A (water supply without pipe types) has no pipe type columns.
     const bool with_types = records_have_type_columns(d.control);
-    skip_section(run);
+    in.skip_header();
 
     int i = 1;
     bool ended = false;

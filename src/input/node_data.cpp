@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "input/control_records.h"
+#include "model/data_layout.h"
 #include "model/run.h"
 
 namespace pna {
@@ -40,8 +40,7 @@ void read_node_flows(Run& run, const std::string& heading) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
     const int nodes = d.network.nodes();
-    run.in.section = "節点流量";
-    skip_section(run);
+    begin_section(run.in, DataSection::NodeFlows);
     for (int i = 1; i <= nodes; ++i) {
         read_node_name(run, i);
         d.network.node_gh(i) = run.in.read_real();
@@ -70,7 +69,7 @@ void read_node_data(Run& run) {
     Tables& d = run.tables;
     DataFile& in = run.in;
     OutputChannel& out = run.out;
-    in.section = "管網構成";
+    in.section = kLoopCompositionPlace;
     const int nodes = d.network.nodes();
 
     if (d.control.check_flag != 0) {
@@ -99,10 +98,9 @@ void read_node_data(Run& run) {
         out.confirm_continue();
     }
 
-    if (d.control.project_kind != 2) {
+    if (d.control.kind() != ProjectKind::Agricultural) {
         if (d.control.flow_mode != 1) {
-            in.section = "節点データ";
-            skip_section(run);
+            begin_section(in, DataSection::NodeData);
             for (int i = 1; i <= nodes; ++i) {
                 read_node_name(run, i);
                 d.network.node_present(i) = in.read_real();
@@ -132,8 +130,7 @@ void read_node_data(Run& run) {
         }
     } else {
         if (d.control.flow_mode != 1) {
-            in.section = "節点データ";
-            skip_section(run);
+            begin_section(in, DataSection::NodeData);
             for (int i = 1; i <= nodes; ++i) {
                 read_node_name(run, i);
                 d.network.node_present(i) = in.read_real();
@@ -181,8 +178,7 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
     const int kinds = d.control.misc_kind_count;
 
     if (d.control.flow_mode != 1 && kinds > 0) {
-        in.section = "雑給水種別";
-        skip_section(run);
+        begin_section(in, DataSection::MiscKinds);
         for (int k = 1; k <= kinds; ++k) {
             d.network.misc_name(k) = in.read_text();
             d.network.misc_unit(k) = in.read_real();
@@ -195,8 +191,7 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
             out.confirm_continue();
         }
 
-        in.section = "節点別雑給水";
-        skip_section(run);
+        begin_section(in, DataSection::MiscPerNode);
         for (int i = 1; i <= nodes; ++i) {
             if (d.control.check_flag == 1 && d.report.page_rows == 0) {
                 std::string heading = "    節点  ";
@@ -242,8 +237,7 @@ void read_misc_supply_and_adjust_nodes(Run& run) {
     d.devices.adjust_node.dim(d.control.adjust_count);
     d.devices.adjust_head.dim(d.control.adjust_count);
     if (d.control.adjust_count > 0) {
-        in.section = "加減圧節点";
-        skip_section(run);
+        begin_section(in, DataSection::AdjustNodes);
         for (int k = 1; k <= d.control.adjust_count; ++k) {
             d.devices.adjust_node(k) = in.read_text();
             d.devices.adjust_head(k) = in.read_real();

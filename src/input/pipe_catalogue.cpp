@@ -1,7 +1,7 @@
 // The pipe catalogue: pipe types, unit prices and the sizing data.
 #include "input/pipe_catalogue.h"
 
-#include "input/control_records.h"
+#include "model/data_layout.h"
 #include "model/run.h"
 
 namespace pna {
@@ -15,8 +15,7 @@ void read_pipe_types(Run& run) {
     d.catalogue.type_dmin.dim(types);
     d.catalogue.type_dmax.dim(types);
 
-    in.section = "管種名";
-    skip_section(run);
+    begin_section(in, DataSection::PipeTypeNames);
     for (int t = 1; t <= types; ++t) d.catalogue.pipe_type_name(t) = in.read_text();
     if (d.control.check_flag != 0) {
         std::string line = "    管  種       ";
@@ -26,9 +25,8 @@ void read_pipe_types(Run& run) {
     }
 
     // Water-supply projects use one C for every pipe: no C values in the file.
-    if (d.control.project_kind != 1) {
-        in.section = "Ｃ値";
-        skip_section(run);
+    if (d.control.kind() != ProjectKind::WaterSupply) {
+        begin_section(in, DataSection::PipeTypeC);
         for (int t = 1; t <= types; ++t) d.catalogue.type_c(t) = in.read_real();
         if (d.control.check_flag == 1) {
             std::string line = "    Ｃ  値   ";
@@ -37,11 +35,9 @@ void read_pipe_types(Run& run) {
         }
     }
 
-    in.section = "管種最小口径";
-    skip_section(run);
+    begin_section(in, DataSection::PipeTypeMinDiameter);
     for (int t = 1; t <= types; ++t) d.catalogue.type_dmin(t) = in.read_real();
-    in.section = "管種最大口径";
-    skip_section(run);
+    begin_section(in, DataSection::PipeTypeMaxDiameter);
     for (int t = 1; t <= types; ++t) d.catalogue.type_dmax(t) = in.read_real();
     if (d.control.check_flag != 0) {
         std::string line = "      ＤMin  ";
@@ -59,8 +55,7 @@ void read_unit_prices(Run& run) {
     DataFile& in = run.in;
     OutputChannel& out = run.out;
     const int types = d.control.pipe_type_count;
-    in.section = "単価表";
-    skip_section(run);
+    begin_section(in, DataSection::UnitPrices);
     for (int s = 1; s <= d.control.size_count; ++s) {
         d.catalogue.size_diam(s) = in.read_real();
         for (int t = 0; t <= types; ++t) d.catalogue.unit_price(s, t) = in.read_real();
@@ -93,8 +88,7 @@ void read_sizing_data(Run& run) {
     DataFile& in = run.in;
     OutputChannel& out = run.out;
     if (d.control.sizing_flag != 0) {
-        in.section = "口径帯最小";
-        skip_section(run);
+        begin_section(in, DataSection::BandMinimum);
         for (int s = 1; s <= d.control.size_count; ++s)
             d.catalogue.size_band_min(s) = in.read_real();
         if (d.control.check_flag == 1) {
@@ -103,8 +97,7 @@ void read_sizing_data(Run& run) {
                 line += fmt_right("####0", d.catalogue.size_band_min(s));
             out.put_progress(line);
         }
-        in.section = "口径帯最大";
-        skip_section(run);
+        begin_section(in, DataSection::BandMaximum);
         for (int s = 1; s <= d.control.size_count; ++s)
             d.catalogue.size_band_max(s) = in.read_real();
         if (d.control.check_flag == 1) {
@@ -114,19 +107,17 @@ void read_sizing_data(Run& run) {
             out.put_progress(line);
             out.put_blank_progress();
         }
-        in.section = "仮口径";
-        skip_section(run);
+        begin_section(in, DataSection::ProvisionalDiameter);
         for (int c = 1; c <= d.control.case_count; ++c) d.catalogue.prov_diam(c) = in.read_real();
         out.put_blank_progress();
-        in.section = "仮動水勾配";
-        skip_section(run);
+        begin_section(in, DataSection::ProvisionalGradient);
         for (int c = 1; c <= d.control.case_count; ++c)
             d.catalogue.prov_gradient(c) = in.read_real();
         out.put_blank_progress();
         if (d.control.check_flag == 0) return;
 
         std::string line;
-        if (d.control.project_kind == 2) {
+        if (d.control.kind() == ProjectKind::Agricultural) {
             line = "             普通";
             for (int k = 1; k <= d.control.case_count - 1; ++k) line += fmt_right("###0", k) + "日";
         } else {

@@ -6,13 +6,14 @@
 #include "input/network_records.h"
 #include "input/node_data.h"
 #include "input/pipe_catalogue.h"
+#include "model/data_layout.h"
 #include "model/project_rules.h"
 
 namespace pna {
 
 void dimension_tables(Run& run) {
     Tables& d = run.tables;
-    run.in.section = "表の割当";
+    run.in.section = kDimensioningPlace;
     d.network.link_node.dim(500);
     d.network.link_succ.dim(500, 3);
     d.network.link_diam.dim(500, 3);
@@ -40,9 +41,9 @@ void read_data_file(Run& run, const ReadHooks& hooks) {
     read_control_record_1(run);
     if (hooks.after_control_record_1) hooks.after_control_record_1();
     read_control_record_2(run);
-    if (d.control.project_kind == 1) {
+    if (d.control.kind() == ProjectKind::WaterSupply) {
         read_water_supply_parameters(run);
-    } else if (d.control.project_kind == 2) {
+    } else if (d.control.kind() == ProjectKind::Agricultural) {
         read_agricultural_parameters(run);
     }
     if (d.control.check_flag == 1) run.out.confirm_continue();

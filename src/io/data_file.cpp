@@ -331,4 +331,9 @@ int16_t DataFile::read_int16() {
     return static_cast<int16_t>(r);
 }
 
+void DataFile::skip_header() {
+    while (read_text() != "*") {
+    }
+}
+
 }  // namespace pna

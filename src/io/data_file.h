@@ -42,6 +42,9 @@ class DataFile {
     int32_t read_int();
     int16_t read_int16();
 
+    // Reads a section's free-text header, up to and with the field "*".
+    void skip_header();
+
     // True when no field is left.
     bool at_end() const;
     // Line (from 1) on which the last field read began; 0 before any.

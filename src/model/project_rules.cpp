@@ -5,7 +5,11 @@
 namespace pna {
 
 bool records_have_type_columns(int project_kind, int pipe_type_count) {
-    return !(project_kind == 1 && pipe_type_count == 0);
+    return records_have_type_columns(project_kind_of(project_kind), pipe_type_count);
+}
+
+bool records_have_type_columns(ProjectKind kind, int pipe_type_count) {
+    return !(kind == ProjectKind::WaterSupply && pipe_type_count == 0);
 }
 
 bool records_have_type_columns(const ControlData& c) {
@@ -13,7 +17,7 @@ bool records_have_type_columns(const ControlData& c) {
 }
 
 bool is_small_water_pipe(int project_kind, float diameter_m) {
-    return project_kind == 1 && diameter_m <= 0.055f;
+    return project_kind_of(project_kind) == ProjectKind::WaterSupply && diameter_m <= 0.055f;
 }
 
 float metres_from_mm(float mm) {
@@ -40,11 +44,13 @@ float default_pipe_c(int project_kind, const PipeCatalogue& cat) {
 }
 
 float pipe_type_c(int project_kind, const PipeCatalogue& cat, int t) {
-    return project_kind == 2 ? cat.type_c(t) : kWaterSupplyC;
+    return project_kind_of(project_kind) == ProjectKind::Agricultural ? cat.type_c(t)
+                                                                      : kWaterSupplyC;
 }
 
 bool is_large_agricultural_pvc(int project_kind, const std::string& type_name, float diameter_m) {
-    return project_kind == 2 && type_name == "PVC" && diameter_m >= 0.175f;
+    return project_kind_of(project_kind) == ProjectKind::Agricultural && type_name == "PVC" &&
+           diameter_m >= 0.175f;
 }
 
 double depth_flow_hundredths(float depth, float area, float sprinkling_factor) {

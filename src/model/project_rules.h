@@ -12,6 +12,7 @@ namespace pna {
 // Whether the network records (and the pipe-type sections) carry pipe types:
 // every project except water supply without pipe types.
 bool records_have_type_columns(int project_kind, int pipe_type_count);
+bool records_have_type_columns(ProjectKind kind, int pipe_type_count);
 bool records_have_type_columns(const ControlData& c);
 
 // A small water-supply pipe: water supply and a diameter of 55 mm or less,

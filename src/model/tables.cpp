@@ -31,7 +31,7 @@ CaseState::CaseState(int nodes, int loops, int max_secs, int misc_kinds, bool ag
 
 void Tables::begin_case() {
     case_state = CaseState(network.nodes(), loops.loop_count, loops.max_secs(),
-                           control.misc_kind_count, control.project_kind == 2);
+                           control.misc_kind_count, control.kind() == ProjectKind::Agricultural);
 }
 
 void Tables::end_case() {

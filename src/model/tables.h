@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/network_index.h"
+#include "model/project_kind.h"
 #include "model/table.h"
 
 namespace pna {
@@ -40,6 +41,8 @@ struct ControlData {
     int32_t adjust_count = 0;     // pressure-adjustment nodes
     std::string project_name;
     Table<std::string> case_name{"case_name"};  // 0..case_count
+
+    ProjectKind kind() const { return project_kind_of(project_kind); }
 };
 
 // Water-supply and agricultural parameters: read once, then read-only.
@@ -253,7 +256,7 @@ struct Tables {
     std::string data_path = "PNA.DAT";  // path of the project data file
     std::string start_time;             // time of day after the first question
     int32_t case_no = 0;                // case being computed
-    int32_t final_pass = 1;             // 0 sizing pass, 1 final pass
+    int32_t final_pass = 1;             // 0 sizing pass, 1 final pass (pass())
 
     ControlData control;
     DemandParameters params;
@@ -265,6 +268,8 @@ struct Tables {
     DiameterStudy study;
     CostTables cost;
     ReportCounters report;
+
+    Pass pass() const { return final_pass == 0 ? Pass::Sizing : Pass::Final; }
 
     // A fresh case state at the start of a case.
     void begin_case();

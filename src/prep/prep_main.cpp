@@ -13,13 +13,13 @@
 #include "io/file_checks.h"
 #include "io/output_plan.h"
 #include "io/text.h"
-#include "prep/checker.h"
-#include "prep/exporter.h"
-#include "prep/importer.h"
-#include "prep/inp.h"
-#include "prep/quiet_read.h"
-#include "prep/sized_diameters.h"
-#include "prep/workbook_tools.h"
+#include "prep/check/checker.h"
+#include "prep/check/quiet_read.h"
+#include "prep/inp/exporter.h"
+#include "prep/inp/importer.h"
+#include "prep/inp/inp.h"
+#include "prep/inp/sized_diameters.h"
+#include "prep/workbook/workbook_tools.h"
 
 namespace pna::prep {
 

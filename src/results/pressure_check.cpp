@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "io/format.h"
+#include "model/project_kind.h"
 
 namespace pna {
 
@@ -36,7 +37,7 @@ double head_to_pressure(double m) {
 // Agricultural pipelines: a minimum of 0.05 MPa at the outlets, the same
 // maximum static pressure, velocities 0.3 to 2.0 m/s. Every limit can be set.
 PressureLimits default_limits(int project_kind) {
-    if (project_kind == 2) return {0.05, 0.74, 0.3, 2.0};
+    if (project_kind_of(project_kind) == ProjectKind::Agricultural) return {0.05, 0.74, 0.3, 2.0};
     return {0.15, 0.74, 0.3, 3.0};
 }
 

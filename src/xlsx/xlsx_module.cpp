@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/workbook.h"
+#include "prep/workbook/workbook.h"
 #include "results/results_sheets.h"
 
 namespace pna {

@@ -166,14 +166,14 @@ std::vector<BadInput> catalogue() {
     {
         // The loop list runs to the end of the file without its "E".
         std::string text = data_file_text(grid_project(2, 2));
-        text = text.substr(0, text.find("E\r\nnode flows"));
+        text = text.substr(0, text.find("E\r\n節点流量"));
         v.push_back({"a loop list without E", text, {"データファイルの終わり", "(管網リスト)"}});
     }
     {
         // The "E" record as the single field "E": its other 11 fields swallow
         // the loop list's header, so no later "*" ends a section header.
         std::string text = data_file_text(grid_project(2, 2));
-        text = replace_once(text, "E,,,,,,,,,,,\r\n", "E\r\n");
+        text = replace_once(text, "E,,,,0,0,0,0,0,0,0,0\r\n", "E\r\n");
         v.push_back({"an E record of one field", text, {"データファイルの終わり", "(管網リスト)"}});
     }
     return v;

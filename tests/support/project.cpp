@@ -1,7 +1,6 @@
 #include "support/project.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "input/reading_order.h"
@@ -12,168 +11,18 @@ namespace pna::test {
 
 namespace {
 
-std::string num(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
 std::string case_name_of(const Project& p, int c) {
-    if (c <= static_cast<int>(p.case_names.size())) return p.case_names[static_cast<size_t>(c - 1)];
-    if (c == 1) return p.project_kind == 2 ? "普通期" : "平常時";
-    return p.project_kind == 2 ? std::to_string(c - 1) + "日" : "火" + std::to_string(c - 1);
+    return p.case_name(c);
 }
 
 bool form_b(const Project& p) {
-    return p.project_kind != 1 || !p.type_names.empty();
+    return p.records_have_types();
 }
-
-class Writer {
-  public:
-    void section(const std::string& title) { out_ += title + "\r\n*\r\n"; }
-    void line(const std::vector<std::string>& fields) {
-        for (size_t i = 0; i < fields.size(); ++i) out_ += (i ? "," : "") + fields[i];
-        out_ += "\r\n";
-    }
-    // A section of one line of values.
-    void values_section(const std::string& title, const std::vector<float>& v) {
-        section(title);
-        values(v);
-    }
-    void values(const std::vector<float>& v) {
-        std::vector<std::string> f;
-        for (float x : v) f.push_back(num(x));
-        line(f);
-    }
-    std::string text() const { return out_; }
-
-  private:
-    std::string out_;
-};
 
 }  // namespace
 
 std::string data_file_text(const Project& p) {
-    Writer w;
-    const int T = static_cast<int>(p.type_names.size());
-    const int cases = p.cases();
-    w.section("control record 1");
-    w.line({std::to_string(p.project_kind), std::to_string(T), std::to_string(p.prices.size()),
-            std::to_string(p.flow_mode), std::to_string(p.diameter_mode), num(p.sizing_min_diam),
-            num(p.min_diam), std::to_string(p.progress_detail), std::to_string(p.print_selection),
-            std::to_string(p.statement_flag), std::to_string(p.check_flag), "0",
-            std::to_string(p.output_dest)});
-    w.section("control record 2");
-    w.line({num(p.closure_tol), num(p.high_water_level), num(p.low_water_level),
-            std::to_string(p.case_count), std::to_string(p.misc_kinds.size()),
-            std::to_string(p.adjust.size())});
-    if (p.project_kind == 1 && p.flow_mode != 1) {
-        w.section("water supply");
-        w.line({std::to_string(p.unit_supply), num(p.max_peak_ratio),
-                std::to_string(p.peak_table.size())});
-        w.section("peak ratios");
-        for (auto [pop, ratio] : p.peak_table) w.values({pop, ratio});
-    }
-    if (p.project_kind == 2) {
-        w.section("agricultural");
-        w.line({num(p.sprinkling_factor), std::to_string(p.pipe_water_flag),
-                std::to_string(p.secondary.size()), std::to_string(p.soil_names.size())});
-        if (p.flow_mode != 1) {
-            w.section("soils");
-            w.line(p.soil_names);
-            w.values_section("puddling", p.puddling_depth);
-            w.values_section("management", p.management_depth);
-            w.values_section("ordinary", p.ordinary_depth);
-        }
-        if (!p.secondary.empty()) {
-            w.section("secondary sources");
-            for (const auto& [node, flows] : p.secondary) {
-                std::vector<std::string> f{node};
-                for (float x : flows) f.push_back(num(x));
-                w.line(f);
-            }
-        }
-    }
-    w.section("names");
-    std::vector<std::string> names{p.name};
-    for (int c = 1; c <= cases; ++c) names.push_back(case_name_of(p, c));
-    w.line(names);
-    if (p.project_kind != 1 || T > 0) {
-        w.section("pipe types");
-        w.line(p.type_names);
-        if (p.project_kind != 1) {
-            w.values_section("C", p.type_c);
-        }
-        w.values_section("dmin", p.type_dmin);
-        w.values_section("dmax", p.type_dmax);
-    }
-    w.section("unit prices");
-    for (const auto& row : p.prices) w.values(row);
-    if (p.diameter_mode == 0) {
-        w.values_section("band min", p.band_min);
-        w.values_section("band max", p.band_max);
-        w.values_section("provisional diameters", p.prov_diam);
-        w.values_section("provisional gradients", p.prov_gradient);
-    }
-    w.section("network");
-    for (const auto& r : p.records) {
-        std::vector<std::string> f{r.node, r.succ[0], r.succ[1], r.succ[2]};
-        for (float x : r.diam) f.push_back(num(x));
-        for (float x : r.length) f.push_back(num(x));
-        if (form_b(p))
-            for (float x : r.type) f.push_back(num(x));
-        f.push_back(num(r.in_count));
-        f.push_back(num(r.out_count));
-        w.line(f);
-    }
-    // The "E" record carries the full number of fields.
-    std::vector<std::string> end_record(form_b(p) ? 15 : 12);
-    end_record[0] = "E";
-    w.line(end_record);
-    w.section("loops");
-    for (size_t l = 0; l < p.loops.size(); ++l) {
-        w.line(p.loops[l]);
-        if (l + 1 < p.loops.size()) w.line({""});
-    }
-    w.line({"E"});
-    if (p.flow_mode != 1) {
-        w.section("node data");
-        for (const auto& n : p.nodes) {
-            if (p.project_kind == 2) {
-                w.line({n.name, num(n.present), num(n.gh), num(n.days), num(n.soil)});
-            } else {
-                w.line({n.name, num(n.present), num(n.future), num(n.hydrant), num(n.gh),
-                        num(n.days)});
-            }
-        }
-    }
-    if (p.flow_mode != 0) {
-        w.section("node flows");
-        for (const auto& n : p.nodes) {
-            std::vector<std::string> f{n.name, num(n.gh)};
-            for (int c = 1; c <= cases; ++c)
-                f.push_back(num(c <= static_cast<int>(n.case_flow.size())
-                                    ? n.case_flow[static_cast<size_t>(c - 1)]
-                                    : 0));
-            w.line(f);
-        }
-    }
-    if (p.flow_mode != 1 && !p.misc_kinds.empty()) {
-        w.section("misc kinds");
-        for (const auto& [name, unit] : p.misc_kinds) w.line({name, num(unit)});
-        w.section("misc per node");
-        for (const auto& n : p.nodes) {
-            std::vector<std::string> f{n.name};
-            for (size_t k = 0; k < p.misc_kinds.size(); ++k)
-                f.push_back(num(k < n.misc_qty.size() ? n.misc_qty[k] : 0));
-            w.line(f);
-        }
-    }
-    if (!p.adjust.empty()) {
-        w.section("adjustment nodes");
-        for (const auto& [node, head] : p.adjust) w.line({node, num(head)});
-    }
-    return w.text();
+    return write_project_file(p, "\r\n");
 }
 
 void load_project(Run& run, const Project& p) {
@@ -254,7 +103,9 @@ void load_project(Run& run, const Project& p) {
             d.catalogue.type_dmax(t) = p.type_dmax[i];
         }
     }
-    fill_size_table(d, p.prices);
+    std::vector<std::vector<float>> prices;
+    for (const auto& row : p.prices) prices.emplace_back(row.begin(), row.end());
+    fill_size_table(d, prices);
     if (p.diameter_mode == 0) {
         std::vector<std::pair<float, float>> bands;
         for (size_t s = 0; s < p.prices.size(); ++s)
@@ -275,7 +126,7 @@ void load_project(Run& run, const Project& p) {
             d.network.link_succ(i, j) = r.succ[s];
             d.network.link_diam(i, j) = r.diam[s];
             d.network.link_length(i, j) = r.length[s];
-            d.network.link_type(i, j) = form_b(p) ? r.type[s] : 0;
+            d.network.link_type(i, j) = form_b(p) ? r.type[s].value : 0;
             if (r.diam[s] > 0) d.network.section_count += 1;
         }
         d.network.link_in_count(i) = r.in_count;
@@ -335,8 +186,8 @@ void load_project(Run& run, const Project& p) {
             d.network.node_present(i) = n.present;
             d.network.node_gh(i) = n.gh;
             if (p.project_kind == 2) {
-                d.network.node_days(i) = n.days > 0 ? n.days + 1 : n.days;
-                d.network.node_soil(i) = n.present > 0 && n.soil == 0 ? 1.0f : n.soil;
+                d.network.node_days(i) = n.days > 0 ? n.days + 1 : n.days.value;
+                d.network.node_soil(i) = n.present > 0 && n.soil == 0 ? 1.0f : n.soil.value;
             } else {
                 d.network.node_future(i) = n.future;
                 d.network.node_hydrant(i) = n.hydrant;
@@ -360,7 +211,7 @@ void load_project(Run& run, const Project& p) {
             const NodeData& n = p.nodes[static_cast<size_t>(i - 1)];
             for (int k = 1; k <= d.control.misc_kind_count; ++k) {
                 d.network.misc_qty(i, k) = k <= static_cast<int>(n.misc_qty.size())
-                                               ? n.misc_qty[static_cast<size_t>(k - 1)]
+                                               ? n.misc_qty[static_cast<size_t>(k - 1)].value
                                                : 0;
                 d.network.misc_supply(i, k) =
                     static_cast<float>(std::floor(static_cast<double>(d.network.misc_qty(i, k)) *
@@ -398,7 +249,7 @@ NetRecord net_record(std::string node, std::vector<std::string> succ, std::vecto
 NodeData flow_node(std::string name, std::vector<float> case_flow) {
     NodeData n;
     n.name = std::move(name);
-    n.case_flow = std::move(case_flow);
+    n.case_flow.assign(case_flow.begin(), case_flow.end());
     return n;
 }
 

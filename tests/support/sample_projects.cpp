@@ -72,7 +72,7 @@ Project with_cases(Project p, int cases) {
     p.case_count = cases;
     for (size_t i = 0; i < p.nodes.size(); ++i) {
         NodeData& n = p.nodes[i];
-        const float base = n.case_flow.empty() ? 0.0f : n.case_flow.front();
+        const float base = n.case_flow.empty() ? 0.0f : n.case_flow.front().value;
         n.case_flow.clear();
         for (int c = 0; c < cases; ++c)
             n.case_flow.push_back(

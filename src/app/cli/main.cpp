@@ -13,10 +13,10 @@
 #include "io/file_checks.h"
 #include "io/module_loader.h"
 #include "io/qt/printer_module.h"
-#include "prep/checker.h"
+#include "prep/check/checker.h"
 #include "prep/prep_main.h"
-#include "prep/workbook.h"
-#include "prep/workbook_tools.h"
+#include "prep/workbook/workbook.h"
+#include "prep/workbook/workbook_tools.h"
 #include "results/results_outputs.h"
 
 namespace {

@@ -34,9 +34,9 @@
 #include "io/qt/printer_sink.h"
 #include "io/report_file.h"
 #include "io/text.h"
-#include "prep/checker.h"
-#include "prep/workbook.h"
-#include "prep/workbook_tools.h"
+#include "prep/check/checker.h"
+#include "prep/workbook/workbook.h"
+#include "prep/workbook/workbook_tools.h"
 
 namespace pna::gui {
 

@@ -1,7 +1,7 @@
 // The workbook form of the data file: both round trips over every example and
 // data file fixture that runs, the diagnostics of typical spreadsheet mistakes,
 // a workbook saved by another spreadsheet program, and the command line.
-#include "prep/workbook.h"
+#include "prep/workbook/workbook.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "io/text.h"
-#include "prep/csv_book.h"
-#include "prep/quiet_read.h"
-#include "prep/xlsx_book.h"
+#include "prep/check/quiet_read.h"
+#include "prep/workbook/csv_book.h"
+#include "prep/workbook/xlsx_book.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/runner.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "drawing/layout.h"
-#include "prep/importer.h"
-#include "prep/inp.h"
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
+#include "prep/inp/importer.h"
+#include "prep/inp/inp.h"
 #include "solver/case_flows.h"
 #include "solver/loop_incidence.h"
 #include "support/files.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
 
 namespace pna::prep {
 

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "model/data_layout.h"
 #include "model/run.h"
 
 namespace pna::prep {
+
+// The section of the fields after the last section.
+inline const std::string kTrailingSection = std::string("(") + kAfterLastSection + ")";
 
 // One field as the readers read it: its line, its text and the section the
 // reader was in.

@@ -1,7 +1,7 @@
 // Writing case 1 of a data file as an INP network: the source as a reservoir
 // at its low water level, every other node a junction, every pipe of the
 // records with its diameter, length and Hazen-Williams C.
-#include "prep/exporter.h"
+#include "prep/inp/exporter.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "model/project_rules.h"
-#include "prep/inp.h"
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
+#include "prep/inp/inp.h"
 
 namespace pna::prep {
 
@@ -40,7 +40,7 @@ std::string inp_label(const std::string& name, std::set<std::string>& used) {
 // more gets 150.
 double pipe_c(const Tables& d, float type_no, float diam_mm) {
     const int kind = d.control.project_kind;
-    if (kind != 2) return pipe_type_c(kind, d.catalogue, 0);
+    if (d.control.kind() != ProjectKind::Agricultural) return pipe_type_c(kind, d.catalogue, 0);
     const int types = d.control.pipe_type_count;
     const float m = metres_from_mm(diam_mm);
     int t = pipe_type_by_number(type_no, types);
@@ -81,7 +81,7 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
     std::vector<double> demand(n + 1, 0);
     if (d.control.flow_mode == 1) {
         for (int i = 1; i <= n; ++i) demand[i] = d.network.node_case_flow(i, 1);
-    } else if (d.control.project_kind == 2) {
+    } else if (d.control.kind() == ProjectKind::Agricultural) {
         for (int i = 1; i <= n; ++i) {
             const int soil = ix(d.network.node_soil(i));
             if (soil >= 1 && soil <= d.params.soil_count && d.params.sprinkling_factor != 0)
@@ -155,7 +155,7 @@ Exported export_inp(const QuietRead& r, const PipeDiameters* calculated) {
             p.length = d.network.link_length(i, j);
             p.diameter = diam;
             p.roughness = pipe_c(d, d.network.link_type(i, j), static_cast<float>(diam));
-            if (d.control.project_kind != 2 && diam <= 55)
+            if (d.control.kind() != ProjectKind::Agricultural && diam <= 55)
                 ex.not_exported.push_back(
                     "管路 " + d.network.link_node(i) + "-" + s +
                     " の損失水頭式 (55 mm 以下はウェストン公式、INP では H-W で書きました)");

@@ -1,6 +1,6 @@
 // Reading and writing the INP text format: the sections a network of
 // junctions, reservoirs and pipes needs, in metres, millimetres and L/s.
-#include "prep/inp.h"
+#include "prep/inp/inp.h"
 
 #include <algorithm>
 #include <cctype>

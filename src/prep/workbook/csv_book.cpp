@@ -1,7 +1,7 @@
 // CSV files of a book. The format is small enough to write here, and the one
 // thing a general CSV library drops matters: whether a field was quoted, which
 // tells a text from a number.
-#include "prep/csv_book.h"
+#include "prep/workbook/csv_book.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "prep/xlsx_book.h"
+#include "prep/workbook/xlsx_book.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "prep/workbook.h"
+#include "prep/workbook/workbook.h"
 
 namespace pna::prep {
 

@@ -1,4 +1,4 @@
-#include "prep/sized_diameters.h"
+#include "prep/inp/sized_diameters.h"
 
 #include <stdlib.h>
 

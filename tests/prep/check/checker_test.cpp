@@ -1,6 +1,6 @@
 // The data file checker: one small broken file per problem, each reported on
 // its line; the bundled examples pass clean.
-#include "prep/checker.h"
+#include "prep/check/checker.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
 #include "support/four_node_file.h"
 #include "support/golden.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "prep/inp.h"
+#include "prep/inp/inp.h"
 
 namespace pna::prep {
 

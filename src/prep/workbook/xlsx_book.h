@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "prep/workbook.h"
+#include "prep/workbook/workbook.h"
 
 namespace pna::prep {
 

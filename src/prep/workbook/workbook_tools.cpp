@@ -1,5 +1,5 @@
 // The workbook tools of the command line and the run from a workbook.
-#include "prep/workbook_tools.h"
+#include "prep/workbook/workbook_tools.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,11 +11,11 @@
 #include "io/file_checks.h"
 #include "io/output_plan.h"
 #include "io/text.h"
-#include "prep/checker.h"
-#include "prep/csv_book.h"
-#include "prep/quiet_read.h"
-#include "prep/workbook.h"
-#include "prep/xlsx_book.h"
+#include "prep/check/checker.h"
+#include "prep/check/quiet_read.h"
+#include "prep/workbook/csv_book.h"
+#include "prep/workbook/workbook.h"
+#include "prep/workbook/xlsx_book.h"
 
 namespace pna::prep {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "prep/quiet_read.h"
-#include "prep/sized_diameters.h"
+#include "prep/check/quiet_read.h"
+#include "prep/inp/sized_diameters.h"
 
 namespace pna::prep {
 

@@ -1,7 +1,7 @@
 // INP networks into data files and back: the imported file passes the checker
 // with its loops run the same way round, pipes and demands survive the trip,
 // and networks a data file cannot hold are refused with the reason.
-#include "prep/inp.h"
+#include "prep/inp/inp.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <tuple>
 
-#include "prep/checker.h"
-#include "prep/exporter.h"
-#include "prep/importer.h"
-#include "prep/quiet_read.h"
+#include "prep/check/checker.h"
+#include "prep/check/quiet_read.h"
+#include "prep/inp/exporter.h"
+#include "prep/inp/importer.h"
 #include "support/files.h"
 #include "support/golden.h"
 

@@ -1,6 +1,6 @@
 // The data file checker: reads the file with the run's readers and lists every
 // problem that can be found without calculating, each with its line.
-#include "prep/checker.h"
+#include "prep/check/checker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,9 @@
 
 #include "design/pressure_devices.h"
 #include "io/location.h"
+#include "model/data_layout.h"
 #include "model/project_rules.h"
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
 #include "solver/agricultural_demand.h"
 
 namespace pna::prep {
@@ -45,23 +46,12 @@ std::vector<Segment> segments_of(const std::vector<FieldRec>& f) {
     return out;
 }
 
-// Fields per record of a section, 0 for a list read as one record, -1 for a
-// section whose values are not records (the loop list).
+// Fields per record of a section, 0 for a list read as one record, -1 for
+// values that are not records (the loop list, what follows the last section).
 int record_size(const std::string& section, const Tables& d) {
-    const bool with_types = records_have_type_columns(d.control);
-    static const std::map<std::string, int> fixed = {
-        {"制御レコード1", 13}, {"制御レコード2", 6}, {"給水量パラメータ", 3}, {"時間係数表", 2},
-        {"農水パラメータ", 4}, {"雑給水種別", 2},    {"加減圧節点", 2}};
-    auto it = fixed.find(section);
-    if (it != fixed.end()) return it->second;
-    if (section == "管網データ") return with_types ? 15 : 12;
-    if (section == "管網リスト" || section.empty() || section[0] == '(') return -1;
-    if (section == "副水源") return 1 + d.control.case_count;
-    if (section == "単価表") return 2 + d.control.pipe_type_count;
-    if (section == "節点データ") return d.control.project_kind == 2 ? 5 : 6;
-    if (section == "節点流量") return 2 + d.control.case_count;
-    if (section == "節点別雑給水") return 1 + d.control.misc_kind_count;
-    return 0;
+    DataSection s;
+    if (!section_of_name(section, s)) return -1;
+    return pna::record_size(s, file_shape(d.control, d.params));
 }
 
 class Checker {
@@ -124,7 +114,7 @@ class Checker {
 
     // Values of the control records that the calculation reads on past.
     void control_values() {
-        const int line2 = first_line_of("制御レコード2");
+        const int line2 = first_line_of(section_name(DataSection::ControlRecord2));
         if (line2 == 0) return;
         if (d_.control.high_water_level < d_.control.low_water_level)
             add(line2, "高水位 " + num(d_.control.high_water_level) + " m が低水位 " +
@@ -149,7 +139,7 @@ class Checker {
     void layout() {
         const std::vector<Segment> segs = segments_of(f_);
         for (const Segment& s : segs) {
-            if (s.section == "(最後のセクションの後)") {
+            if (s.section == kTrailingSection) {
                 std::vector<size_t> all = s.header;
                 all.insert(all.end(), s.values.begin(), s.values.end());
                 for (size_t i : all)
@@ -206,37 +196,15 @@ class Checker {
         // After the record layout, so that a record cut short, told on the
         // same line, comes first.
         for (size_t si = 0; si < segs.size(); ++si)
-            if (segs[si].section != "(最後のセクションの後)")
+            if (segs[si].section != kTrailingSection)
                 next_header_in_values(segs[si], si + 1 < segs.size() ? &segs[si + 1] : nullptr);
     }
 
     // What says how many values a section reads, for a section whose values
     // ran into the next section's header.
     std::string count_source(const std::string& section) const {
-        static const std::map<std::string, std::string> by_section = {
-            {"事業名・ケース名", "ケース数 (制御レコード2 の 4 番目の項目)"},
-            {"時間係数表", "時間係数表の行数 (給水量パラメータ の 3 番目の項目)"},
-            {"土壌名", "土壌数 (農水パラメータ の 4 番目の項目)"},
-            {"代かき減水深", "土壌数 (農水パラメータ の 4 番目の項目)"},
-            {"管理減水深", "土壌数 (農水パラメータ の 4 番目の項目)"},
-            {"普通期減水深", "土壌数 (農水パラメータ の 4 番目の項目)"},
-            {"副水源", "副水源数 (農水パラメータ の 3 番目の項目) とケース数"},
-            {"管種名", "管種数 (制御レコード1 の 2 番目の項目)"},
-            {"Ｃ値", "管種数 (制御レコード1 の 2 番目の項目)"},
-            {"管種最小口径", "管種数 (制御レコード1 の 2 番目の項目)"},
-            {"管種最大口径", "管種数 (制御レコード1 の 2 番目の項目)"},
-            {"単価表", "口径数 (制御レコード1 の 3 番目の項目)"},
-            {"口径帯最小", "口径数 (制御レコード1 の 3 番目の項目)"},
-            {"口径帯最大", "口径数 (制御レコード1 の 3 番目の項目)"},
-            {"仮口径", "ケース数 (制御レコード2 の 4 番目の項目)"},
-            {"仮動水勾配", "ケース数 (制御レコード2 の 4 番目の項目)"},
-            {"節点データ", "管網データの節点の数"},
-            {"節点流量", "管網データの節点の数"},
-            {"節点別雑給水", "管網データの節点の数"},
-            {"雑給水種別", "雑給水の種類数 (制御レコード2 の 5 番目の項目)"},
-            {"加減圧節点", "加減圧節点数 (制御レコード2 の 6 番目の項目)"}};
-        auto it = by_section.find(section);
-        return it == by_section.end() ? std::string() : it->second;
+        DataSection s;
+        return section_of_name(section, s) ? count_source_text(s) : std::string();
     }
 
     // A "*" among a section's values: the section read more values than its
@@ -259,13 +227,16 @@ class Checker {
                 }
             return any;
         };
-        static const std::set<std::string> text_values = {"事業名・ケース名", "管種名", "土壌名"};
+        static const std::set<std::string> text_values = {section_name(DataSection::Names),
+                                                          section_name(DataSection::PipeTypeNames),
+                                                          section_name(DataSection::SoilNames)};
         const std::string source = count_source(s.section);
         auto star = std::find_if(s.values.begin(), s.values.end(),
                                  [&](size_t i) { return f_[i].text == "*"; });
         // A list that ends with its E read the header into a record cut short,
         // which the record layout tells.
-        const bool ends_with_e = s.section == "管網データ" || s.section == "管網リスト";
+        const bool ends_with_e = s.section == section_name(DataSection::NetworkRecords) ||
+                                 s.section == section_name(DataSection::LoopList);
         if (ends_with_e &&
             std::any_of(s.values.begin(), star, [&](size_t i) { return f_[i].text == "E"; }))
             return;
@@ -307,7 +278,7 @@ class Checker {
             return 0;
         return f_[it->second[i - 1]].line;
     }
-    int net_line(int i) const { return record_line("管網データ", i); }
+    int net_line(int i) const { return record_line(section_name(DataSection::NetworkRecords), i); }
 
     int nodes() const { return d_.network.nodes(); }
     // Successors 1 to the leaving count's whole part are used, as the
@@ -490,7 +461,7 @@ class Checker {
         bool open_next = true;
         bool after_star = false;
         for (const FieldRec& x : f_) {
-            if (x.section != "管網リスト") continue;
+            if (x.section != section_name(DataSection::LoopList)) continue;
             if (!after_star) {
                 after_star = x.text == "*";
                 continue;
@@ -609,13 +580,14 @@ class Checker {
     void node_values() {
         if (d_.control.flow_mode == 1) return;
         for (int i = 1; i <= nodes(); ++i) {
-            const int line = record_line("節点データ", i);
+            const int line = record_line(section_name(DataSection::NodeData), i);
             const std::string& name = d_.network.link_node(i);
             if (d_.network.node_present(i) < 0)
-                add(line, describe(Location::of_node(i, name)) + " の" +
-                              (d_.control.project_kind == 2 ? "面積" : "現在給水人口") +
-                              "が負の値 " + num(d_.network.node_present(i)) + " です");
-            if (d_.control.project_kind != 2) continue;
+                add(line,
+                    describe(Location::of_node(i, name)) + " の" +
+                        (d_.control.kind() == ProjectKind::Agricultural ? "面積" : "現在給水人口") +
+                        "が負の値 " + num(d_.network.node_present(i)) + " です");
+            if (d_.control.kind() != ProjectKind::Agricultural) continue;
             if (d_.network.node_soil(i) > static_cast<float>(d_.params.soil_count))
                 add(line, describe(Location::of_node(i, name)) + " の土壌番号 " +
                               num(d_.network.node_soil(i)) + " は土壌の表 (" +
@@ -631,7 +603,9 @@ class Checker {
     // Node sections place their values by position: a name that differs from
     // the record at that position renames the node and misplaces its data.
     void node_sections() {
-        for (const std::string sec : {"節点データ", "節点流量", "節点別雑給水"}) {
+        for (const std::string sec :
+             {section_name(DataSection::NodeData), section_name(DataSection::NodeFlows),
+              section_name(DataSection::MiscPerNode)}) {
             auto it = record_starts_.find(sec);
             if (it == record_starts_.end()) continue;
             for (size_t i = 0; i < it->second.size() && static_cast<int>(i) < nodes(); ++i) {
@@ -654,22 +628,24 @@ class Checker {
                     if (d_.network.node_case_flow(1, c) != 0) {
                         what = "流量 " + num(d_.network.node_case_flow(1, c)) + " L/s (ケース " +
                                std::to_string(c) + ")";
-                        sec = "節点流量";
+                        sec = section_name(DataSection::NodeFlows);
                         break;
                     }
             }
             if (what.empty() && d_.control.flow_mode != 1) {
-                sec = "節点データ";
-                if (d_.control.project_kind == 2 && d_.network.node_present(1) > 0)
+                sec = section_name(DataSection::NodeData);
+                if (d_.control.kind() == ProjectKind::Agricultural &&
+                    d_.network.node_present(1) > 0)
                     what = "面積 " + num(d_.network.node_present(1)) + " m2";
-                else if (d_.control.project_kind != 2 &&
+                else if (d_.control.kind() != ProjectKind::Agricultural &&
                          (d_.network.node_present(1) != 0 || d_.network.node_future(1) != 0))
                     what = "給水人口";
-                else if (d_.control.project_kind != 2 && d_.network.node_hydrant(1) != 0)
+                else if (d_.control.kind() != ProjectKind::Agricultural &&
+                         d_.network.node_hydrant(1) != 0)
                     what = "消火栓水量";
                 else if (d_.network.node_misc(1) != 0) {
                     what = "雑給水";
-                    sec = "節点別雑給水";
+                    sec = section_name(DataSection::MiscPerNode);
                 }
             }
             if (!what.empty())
@@ -680,18 +656,19 @@ class Checker {
         }
         for (int k = 1; k <= d_.control.adjust_count; ++k)
             if (index_of(d_.devices.adjust_node(k)) == 0)
-                add(record_line("加減圧節点", k),
+                add(record_line(section_name(DataSection::AdjustNodes), k),
                     "加減圧節点 " + d_.devices.adjust_node(k) + " は管網データにありません");
-        if (d_.control.project_kind == 2 && d_.control.flow_mode != 1)
+        if (d_.control.kind() == ProjectKind::Agricultural && d_.control.flow_mode != 1)
             for (int k = 1; k <= d_.params.secondary_count; ++k)
                 if (index_of(d_.params.secondary_node(k)) == 0)
-                    add(record_line("副水源", k), "副水源の節点 " + d_.params.secondary_node(k) +
-                                                      " は管網データにありません");
+                    add(record_line(section_name(DataSection::SecondarySources), k),
+                        "副水源の節点 " + d_.params.secondary_node(k) +
+                            " は管網データにありません");
         // What the calculation does in its own way: the run says the same.
         for (const auto& [k, text] : secondary_source_warnings(d_))
-            warn(record_line("副水源", k), text);
+            warn(record_line(section_name(DataSection::SecondarySources), k), text);
         for (const auto& [k, text] : closed_loop_device_warnings(d_))
-            warn(record_line("加減圧節点", k), text);
+            warn(record_line(section_name(DataSection::AdjustNodes), k), text);
     }
 };
 

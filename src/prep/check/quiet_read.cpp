@@ -1,7 +1,7 @@
 // Reading a data file with the run's own readers, silently: a console that
 // answers every question with "はい" and keeps nothing, the input echo turned
 // off, no report, and every field recorded with its line.
-#include "prep/quiet_read.h"
+#include "prep/check/quiet_read.h"
 
 #include <new>
 
@@ -56,7 +56,7 @@ void read_all(QuietRead& r) {
                                  }});
         // Whatever follows the last section is read as well, so the checker can
         // tell values that no reader takes.
-        run.in.section = "(最後のセクションの後)";
+        run.in.section = kTrailingSection;
         while (!run.in.at_end()) run.in.read_text();
     } catch (const RunEnd&) {
         r.error = "読み取りが中断されました";

@@ -2,7 +2,7 @@
 // run's own readers read (every field with its section), so the format is
 // defined once; the reverse writes the sections in reading order, with the
 // counts that only size a table taken from the rows of that table.
-#include "prep/workbook.h"
+#include "prep/workbook/workbook.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +14,7 @@
 
 #include "io/data_file.h"
 #include "io/location.h"
+#include "model/data_file_writer.h"
 #include "model/project_rules.h"
 
 namespace pna::prep {
@@ -60,6 +61,16 @@ const Param kControlParams[] = {
     {"事業名", 9, 0, true, "報告書の見出しに印刷"},
 };
 
+// The title of a table that holds one section: the section's name.
+std::string title(DataSection s) {
+    return section_name(s);
+}
+
+// The column head of a list section's values: "最小口径(mm)".
+std::string list_head(DataSection s) {
+    return field_heading(layout_of(s).fields[0]);
+}
+
 std::string cell_text(const Cell& c) {
     if (c.kind == Cell::Kind::Number) return number_text(c.number);
     return c.text;
@@ -85,9 +96,9 @@ struct SheetBuilder {
 struct Sections {
     std::map<std::string, std::vector<FieldRec>> values;
     std::vector<FieldRec> trailing;
-    const std::vector<FieldRec>& operator[](const std::string& name) const {
+    const std::vector<FieldRec>& operator[](DataSection s) const {
         static const std::vector<FieldRec> none;
-        auto it = values.find(name);
+        auto it = values.find(section_name(s));
         return it == values.end() ? none : it->second;
     }
 };
@@ -96,7 +107,7 @@ Sections sections_of(const QuietRead& r) {
     Sections s;
     std::set<std::string> open;  // sections whose header has ended
     for (const FieldRec& f : r.fields) {
-        if (f.section == "(最後のセクションの後)") {
+        if (f.section == kTrailingSection) {
             if (!f.text.empty()) s.trailing.push_back(f);
             continue;
         }
@@ -126,6 +137,10 @@ class BookWriter {
     const FieldRec& at(const std::vector<FieldRec>& v, size_t i) {
         static const FieldRec none{0, "", ""};
         return i < v.size() ? v[i] : none;
+    }
+    // The column heads of a table of one section's records.
+    std::vector<std::string> heads(DataSection s) const {
+        return record_field_names(s, file_shape(d_.control, d_.params));
     }
     void warn(const FieldRec& f, const std::string& what) {
         out_.warnings.push_back(describe(Location::data_line({}, f.line, f.section)) + ": " + what);
@@ -167,9 +182,9 @@ BookFromData BookWriter::build() {
 void BookWriter::control() {
     SheetBuilder b(kControl);
     b.table("制御", {"項目", "値", "説明"});
-    const auto& c1 = s_["制御レコード1"];
-    const auto& c2 = s_["制御レコード2"];
-    const auto& names = s_["事業名・ケース名"];
+    const auto& c1 = s_[DataSection::ControlRecord1];
+    const auto& c2 = s_[DataSection::ControlRecord2];
+    const auto& names = s_[DataSection::Names];
     for (const Param& p : kControlParams) {
         const auto& rec = p.record == 1 ? c1 : p.record == 2 ? c2 : names;
         const FieldRec& f = at(rec, p.index);
@@ -184,37 +199,36 @@ void BookWriter::control() {
 
 void BookWriter::demand() {
     SheetBuilder b(kDemand);
-    if (d_.control.project_kind == 1 && d_.control.flow_mode != 1) {
-        const auto& wp = s_["給水量パラメータ"];
-        b.table("給水量パラメータ", {"項目", "値", "説明"});
+    if (d_.control.kind() == ProjectKind::WaterSupply && d_.control.flow_mode != 1) {
+        const auto& wp = s_[DataSection::WaterSupplyParameters];
+        b.table(title(DataSection::WaterSupplyParameters), {"項目", "値", "説明"});
         b.row({Cell::of_text("給水(L/人/日)"), num(at(wp, 0)), Cell::of_text("一人一日給水量")});
         b.row({Cell::of_text("最大"), num(at(wp, 1)), Cell::of_text("閉合管網の時間最大係数")});
-        b.table("時間係数表", {"人口(人)", "時間係数"});
-        const auto& t = s_["時間係数表"];
+        b.table(title(DataSection::PeakRatios), heads(DataSection::PeakRatios));
+        const auto& t = s_[DataSection::PeakRatios];
         for (size_t i = 0; i + 1 < t.size(); i += 2) b.row({num(t[i]), num(t[i + 1])});
-    } else if (d_.control.project_kind == 2) {
-        const auto& ap = s_["農水パラメータ"];
-        b.table("農水パラメータ", {"項目", "値", "説明"});
+    } else if (d_.control.kind() == ProjectKind::Agricultural) {
+        const auto& ap = s_[DataSection::AgriculturalParameters];
+        b.table(title(DataSection::AgriculturalParameters), {"項目", "値", "説明"});
         b.row({Cell::of_text("散水"), num(at(ap, 0)), Cell::of_text("散水係数")});
         b.row({Cell::of_text("管水"), num(at(ap, 1)),
                Cell::of_text("1 = 代かき日の前の日は取水しない")});
         if (d_.control.flow_mode != 1) {
-            b.table("土壌",
-                    {"土壌名", "代かき減水深(mm/日)", "管理減水深(mm/日)", "普通期減水深(mm/日)"});
-            const auto& n = s_["土壌名"];
-            const auto& p = s_["代かき減水深"];
-            const auto& m = s_["管理減水深"];
-            const auto& o = s_["普通期減水深"];
+            b.table(
+                "土壌",
+                {list_head(DataSection::SoilNames), list_head(DataSection::PuddlingDepth),
+                 list_head(DataSection::ManagementDepth), list_head(DataSection::OrdinaryDepth)});
+            const auto& n = s_[DataSection::SoilNames];
+            const auto& p = s_[DataSection::PuddlingDepth];
+            const auto& m = s_[DataSection::ManagementDepth];
+            const auto& o = s_[DataSection::OrdinaryDepth];
             for (size_t i = 0; i < n.size(); ++i)
                 b.row({txt(n[i]), num(at(p, i)), num(at(m, i)), num(at(o, i))});
         } else if (d_.params.soil_count > 0) {
             warn(at(ap, 3), "土壌数は流量 = 1 では使われず、ワークブックでは 0 になります");
         }
-        std::vector<std::string> heads{"節点"};
-        for (int c = 1; c <= d_.control.case_count; ++c)
-            heads.push_back("流量" + std::to_string(c) + "(L/s)");
-        b.table("副水源", heads);
-        const auto& v = s_["副水源"];
+        b.table(title(DataSection::SecondarySources), heads(DataSection::SecondarySources));
+        const auto& v = s_[DataSection::SecondarySources];
         const size_t w = 1 + static_cast<size_t>(d_.control.case_count);
         for (size_t i = 0; i + w <= v.size(); i += w) {
             Row row{txt(v[i])};
@@ -229,25 +243,22 @@ void BookWriter::demand() {
 
 void BookWriter::pipes() {
     SheetBuilder b(kPipes);
-    const bool agricultural = d_.control.project_kind == 2;
-    std::vector<std::string> heads{"管種名"};
-    if (agricultural) heads.push_back("Ｃ値");
-    heads.push_back("最小口径(mm)");
-    heads.push_back("最大口径(mm)");
+    const bool agricultural = d_.control.kind() == ProjectKind::Agricultural;
+    std::vector<std::string> heads{list_head(DataSection::PipeTypeNames)};
+    if (agricultural) heads.push_back(list_head(DataSection::PipeTypeC));
+    heads.push_back(list_head(DataSection::PipeTypeMinDiameter));
+    heads.push_back(list_head(DataSection::PipeTypeMaxDiameter));
     b.table("管種", heads);
-    const auto& names = s_["管種名"];
+    const auto& names = s_[DataSection::PipeTypeNames];
     for (size_t t = 0; t < names.size(); ++t) {
         Row row{txt(names[t])};
-        if (agricultural) row.push_back(num(at(s_["Ｃ値"], t)));
-        row.push_back(num(at(s_["管種最小口径"], t)));
-        row.push_back(num(at(s_["管種最大口径"], t)));
+        if (agricultural) row.push_back(num(at(s_[DataSection::PipeTypeC], t)));
+        row.push_back(num(at(s_[DataSection::PipeTypeMinDiameter], t)));
+        row.push_back(num(at(s_[DataSection::PipeTypeMaxDiameter], t)));
         b.row(std::move(row));
     }
-    heads = {"口径(mm)", "単価 管種なし(円/m)"};
-    for (int t = 1; t <= d_.control.pipe_type_count; ++t)
-        heads.push_back("単価 管種" + std::to_string(t) + "(円/m)");
-    b.table("単価表", heads);
-    const auto& v = s_["単価表"];
+    b.table(title(DataSection::UnitPrices), this->heads(DataSection::UnitPrices));
+    const auto& v = s_[DataSection::UnitPrices];
     const size_t w = 2 + static_cast<size_t>(d_.control.pipe_type_count);
     for (size_t i = 0; i + w <= v.size(); i += w) {
         Row row;
@@ -260,17 +271,20 @@ void BookWriter::pipes() {
 void BookWriter::sizing() {
     if (d_.control.diameter_mode != 0) return;
     SheetBuilder b(kSizing);
-    b.table("口径帯", {"口径(mm)", "最小(mm)", "最大(mm)"});
-    const auto& prices = s_["単価表"];
+    b.table("口径帯", {heads(DataSection::UnitPrices)[0], list_head(DataSection::BandMinimum),
+                       list_head(DataSection::BandMaximum)});
+    const auto& prices = s_[DataSection::UnitPrices];
     const size_t w = 2 + static_cast<size_t>(d_.control.pipe_type_count);
-    const auto& lo = s_["口径帯最小"];
-    const auto& hi = s_["口径帯最大"];
+    const auto& lo = s_[DataSection::BandMinimum];
+    const auto& hi = s_[DataSection::BandMaximum];
     for (size_t k = 0; k < lo.size(); ++k)
         b.row({num(at(prices, k * w)), num(lo[k]), num(at(hi, k))});
-    b.table("仮定", {"ケース名", "仮口径(mm)", "仮動水勾配(‰)"});
-    const auto& names = s_["事業名・ケース名"];
-    const auto& diam = s_["仮口径"];
-    const auto& grad = s_["仮動水勾配"];
+    b.table("仮定", {field_heading(layout_of(DataSection::Names).fields[1]),
+                     list_head(DataSection::ProvisionalDiameter),
+                     list_head(DataSection::ProvisionalGradient)});
+    const auto& names = s_[DataSection::Names];
+    const auto& diam = s_[DataSection::ProvisionalDiameter];
+    const auto& grad = s_[DataSection::ProvisionalGradient];
     for (size_t c = 0; c < diam.size(); ++c)
         b.row({txt(at(names, c + 1)), num(diam[c]), num(at(grad, c))});
     out_.book.sheets.push_back(std::move(b.sheet));
@@ -279,14 +293,8 @@ void BookWriter::sizing() {
 void BookWriter::network() {
     SheetBuilder b(kNetwork);
     const bool with_types = records_have_type_columns(d_.control);
-    std::vector<std::string> heads{"節点",      "後続点1",   "後続点2",  "後続点3",  "口径1(mm)",
-                                   "口径2(mm)", "口径3(mm)", "距離1(m)", "距離2(m)", "距離3(m)"};
-    if (with_types)
-        for (const char* h : {"管種1", "管種2", "管種3"}) heads.push_back(h);
-    heads.push_back("入");
-    heads.push_back("出");
-    b.table("管網データ", heads);
-    const auto& v = s_["管網データ"];
+    b.table(title(DataSection::NetworkRecords), heads(DataSection::NetworkRecords));
+    const auto& v = s_[DataSection::NetworkRecords];
     const size_t w = with_types ? 15 : 12;
     for (size_t i = 0; i + w <= v.size(); i += w) {
         if (v[i].text == "E") break;
@@ -301,7 +309,7 @@ void BookWriter::network() {
 void BookWriter::loops() {
     SheetBuilder b(kLoops);
     std::vector<std::vector<FieldRec>> loops(1);
-    for (const FieldRec& f : s_["管網リスト"]) {
+    for (const FieldRec& f : s_[DataSection::LoopList]) {
         if (f.text == "E") break;
         if (f.text.empty())
             loops.emplace_back();
@@ -313,10 +321,10 @@ void BookWriter::loops() {
     std::vector<std::string> heads;
     for (size_t k = 1; k <= widest; ++k) heads.push_back("節点" + std::to_string(k));
     b.table("管網構成", heads);
-    const auto& list = s_["管網リスト"];
+    const auto& list = s_[DataSection::LoopList];
     for (const auto& l : loops) {
         if (l.empty()) {
-            warn(list.empty() ? FieldRec{0, "", "管網リスト"} : list.front(),
+            warn(list.empty() ? FieldRec{0, "", title(DataSection::LoopList)} : list.front(),
                  "節点のない管網 (続いた空の欄) はワークブックに入りません");
             continue;
         }
@@ -329,22 +337,20 @@ void BookWriter::loops() {
 
 void BookWriter::nodes() {
     SheetBuilder b(kNodes);
-    const bool agricultural = d_.control.project_kind == 2;
+    const bool agricultural = d_.control.kind() == ProjectKind::Agricultural;
     const bool node_data = d_.control.flow_mode != 1;
     const bool node_flows = d_.control.flow_mode != 0;
-    std::vector<std::string> heads{"節点"};
-    if (node_data && !agricultural)
-        for (const char* h : {"現在(人)", "未来(人)", "消火栓(m3/日)", "ＧＨ(m)", "日数"})
-            heads.push_back(h);
-    if (node_data && agricultural)
-        for (const char* h : {"面積(m2)", "ＧＨ(m)", "日数", "土壌"}) heads.push_back(h);
-    if (!node_data) heads.push_back("ＧＨ(m)");
-    if (node_flows)
-        for (int c = 1; c <= d_.control.case_count; ++c)
-            heads.push_back("流量" + std::to_string(c) + "(L/s)");
+    // One row per node: the node data, then the flows of the cases; the ground
+    // height once.
+    const std::vector<std::string> data_heads = this->heads(DataSection::NodeData);
+    const std::vector<std::string> flow_heads = this->heads(DataSection::NodeFlows);
+    std::vector<std::string> heads{data_heads[0]};
+    if (node_data) heads.insert(heads.end(), data_heads.begin() + 1, data_heads.end());
+    if (!node_data) heads.push_back(flow_heads[1]);
+    if (node_flows) heads.insert(heads.end(), flow_heads.begin() + 2, flow_heads.end());
     b.table("節点", heads);
-    const auto& nd = s_["節点データ"];
-    const auto& nf = s_["節点流量"];
+    const auto& nd = s_[DataSection::NodeData];
+    const auto& nf = s_[DataSection::NodeFlows];
     const size_t wd = agricultural ? 5 : 6;
     const size_t wf = 2 + static_cast<size_t>(d_.control.case_count);
     const size_t gh_at = agricultural ? 2 : 4;  // ＧＨ in the node data record
@@ -385,14 +391,11 @@ void BookWriter::nodes() {
 void BookWriter::misc() {
     if (d_.control.flow_mode == 1) return;
     SheetBuilder b(kMisc);
-    b.table("雑給水種別", {"種別名", "単位給水量(L/日)"});
-    const auto& kinds = s_["雑給水種別"];
+    b.table(title(DataSection::MiscKinds), heads(DataSection::MiscKinds));
+    const auto& kinds = s_[DataSection::MiscKinds];
     for (size_t i = 0; i + 2 <= kinds.size(); i += 2) b.row({txt(kinds[i]), num(kinds[i + 1])});
-    std::vector<std::string> heads{"節点"};
-    for (int k = 1; k <= d_.control.misc_kind_count; ++k)
-        heads.push_back("数量" + std::to_string(k));
-    b.table("節点別雑給水", heads);
-    const auto& v = s_["節点別雑給水"];
+    b.table(title(DataSection::MiscPerNode), heads(DataSection::MiscPerNode));
+    const auto& v = s_[DataSection::MiscPerNode];
     const size_t w = 1 + static_cast<size_t>(d_.control.misc_kind_count);
     for (size_t i = 0; i + w <= v.size(); i += w) {
         const size_t n = i / w;
@@ -408,8 +411,8 @@ void BookWriter::misc() {
 
 void BookWriter::adjust() {
     SheetBuilder b(kAdjust);
-    b.table("加減圧節点", {"節点", "設定(m)"});
-    const auto& v = s_["加減圧節点"];
+    b.table(title(DataSection::AdjustNodes), heads(DataSection::AdjustNodes));
+    const auto& v = s_[DataSection::AdjustNodes];
     for (size_t i = 0; i + 2 <= v.size(); i += 2) b.row({txt(v[i]), num(v[i + 1])});
     out_.book.sheets.push_back(std::move(b.sheet));
 }
@@ -453,6 +456,12 @@ struct TableView {
     int head_row = 0;          // sheet row of the headings, from 1
 };
 
+// An integer control item as the reader takes it: rounded to the nearest.
+int as_int(const std::string& s) {
+    double v = 0;
+    return DataFile::parse_number(s, v) ? static_cast<int>(std::nearbyint(v)) : 0;
+}
+
 bool row_empty(const Row& r) {
     for (const Cell& c : r)
         if (!c.empty()) return false;
@@ -489,29 +498,60 @@ class BookReader {
     // A params table: the value row of each key.
     std::map<std::string, size_t> params(const TableView& t, const std::vector<std::string>& keys);
 
-    // Output.
-    void header(const std::string& title, const std::string& place) {
-        emit(title, place);
-        emit("*", place);
-    }
-    void emit(const std::string& line, const std::string& place) {
-        text_ += line;
-        text_ += '\n';
+    // Output: the data file writer, and the sheet and row of every line.
+    void header(DataSection s, const std::string& place) {
+        file_.section(s);
+        out_.line_place.push_back(place);
         out_.line_place.push_back(place);
     }
-    static std::string join(const std::vector<std::string>& f) {
-        std::string s;
-        for (size_t i = 0; i < f.size(); ++i) s += (i ? "," : "") + f[i];
-        return s;
+    void emit(const std::vector<std::string>& fields, const std::string& place) {
+        file_.record(fields);
+        out_.line_place.push_back(place);
     }
     std::string sheet_place(const char* sheet) { return std::string(sheet) + " シート"; }
     std::string row_place(const TableView& t, size_t row) {
         return t.sheet->name + " シート " + std::to_string(row + 1) + " 行";
     }
 
+    // The steps, in the order of the data file they write.
+    bool control_sheet();
+    bool network_sheet();
+    std::map<std::string, size_t> rows_by_node(const TableView& t, int name_col, bool every_node);
+    void control_records();
+    void demand_sheet();
+    void names_section();
+    void pipes_sheet();
+    void sizing_sheet();
+    void network_records();
+    void loops_sheet();
+    void nodes_sheet();
+    void misc_sheet();
+    void adjust_sheet();
+
     const Book& book_;
     DataFromBook out_;
-    std::string text_;
+    DataFileWriter file_;
+
+    // What the sheets read first and the later steps use.
+    std::vector<std::string> c1 = std::vector<std::string>(13);    // control record 1
+    std::vector<std::string> c2 = std::vector<std::string>(6);     // control record 2
+    std::vector<std::string> names = std::vector<std::string>(1);  // project, then the cases
+    int project_kind = 0, flow_mode = 0, diameter_mode = 0;
+    ProjectKind kind = ProjectKind::Unknown;
+    bool agricultural = false;
+    int case_count = 0;
+    std::string control_place;
+    std::optional<TableView> control, cases, net, pipes, prices;
+    std::optional<TableView> misc_kinds_t, misc_nodes_t, adjust_t;
+    std::map<std::string, size_t> at;  // the row of each control item
+    int type_count = 0;
+    bool with_types = false;
+    std::vector<std::string> node_names;
+    std::map<std::string, size_t> node_row;  // sheet row of each node of 管網
+    std::set<std::pair<std::string, std::string>> pipe_pairs;
+    std::vector<std::vector<std::string>> net_lines;
+    std::vector<std::string> net_places;
+    std::vector<std::string> sizes;  // the diameters of the price table
 };
 
 std::optional<TableView> BookReader::table(const char* sheet_name, const std::string& title,
@@ -625,19 +665,34 @@ std::map<std::string, size_t> BookReader::params(const TableView& t,
 }
 
 DataFromBook BookReader::read() {
-    // ---- 制御
-    std::vector<std::string> c1(13), c2(6), names(1);
-    int project_kind = 0, flow_mode = 0, diameter_mode = 0;
-    std::string control_place = sheet_place(kControl);
-    auto control = table(kControl, "制御", {"制御", "ケース"});
-    auto cases = table(kControl, "ケース", {"制御", "ケース"});
+    if (!control_sheet() || !network_sheet()) return std::move(out_);
+    control_records();
+    demand_sheet();
+    names_section();
+    pipes_sheet();
+    sizing_sheet();
+    network_records();
+    loops_sheet();
+    nodes_sheet();
+    misc_sheet();
+    adjust_sheet();
+    out_.data_text = file_.take();
+    return std::move(out_);
+}
+
+// The 制御 sheet: the control items, the kind and the cases; false when the
+// book has not the shape of a data file book or its control items are wrong.
+bool BookReader::control_sheet() {
+    control_place = sheet_place(kControl);
+    control = table(kControl, "制御", {"制御", "ケース"});
+    cases = table(kControl, "ケース", {"制御", "ケース"});
     if (!control || !cases) {
         out_.problems.insert(out_.problems.begin(), "ワークブックの形が違います");
-        return std::move(out_);
+        return false;
     }
     std::vector<std::string> keys;
     for (const Param& p : kControlParams) keys.push_back(p.key);
-    auto at = params(*control, keys);
+    at = params(*control, keys);
     const int value_col = column(*control, "値", false);
     for (const Param& p : kControlParams) {
         if (!at.count(p.key)) continue;
@@ -646,35 +701,31 @@ DataFromBook BookReader::read() {
                                : number(*control, row, value_col, p.key, true);
         (p.record == 1 ? c1 : p.record == 2 ? c2 : names)[p.index] = v;
     }
-    auto as_int = [](const std::string& s) {
-        double v = 0;
-        return DataFile::parse_number(s, v) ? static_cast<int>(std::nearbyint(v)) : 0;
-    };
     project_kind = as_int(c1[0]);
     flow_mode = as_int(c1[3]);
     diameter_mode = as_int(c1[4]);
-    if (project_kind != 1 && project_kind != 2 && at.count("業種"))
+    kind = project_kind_of(project_kind);
+    if (kind == ProjectKind::Unknown && at.count("業種"))
         problem(place(*control, at["業種"], "業種") + ": 1 (水道) か 2 (農水) です");
-    const bool agricultural = project_kind == 2;
+    agricultural = kind == ProjectKind::Agricultural;
     const int case_name_col = column(*cases, "ケース名", true);
     for (size_t row : cases->rows)
         names.push_back(text(*cases, row, case_name_col, "ケース名", false));
-    const int case_count = static_cast<int>(names.size()) - 1;
+    case_count = static_cast<int>(names.size()) - 1;
     if (case_count == 0) problem(sheet_place(kControl) + ": 表「ケース」にケースがありません");
-    if (!out_.problems.empty()) return std::move(out_);
+    return out_.problems.empty();
+}
 
-    // ---- 管網 first: the node order of every node table
-    auto net = table(kNetwork, "管網データ", {"管網データ"});
-    auto pipes = table(kPipes, "管種", {"管種", "単価表"});
-    auto prices = table(kPipes, "単価表", {"管種", "単価表"});
-    if (!net || !pipes || !prices) return std::move(out_);
-    const int type_count = static_cast<int>(pipes->rows.size());
-    const bool with_types = records_have_type_columns(project_kind, type_count);
-    std::vector<std::string> node_names;
-    std::map<std::string, size_t> node_row;  // sheet row of each node of 管網
-    std::set<std::pair<std::string, std::string>> pipe_pairs;
-    std::vector<std::string> net_lines;
-    std::vector<std::string> net_places;
+// The 管網 sheet first: the node order of every node table, and the type
+// and price tables whose rows the control records count.
+bool BookReader::network_sheet() {
+    net = table(kNetwork, title(DataSection::NetworkRecords), {title(DataSection::NetworkRecords)});
+    pipes = table(kPipes, "管種", {"管種", title(DataSection::UnitPrices)});
+    prices =
+        table(kPipes, title(DataSection::UnitPrices), {"管種", title(DataSection::UnitPrices)});
+    if (!net || !pipes || !prices) return false;
+    type_count = static_cast<int>(pipes->rows.size());
+    with_types = records_have_type_columns(project_kind, type_count);
     {
         const int name_col = column(*net, "節点", true);
         int succ[3], diam[3], len[3], type[3];
@@ -684,7 +735,7 @@ DataFromBook BookReader::read() {
             diam[j] = column(*net, "口径" + k + "(mm)", true);
             len[j] = column(*net, "距離" + k + "(m)", true);
             // A water-supply book without pipe types may leave the type columns out.
-            type[j] = column(*net, "管種" + k, with_types && project_kind == 2);
+            type[j] = column(*net, "管種" + k, with_types && agricultural);
         }
         const int in_col = column(*net, "入", true);
         const int out_col = column(*net, "出", true);
@@ -715,7 +766,7 @@ DataFromBook BookReader::read() {
                     f.push_back(number(*net, row, type[j], "管種" + std::to_string(j + 1), false));
             f.push_back(number(*net, row, in_col, "入", true));
             f.push_back(number(*net, row, out_col, "出", true));
-            net_lines.push_back(join(f));
+            net_lines.push_back(std::move(f));
             net_places.push_back(row_place(*net, row));
         }
         if (net->rows.empty()) problem(sheet_place(kNetwork) + ": 節点がありません");
@@ -723,60 +774,67 @@ DataFromBook BookReader::read() {
             problem(sheet_place(kNetwork) + ": 節点は 400 までです (" +
                     std::to_string(net->rows.size()) + ")");
     }
-    // The rows of a node table, matched to the nodes of 管網 by name.
-    auto rows_by_node = [&](const TableView& t, int name_col, bool every_node) {
-        std::map<std::string, size_t> rows;
-        for (size_t row : t.rows) {
-            std::string name = cell_text(cell(t, row, name_col));
-            if (name.empty()) {
-                problem(place(t, row, "節点") + ": 値が空です");
-            } else if (!node_row.count(name)) {
-                problem(place(t, row, "節点") + ": 節点 " + name + " は管網シートにありません");
-            } else if (rows.count(name)) {
-                problem(place(t, row, "節点") + ": 節点 " + name + " が二度あります (" +
-                        std::to_string(rows[name] + 1) + " 行)");
-            } else {
-                rows[name] = row;
-            }
-        }
-        if (every_node)
-            for (const std::string& n : node_names)
-                if (!rows.count(n))
-                    problem(t.sheet->name + " シート: 管網シート " +
-                            std::to_string(node_row[n] + 1) + " 行の節点 " + n +
-                            " の行がありません");
-        return rows;
-    };
+    return true;
+}
 
-    // ---- control records
+// The rows of a node table, matched to the nodes of 管網 by name.
+std::map<std::string, size_t> BookReader::rows_by_node(const TableView& t, int name_col,
+                                                       bool every_node) {
+    std::map<std::string, size_t> rows;
+    for (size_t row : t.rows) {
+        std::string name = cell_text(cell(t, row, name_col));
+        if (name.empty()) {
+            problem(place(t, row, "節点") + ": 値が空です");
+        } else if (!node_row.count(name)) {
+            problem(place(t, row, "節点") + ": 節点 " + name + " は管網シートにありません");
+        } else if (rows.count(name)) {
+            problem(place(t, row, "節点") + ": 節点 " + name + " が二度あります (" +
+                    std::to_string(rows[name] + 1) + " 行)");
+        } else {
+            rows[name] = row;
+        }
+    }
+    if (every_node)
+        for (const std::string& n : node_names)
+            if (!rows.count(n))
+                problem(t.sheet->name + " シート: 管網シート " + std::to_string(node_row[n] + 1) +
+                        " 行の節点 " + n + " の行がありません");
+    return rows;
+}
+
+// The control records, with the counts taken from the rows of their tables.
+void BookReader::control_records() {
     c1[1] = std::to_string(type_count);
     c1[2] = std::to_string(prices->rows.size());
     // Counts from the rows of later sheets, filled in when those are read.
     std::string misc_kinds = "0", adjust_nodes = "0";
-    std::optional<TableView> misc_kinds_t, misc_nodes_t, adjust_t;
     if (flow_mode != 1) {
-        misc_kinds_t = table(kMisc, "雑給水種別", {"雑給水種別", "節点別雑給水"});
-        misc_nodes_t = table(kMisc, "節点別雑給水", {"雑給水種別", "節点別雑給水"});
+        misc_kinds_t = table(kMisc, title(DataSection::MiscKinds),
+                             {title(DataSection::MiscKinds), title(DataSection::MiscPerNode)});
+        misc_nodes_t = table(kMisc, title(DataSection::MiscPerNode),
+                             {title(DataSection::MiscKinds), title(DataSection::MiscPerNode)});
         if (misc_kinds_t) misc_kinds = std::to_string(misc_kinds_t->rows.size());
     }
-    adjust_t = table(kAdjust, "加減圧節点", {"加減圧節点"});
+    adjust_t = table(kAdjust, title(DataSection::AdjustNodes), {title(DataSection::AdjustNodes)});
     if (adjust_t) adjust_nodes = std::to_string(adjust_t->rows.size());
     c2[3] = std::to_string(agricultural ? case_count - 1 : case_count);
     c2[4] = misc_kinds;
     c2[5] = adjust_nodes;
-    emit(names[0].empty() ? "ワークブックから作成" : names[0] + " (ワークブックから作成)",
-         control_place);
-    header("制御レコード1  業種,管種,パイ,流量,管口,検討,最小,経過,印刷,調書,チエ,配管,結果",
-           control_place);
-    emit(join(c1), row_place(*control, at.count("業種") ? at["業種"] : control->rows.front()));
-    header("制御レコード2  計算(m),高水(m),低水(m),資料,雑給,減圧", control_place);
-    emit(join(c2), row_place(*control, at.count("計算(m)") ? at["計算(m)"] : 0));
+    file_.title(names[0].empty() ? "ワークブックから作成" : names[0] + " (ワークブックから作成)");
+    out_.line_place.push_back(control_place);
+    header(DataSection::ControlRecord1, control_place);
+    emit(c1, row_place(*control, at.count("業種") ? at["業種"] : control->rows.front()));
+    header(DataSection::ControlRecord2, control_place);
+    emit(c2, row_place(*control, at.count("計算(m)") ? at["計算(m)"] : 0));
+}
 
-    // ---- 需要
+// The 需要 sheet: the water-supply or the agricultural parameters and tables.
+void BookReader::demand_sheet() {
     if (!agricultural && flow_mode != 1) {
-        const std::vector<std::string> titles{"給水量パラメータ", "時間係数表"};
-        auto p = table(kDemand, "給水量パラメータ", titles);
-        auto t = table(kDemand, "時間係数表", titles);
+        const std::vector<std::string> titles{title(DataSection::WaterSupplyParameters),
+                                              title(DataSection::PeakRatios)};
+        auto p = table(kDemand, title(DataSection::WaterSupplyParameters), titles);
+        auto t = table(kDemand, title(DataSection::PeakRatios), titles);
         if (p && t) {
             auto pa = params(*p, {"給水(L/人/日)", "最大"});
             const int vc = column(*p, "値", false);
@@ -785,23 +843,24 @@ DataFromBook BookReader::read() {
                 f[0] = number(*p, pa["給水(L/人/日)"], vc, "給水(L/人/日)", true);
             if (pa.count("最大")) f[1] = number(*p, pa["最大"], vc, "最大", true);
             f[2] = std::to_string(t->rows.size());
-            header("給水量パラメータ  給水(L/人/日),最大,時比", sheet_place(kDemand));
-            emit(join(f), sheet_place(kDemand));
-            header("時間係数表  人口(人),時間係数", sheet_place(kDemand));
+            header(DataSection::WaterSupplyParameters, sheet_place(kDemand));
+            emit(f, sheet_place(kDemand));
+            header(DataSection::PeakRatios, sheet_place(kDemand));
             const int pc = column(*t, "人口(人)", true), rc = column(*t, "時間係数", true);
             for (size_t row : t->rows)
-                emit(join({number(*t, row, pc, "人口(人)", true),
-                           number(*t, row, rc, "時間係数", true)}),
+                emit({number(*t, row, pc, "人口(人)", true), number(*t, row, rc, "時間係数", true)},
                      row_place(*t, row));
         }
     }
-    std::vector<std::string> secondary_lines, secondary_places;
+    std::vector<std::vector<std::string>> secondary_lines;
+    std::vector<std::string> secondary_places;
     if (agricultural) {
-        const std::vector<std::string> titles{"農水パラメータ", "土壌", "副水源"};
-        auto p = table(kDemand, "農水パラメータ", titles);
+        const std::vector<std::string> titles{title(DataSection::AgriculturalParameters), "土壌",
+                                              title(DataSection::SecondarySources)};
+        auto p = table(kDemand, title(DataSection::AgriculturalParameters), titles);
         std::optional<TableView> soils;
         if (flow_mode != 1) soils = table(kDemand, "土壌", titles);
-        auto sources = table(kDemand, "副水源", titles);
+        auto sources = table(kDemand, title(DataSection::SecondarySources), titles);
         if (p && sources) {
             auto pa = params(*p, {"散水", "管水"});
             const int vc = column(*p, "値", false);
@@ -810,19 +869,20 @@ DataFromBook BookReader::read() {
             if (pa.count("管水")) f[1] = number(*p, pa["管水"], vc, "管水", true);
             f[2] = std::to_string(sources->rows.size());
             f[3] = std::to_string(soils ? soils->rows.size() : 0);
-            header("農水パラメータ  散水,管水,副水,土壌", sheet_place(kDemand));
-            emit(join(f), sheet_place(kDemand));
+            header(DataSection::AgriculturalParameters, sheet_place(kDemand));
+            emit(f, sheet_place(kDemand));
             if (soils) {
                 const char* heads[] = {"土壌名", "代かき減水深(mm/日)", "管理減水深(mm/日)",
                                        "普通期減水深(mm/日)"};
-                const char* sections[] = {"土壌名", "代かき減水深 (mm/日)", "管理減水深 (mm/日)",
-                                          "普通期減水深 (mm/日)"};
+                const DataSection sections[] = {DataSection::SoilNames, DataSection::PuddlingDepth,
+                                                DataSection::ManagementDepth,
+                                                DataSection::OrdinaryDepth};
                 for (int k = 0; k < 4; ++k) {
                     const int col = column(*soils, heads[k], true);
                     header(sections[k], sheet_place(kDemand));
                     for (size_t row : soils->rows)
-                        emit(k == 0 ? text(*soils, row, col, heads[k], false)
-                                    : number(*soils, row, col, heads[k], true),
+                        emit({k == 0 ? text(*soils, row, col, heads[k], false)
+                                     : number(*soils, row, col, heads[k], true)},
                              row_place(*soils, row));
                 }
             }
@@ -836,50 +896,53 @@ DataFromBook BookReader::read() {
                     const std::string h = "流量" + std::to_string(c) + "(L/s)";
                     f2.push_back(number(*sources, row, column(*sources, h, true), h, true));
                 }
-                secondary_lines.push_back(join(f2));
+                secondary_lines.push_back(std::move(f2));
                 secondary_places.push_back(row_place(*sources, row));
             }
             if (!sources->rows.empty()) {
-                header("副水源  節点,流量(L/s) ケースごと", sheet_place(kDemand));
+                header(DataSection::SecondarySources, sheet_place(kDemand));
                 for (size_t i = 0; i < secondary_lines.size(); ++i)
                     emit(secondary_lines[i], secondary_places[i]);
             }
         }
     }
+}
 
-    // ---- names
-    header("事業名,ケース名", control_place);
+// The project and case names.
+void BookReader::names_section() {
+    header(DataSection::Names, control_place);
     {
         std::vector<std::string> f{names[0]};
         for (int c = 1; c <= case_count; ++c) f.push_back(names[c]);
-        emit(join(f), row_place(*cases, cases->rows.empty() ? 0 : cases->rows.front()));
+        emit(f, row_place(*cases, cases->rows.empty() ? 0 : cases->rows.front()));
     }
+}
 
-    // ---- 管種・単価
+// The 管種・単価 sheet: the pipe types and the unit prices.
+void BookReader::pipes_sheet() {
     if (with_types) {
         const int nc = column(*pipes, "管種名", true);
         const int cc = agricultural ? column(*pipes, "Ｃ値", true) : -1;
         const int lo = column(*pipes, "最小口径(mm)", true);
         const int hi = column(*pipes, "最大口径(mm)", true);
-        auto section = [&](const std::string& title, auto value) {
-            header(title, sheet_place(kPipes));
+        auto section = [&](DataSection s, auto value) {
+            header(s, sheet_place(kPipes));
             std::vector<std::string> f;
             for (size_t row : pipes->rows) f.push_back(value(row));
-            emit(join(f), sheet_place(kPipes));
+            emit(f, sheet_place(kPipes));
         };
-        section("管種名", [&](size_t row) { return text(*pipes, row, nc, "管種名", false); });
+        section(DataSection::PipeTypeNames,
+                [&](size_t row) { return text(*pipes, row, nc, "管種名", false); });
         if (agricultural)
-            section("Ｃ値", [&](size_t row) { return number(*pipes, row, cc, "Ｃ値", true); });
-        section("管種の適用最小口径 (mm)",
+            section(DataSection::PipeTypeC,
+                    [&](size_t row) { return number(*pipes, row, cc, "Ｃ値", true); });
+        section(DataSection::PipeTypeMinDiameter,
                 [&](size_t row) { return number(*pipes, row, lo, "最小口径(mm)", true); });
-        section("管種の適用最大口径 (mm)",
+        section(DataSection::PipeTypeMaxDiameter,
                 [&](size_t row) { return number(*pipes, row, hi, "最大口径(mm)", true); });
     }
-    std::vector<std::string> sizes;
     {
-        std::string heads = "単価表  口径(mm),単価 管種なし";
-        for (int t = 1; t <= type_count; ++t) heads += ",管種" + std::to_string(t);
-        header(heads + " (円/m)", sheet_place(kPipes));
+        header(DataSection::UnitPrices, sheet_place(kPipes));
         const int dc = column(*prices, "口径(mm)", true);
         const int pc = column(*prices, "単価 管種なし(円/m)", true);
         std::vector<int> tc;
@@ -892,11 +955,13 @@ DataFromBook BookReader::read() {
             for (int t = 1; t <= type_count; ++t)
                 f.push_back(number(*prices, row, tc[t - 1],
                                    "単価 管種" + std::to_string(t) + "(円/m)", false));
-            emit(join(f), row_place(*prices, row));
+            emit(f, row_place(*prices, row));
         }
     }
+}
 
-    // ---- 口径決定
+// The 口径決定 sheet: the size bands and the provisional values of the cases.
+void BookReader::sizing_sheet() {
     if (diameter_mode == 0) {
         const std::vector<std::string> titles{"口径帯", "仮定"};
         auto bands = table(kSizing, "口径帯", titles);
@@ -923,10 +988,10 @@ DataFromBook BookReader::read() {
                 lo.push_back(number(*bands, row, lc, "最小(mm)", true));
                 hi.push_back(number(*bands, row, hc, "最大(mm)", true));
             }
-            header("口径帯の最小 (mm)", sheet_place(kSizing));
-            emit(join(lo), sheet_place(kSizing));
-            header("口径帯の最大 (mm)", sheet_place(kSizing));
-            emit(join(hi), sheet_place(kSizing));
+            header(DataSection::BandMinimum, sheet_place(kSizing));
+            emit(lo, sheet_place(kSizing));
+            header(DataSection::BandMaximum, sheet_place(kSizing));
+            emit(hi, sheet_place(kSizing));
             const int pdc = column(*prov, "仮口径(mm)", true);
             const int pgc = column(*prov, "仮動水勾配(‰)", true);
             std::vector<std::string> pd, pg;
@@ -934,22 +999,29 @@ DataFromBook BookReader::read() {
                 pd.push_back(number(*prov, row, pdc, "仮口径(mm)", true));
                 pg.push_back(number(*prov, row, pgc, "仮動水勾配(‰)", true));
             }
-            header("仮口径 (mm) ケースごと", sheet_place(kSizing));
-            emit(join(pd), sheet_place(kSizing));
-            header("仮動水勾配 (‰) ケースごと", sheet_place(kSizing));
-            emit(join(pg), sheet_place(kSizing));
+            header(DataSection::ProvisionalDiameter, sheet_place(kSizing));
+            emit(pd, sheet_place(kSizing));
+            header(DataSection::ProvisionalGradient, sheet_place(kSizing));
+            emit(pg, sheet_place(kSizing));
         }
     }
+}
 
-    // ---- 管網データ
-    header(std::string("管網データ  節点,後続点1-3,口径1-3(mm),距離1-3(m),") +
-               (with_types ? "管種1-3," : "") + "入,出",
-           sheet_place(kNetwork));
+// The network records read from the 管網 sheet, and the "E" record.
+void BookReader::network_records() {
+    header(DataSection::NetworkRecords, sheet_place(kNetwork));
     for (size_t i = 0; i < net_lines.size(); ++i) emit(net_lines[i], net_places[i]);
-    emit(with_types ? "E,,,,0,0,0,0,0,0,0,0,0,0,0" : "E,,,,0,0,0,0,0,0,0,0", sheet_place(kNetwork));
+    {
+        std::vector<std::string> end(with_types ? 15 : 12, "0");
+        end[0] = "E";
+        end[1] = end[2] = end[3] = "";
+        emit(end, sheet_place(kNetwork));
+    }
+}
 
-    // ---- 管網構成
-    header("管網リスト  (閉合管網は最初の節点を最後に繰り返す; 開路は枝)", sheet_place(kLoops));
+// The 管網構成 sheet: the loop list.
+void BookReader::loops_sheet() {
+    header(DataSection::LoopList, sheet_place(kLoops));
     if (auto loops = table(kLoops, "管網構成", {"管網構成"})) {
         std::vector<std::pair<int, std::string>> cols;  // (column, heading) of 節点k
         for (size_t c = 0; c < loops->heads.size(); ++c)
@@ -981,21 +1053,23 @@ DataFromBook BookReader::read() {
                 f.push_back(n);
             }
             fields += f.size() + (k ? 1 : 0);
-            if (k) emit("", row_place(*loops, row));
-            emit(join(f), row_place(*loops, row));
+            if (k) emit({""}, row_place(*loops, row));
+            emit(f, row_place(*loops, row));
         }
         if (fields > 1000)
             problem(sheet_place(kLoops) + ": 管網構成の欄は E を含めて 1000 までです (" +
                     std::to_string(fields) + ")");
     }
-    emit("E", sheet_place(kLoops));
+    emit({"E"}, sheet_place(kLoops));
+}
 
-    // ---- 節点
+// The 節点 sheet: the node data and the node flows.
+void BookReader::nodes_sheet() {
     if (auto nodes = table(kNodes, "節点", {"節点"})) {
         const int nc = column(*nodes, "節点", true);
         auto rows = rows_by_node(*nodes, nc, true);
         auto col = [&](const std::string& h) { return column(*nodes, h, true); };
-        auto node_section = [&](const std::string& title, const std::vector<std::string>& heads,
+        auto node_section = [&](DataSection title, const std::vector<std::string>& heads,
                                 const std::vector<bool>& required) {
             std::vector<int> cols;
             for (const auto& h : heads) cols.push_back(col(h));
@@ -1006,7 +1080,7 @@ DataFromBook BookReader::read() {
                 std::vector<std::string> f{text(*nodes, row, nc, "節点", true)};
                 for (size_t k = 0; k < heads.size(); ++k)
                     f.push_back(number(*nodes, row, cols[k], heads[k], required[k]));
-                emit(join(f), row_place(*nodes, row));
+                emit(f, row_place(*nodes, row));
             }
         };
         std::vector<std::string> flow_heads{"ＧＨ(m)"};
@@ -1014,33 +1088,35 @@ DataFromBook BookReader::read() {
             flow_heads.push_back("流量" + std::to_string(c) + "(L/s)");
         if (flow_mode != 1) {
             if (agricultural)
-                node_section("節点データ  節点,面積(m2),ＧＨ(m),日数,土壌",
-                             {"面積(m2)", "ＧＨ(m)", "日数", "土壌"}, {false, true, false, false});
+                node_section(DataSection::NodeData, {"面積(m2)", "ＧＨ(m)", "日数", "土壌"},
+                             {false, true, false, false});
             else
-                node_section("節点データ  節点,現在(人),未来(人),消火栓(m3/日),ＧＨ(m),日数",
+                node_section(DataSection::NodeData,
                              {"現在(人)", "未来(人)", "消火栓(m3/日)", "ＧＨ(m)", "日数"},
                              {false, false, false, true, false});
         }
         if (flow_mode != 0)
-            node_section("節点流量  節点,ＧＨ(m),流量(L/s) ケースごと", flow_heads,
+            node_section(DataSection::NodeFlows, flow_heads,
                          std::vector<bool>(flow_heads.size(), true));
     }
+}
 
-    // ---- 雑給水
+// The 雑給水 sheet: the kinds and the quantities per node.
+void BookReader::misc_sheet() {
     if (flow_mode != 1 && misc_kinds_t && misc_nodes_t && !misc_kinds_t->rows.empty()) {
         const int nc = column(*misc_kinds_t, "種別名", true);
         const int uc = column(*misc_kinds_t, "単位給水量(L/日)", true);
-        header("雑給水種別  種別名,単位給水量(L/日)", sheet_place(kMisc));
+        header(DataSection::MiscKinds, sheet_place(kMisc));
         for (size_t row : misc_kinds_t->rows)
-            emit(join({text(*misc_kinds_t, row, nc, "種別名", false),
-                       number(*misc_kinds_t, row, uc, "単位給水量(L/日)", true)}),
+            emit({text(*misc_kinds_t, row, nc, "種別名", false),
+                  number(*misc_kinds_t, row, uc, "単位給水量(L/日)", true)},
                  row_place(*misc_kinds_t, row));
         const int mc = column(*misc_nodes_t, "節点", true);
         auto rows = rows_by_node(*misc_nodes_t, mc, false);
         std::vector<int> qc;
         for (size_t k = 1; k <= misc_kinds_t->rows.size(); ++k)
             qc.push_back(column(*misc_nodes_t, "数量" + std::to_string(k), true));
-        header("節点別雑給水  節点,数量 種別ごと", sheet_place(kMisc));
+        header(DataSection::MiscPerNode, sheet_place(kMisc));
         for (const std::string& n : node_names) {
             std::vector<std::string> f{n};
             std::string where = sheet_place(kMisc);
@@ -1056,26 +1132,25 @@ DataFromBook BookReader::read() {
                 f[0] = text(*net, node_row[n], column(*net, "節点", false), "節点", true);
                 for (size_t k = 0; k < qc.size(); ++k) f.push_back("0");
             }
-            emit(join(f), where);
+            emit(f, where);
         }
     }
+}
 
-    // ---- 加減圧
+// The 加減圧 sheet: the pressure-adjustment nodes.
+void BookReader::adjust_sheet() {
     if (adjust_t && !adjust_t->rows.empty()) {
         const int nc = column(*adjust_t, "節点", true);
         const int sc = column(*adjust_t, "設定(m)", true);
-        header("加減圧節点  節点,設定(m)", sheet_place(kAdjust));
+        header(DataSection::AdjustNodes, sheet_place(kAdjust));
         for (size_t row : adjust_t->rows) {
             std::string n = text(*adjust_t, row, nc, "節点", true);
             if (!n.empty() && !node_row.count(cell_text(cell(*adjust_t, row, nc))))
                 warning(place(*adjust_t, row, "節点") + ": 節点 " + n +
                         " は管網シートにありません");
-            emit(join({n, number(*adjust_t, row, sc, "設定(m)", true)}), row_place(*adjust_t, row));
+            emit({n, number(*adjust_t, row, sc, "設定(m)", true)}, row_place(*adjust_t, row));
         }
     }
-
-    out_.data_text = std::move(text_);
-    return std::move(out_);
 }
 
 }  // namespace
