@@ -241,6 +241,12 @@ std::string pad_right(int width, std::string_view text) {
     return std::string(text) + blanks(n);
 }
 
+void append_padded(std::string& line, int width, std::string_view text) {
+    line.append(text);
+    const long long n = static_cast<long long>(width) - static_cast<long long>(display_width(text));
+    if (n > 0) line.append(static_cast<size_t>(n), ' ');
+}
+
 std::string pad_trim(int width, std::string_view text) {
     size_t b = text.find_first_not_of(' ');
     std::string_view t;

@@ -113,6 +113,9 @@ FigureWatcher* watch_figures(FigureWatcher* watcher);
 // takes two); never cut.
 std::string pad_right(int width, std::string_view text);
 
+// pad_right appended to a line being built, with no string of its own.
+void append_padded(std::string& line, int width, std::string_view text);
+
 // The trimmed text right-aligned by blanks in front, in a width counted as two
 // columns per character of the trimmed text.
 std::string pad_trim(int width, std::string_view text);
