@@ -8,7 +8,6 @@
 // machine the CPU time is the figure to compare. bench/README.md holds the
 // figures.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -44,8 +43,8 @@ double children_cpu_seconds() {
 
 // The children's CPU time per iteration, in ms, as a counter.
 void count_child_cpu(benchmark::State& state, double cpu_before) {
-    state.counters["child_cpu_ms"] = benchmark::Counter(
-        (children_cpu_seconds() - cpu_before) * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["child_cpu_ms"] = benchmark::Counter((children_cpu_seconds() - cpu_before) * 1e3,
+                                                        benchmark::Counter::kAvgIterations);
 }
 
 // Runs the program once in `dir`; a run that fails stops the benchmark with

@@ -260,9 +260,9 @@ void walk_grades(const FlatCase& c, FlatWork& w, size_t nodes) {
     w.head.assign(nodes + 1, 0.0f);
     w.head[1] = c.source_level;
     for (size_t p = 0; p < c.pipe_from.size(); ++p)
-        w.head[static_cast<size_t>(c.pipe_to[p])] = static_cast<float>(
-            w.head[static_cast<size_t>(c.pipe_from[p])] -
-            c.pipe_sign[p] * w.h[static_cast<size_t>(c.pipe_section[p])]);
+        w.head[static_cast<size_t>(c.pipe_to[p])] =
+            static_cast<float>(w.head[static_cast<size_t>(c.pipe_from[p])] -
+                               c.pipe_sign[p] * w.h[static_cast<size_t>(c.pipe_section[p])]);
 }
 
 // The flat arrays of the current case of `run`, from the loop tables as the
@@ -280,9 +280,9 @@ FlatCase flatten(const Tables& d) {
         for (int k = 1; k <= d.loops.secs(l); ++k) {
             at[static_cast<size_t>(l)].push_back(static_cast<int>(c.start.size()));
             const auto& own = d.loops.index.owner(l, k);
-            c.owner.push_back(own.loop != 0 ? at[static_cast<size_t>(own.loop)]
-                                                [static_cast<size_t>(own.pos - 1)]
-                                            : -1);
+            c.owner.push_back(
+                own.loop != 0 ? at[static_cast<size_t>(own.loop)][static_cast<size_t>(own.pos - 1)]
+                              : -1);
             c.later.push_back(d.loops.index.later(l, k).loop);
             const double D = d.loops.loop_diam(l, k);
             const bool w = is_small_water_pipe(d.control.project_kind, d.loops.loop_diam(l, k));
@@ -410,7 +410,8 @@ void check(benchmark::State& state, Floor& f) {
     }
     std::string out;
     write_report(f.report, out);
-    if (out != f.program_report) state.SkipWithError("the floor's report differs from the program's");
+    if (out != f.program_report)
+        state.SkipWithError("the floor's report differs from the program's");
 }
 
 enum class Part { All, Read, Balancing, Report };
@@ -444,8 +445,7 @@ void BM_Floor(benchmark::State& state) {
     state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kAvgIterations);
     static const char* const kParts[] = {"all", "read", "balancing and grades", "report"};
     state.SetLabel("182 nodes, " + std::to_string(case_count) +
-                   (case_count == 1 ? " case, " : " cases, ") +
-                   kParts[static_cast<size_t>(part)]);
+                   (case_count == 1 ? " case, " : " cases, ") + kParts[static_cast<size_t>(part)]);
 }
 BENCHMARK(BM_Floor)
     ->Args({20, static_cast<int>(Part::All)})

@@ -26,9 +26,8 @@ Project grid_project(int rows, int cols, const GridOptions& o) {
                 rec.succ[static_cast<size_t>(j)] = name(rr, cc);
                 rec.diam[static_cast<size_t>(j)] = diam;
                 rec.length[static_cast<size_t>(j)] =
-                    o.spread_lengths
-                        ? static_cast<float>(60 + 10 * ((r * 7 + c * 3 + j * 11) % 20))
-                        : static_cast<float>(80 + 10 * ((r * 7 + c * 3 + j) % 5));
+                    o.spread_lengths ? static_cast<float>(60 + 10 * ((r * 7 + c * 3 + j * 11) % 20))
+                                     : static_cast<float>(80 + 10 * ((r * 7 + c * 3 + j) % 5));
                 ++ins[static_cast<size_t>(rr)][static_cast<size_t>(cc)];
                 ++j;
             };
