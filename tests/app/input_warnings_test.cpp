@@ -177,8 +177,8 @@ TEST(RunWarnings, EachIsSaidOnceWithItsPlace) {
         std::vector<std::string> says;
     };
     const std::vector<Case> cases = {
-        {"a length with its unit and a value after the last section",
-         edited({{17, "2,4,,,100,0,0,80m,0,0,1,1"}, {0, "5,9,1"}}),
+        {"a length with its unit, values after the last section, a quote left open there",
+         edited({{17, "2,4,,,100,0,0,80m,0,0,1,1"}, {0, "5,9,1\r\n\"6,9"}}),
          {"データファイル PNA.DAT の 17 行目 (管網データ): 8 番目の項目 \"80m\" "
           "は数値ではないため 0 と読みます",
           "データファイル PNA.DAT の 31 行目 (最後のセクションの後): 値 \"5\" から後は、"
