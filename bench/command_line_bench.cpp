@@ -1,20 +1,21 @@
 // What a user waits for: the command-line program run as a whole process on a
 // data file (start, reading, every case, every report written to the file), on
-// the 182-node grid (156 loops, 337 pipes) with 20 cases and with one case; and
-// the same 20 cases run inside this process, without the process start.
-//
-// Measured on a 2-core machine kept at a load average of about 12 by other
-// builds (medians of whole processes, before and after the report output was
-// buffered, the formatter made allocation-free and Qt left out of the command
-// line): 20 cases 2.8-3.5 s wall / 0.43 s CPU before, 1.0-1.1 s / 0.13 s after;
-// one case 492 ms / 70 ms before, 168 ms / 10 ms after.
+// the benchmarks' 182-node grid (156 loops, 337 pipes, lengths 60-250 m, the
+// hydraulic tables and the route listing printed) with 20 cases and with one
+// case; the program's start alone (--version); and the same runs inside this
+// process, without the process start. The whole-process runs count the CPU
+// time of the child (user + system) as well as the wall time: on a shared
+// machine the CPU time is the figure to compare. bench/README.md holds the
+// figures.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "model/run.h"
+#include "prep/checker.h"
 #include "support/files.h"
 #include "support/runner.h"
 #include "support/sample_projects.h"
@@ -24,7 +25,26 @@ namespace {
 using namespace pna;
 
 std::string grid_text(int cases) {
-    return test::data_file_text(test::with_cases(test::grid_project(13, 14), cases));
+    return test::data_file_text(test::bench_grid_project(cases));
+}
+
+// The drawing benchmark keeps the grid its figures were measured on.
+std::string drawing_grid_text() {
+    return test::data_file_text(test::with_cases(test::grid_project(13, 14), 20));
+}
+
+// CPU seconds (user + system) of the children waited for so far.
+double children_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// The children's CPU time per iteration, in ms, as a counter.
+void count_child_cpu(benchmark::State& state, double cpu_before) {
+    state.counters["child_cpu_ms"] = benchmark::Counter((children_cpu_seconds() - cpu_before) * 1e3,
+                                                        benchmark::Counter::kAvgIterations);
 }
 
 // Runs the program once in `dir`; a run that fails stops the benchmark with
@@ -40,15 +60,28 @@ void BM_CommandLineRun(benchmark::State& state) {
     const int cases = static_cast<int>(state.range(0));
     test::TempDir dir;
     dir.write("PNA.DAT", grid_text(cases));
+    const double cpu = children_cpu_seconds();
     for (auto _ : state) {
         if (!run_once(state, dir, {"--yes", "PNA.DAT"})) break;
     }
+    count_child_cpu(state, cpu);
     std::error_code ec;
     state.counters["report_bytes"] =
         static_cast<double>(std::filesystem::file_size(dir / "出力結果.txt", ec));
     state.SetLabel("182 nodes, " + std::to_string(cases) + (cases == 1 ? " case" : " cases"));
 }
 BENCHMARK(BM_CommandLineRun)->Arg(20)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The program's start and end alone: what every run costs before it reads.
+void BM_CommandLineVersion(benchmark::State& state) {
+    test::TempDir dir;
+    const double cpu = children_cpu_seconds();
+    for (auto _ : state) {
+        if (!run_once(state, dir, {"--version"})) break;
+    }
+    count_child_cpu(state, cpu);
+}
+BENCHMARK(BM_CommandLineVersion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same 20-case run asking for the drawing (a network page per case), with
 // the side file of node positions already there (arg 1) or laid out anew
@@ -64,7 +97,7 @@ BENCHMARK(BM_CommandLineRun)->Arg(20)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 void BM_CommandLineDrawing(benchmark::State& state) {
     const bool keep_side_file = state.range(0) != 0;
     test::TempDir dir;
-    dir.write("PNA.DAT", grid_text(20));
+    dir.write("PNA.DAT", drawing_grid_text());
     for (auto _ : state) {
         if (!keep_side_file) {
             state.PauseTiming();
@@ -86,12 +119,19 @@ void BM_InProcessRun(benchmark::State& state) {
     test::TempDir dir;
     dir.write("PNA.DAT", grid_text(cases));
     for (auto _ : state) {
-        const RunEnd end = test::run_quietly(dir.path(), dir / "PNA.DAT");
+        // With the review of the data file, as both front ends run.
+        const RunEnd end = test::run_quietly(dir.path(), dir / "PNA.DAT", true, [](Run& run) {
+            run.review_entries = prep::review_data_file;
+            run.explain_read_error = prep::explain_read_error;
+        });
         if (end.reason != RunEnd::Reason::Normal) {
             state.SkipWithError(("the run did not end normally: " + end.diagnostic).c_str());
             break;
         }
     }
+    std::error_code ec;
+    state.counters["report_bytes"] =
+        static_cast<double>(std::filesystem::file_size(dir / "出力結果.txt", ec));
     state.SetLabel("182 nodes, " + std::to_string(cases) + (cases == 1 ? " case" : " cases"));
 }
 BENCHMARK(BM_InProcessRun)->Arg(20)->Arg(1)->Unit(benchmark::kMillisecond);

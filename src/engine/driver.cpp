@@ -37,7 +37,9 @@ void warn_before_cases(Run& run) {
 }
 
 // Values after the last section that the readers take are never read: a node
-// flow line added at the end, for instance, would lose its demand unseen.
+// flow line added at the end, for instance, would lose its demand unseen. The
+// first is warned of; the rest is read without a word when the review keeps
+// the fields, so that it sees them all.
 void warn_unread_tail(Run& run) {
     run.in.section = kAfterLastSection;
     while (!run.in.at_end()) {
@@ -45,8 +47,21 @@ void warn_unread_tail(Run& run) {
         if (f.empty()) continue;
         run.out.warn(run.in.place(run.in.line()) + ": 値 \"" + f +
                      "\" から後は、どのセクションにも読まれません。計算に入りません");
-        return;
+        break;
     }
+    if (!run.in.on_field) return;
+    const auto warning = std::move(run.in.on_warning);
+    run.in.on_warning = nullptr;
+    while (!run.in.at_end()) run.in.read_text();
+    run.in.on_warning = warning;
+}
+
+// The review of the data file takes the fields of the run's own read.
+void keep_fields(Run& run) {
+    run.fields_read.clear();
+    run.in.on_field = [&run](int line, const std::string& text) {
+        run.fields_read.push_back({line, text, run.in.section});
+    };
 }
 
 void run_steps(Run& run) {
@@ -63,6 +78,7 @@ void run_steps(Run& run) {
     else
         run.in.open(d.data_path);
     out.confirm_continue();
+    if (run.review_entries) keep_fields(run);
     d.start_time = run.clock();
     out.console().process_events();
     read_data_file(
@@ -78,10 +94,14 @@ void run_steps(Run& run) {
                  out.report_open();
              },
          .after_stage = nullptr});
+    run.fields_after_sections = run.fields_read.size();
     warn_unread_tail(run);
+    run.in.on_field = nullptr;
     run.in.section.clear();
-    if (run.review_entries)
+    if (run.review_entries) {
         for (const std::string& w : run.review_entries(run)) out.warn(w);
+        run.fields_read = {};
+    }
     if (run.calculate) {
         build_loop_incidence(run);
         warn_before_cases(run);

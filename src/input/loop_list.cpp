@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 
 #include "io/location.h"
 #include "model/data_layout.h"
@@ -103,30 +104,31 @@ void read_loop_list(Run& run) {
         ++p;
     }
 
-    // A section is supported by a pipe of the records in either direction.
+    // A section is supported by a pipe of the records in either direction:
+    // the successors 1 to the whole part of the leaving count, as the flow
+    // stages use them.
+    auto pipe_key = [](const std::string& a, const std::string& b) {
+        std::string key;
+        key.reserve(a.size() + b.size() + 1);
+        key.append(a).append(1, '\0').append(b);
+        return key;
+    };
+    std::unordered_set<std::string> pipes;
+    for (int i = 1; i <= nodes; ++i) {
+        const float count = d.network.link_out_count(i);
+        const int outs = count >= 1 ? static_cast<int>(std::floor(std::min(count, 3.0f))) : 0;
+        for (int j = 1; j <= outs; ++j) {
+            pipes.insert(pipe_key(d.loops.node_name(i), d.network.link_succ(i, j)));
+            pipes.insert(pipe_key(d.network.link_succ(i, j), d.loops.node_name(i)));
+        }
+    }
     int missing = 0;
     for (int l = 1; l <= d.loops.loop_count; ++l) {
         const int secs = d.loops.secs(l);
         for (int k = 1; k <= secs; ++k) {
             const std::string& from = d.loops.loop_from(l, k);
             const std::string& to = d.loops.loop_to(l, k);
-            bool found = false;
-            for (int i = 1; i <= nodes && !found; ++i) {
-                // Successors 1 to the whole part of the leaving count, as the
-                // flow stages use them.
-                const float count = d.network.link_out_count(i);
-                const int outs =
-                    count >= 1 ? static_cast<int>(std::floor(std::min(count, 3.0f))) : 0;
-                for (int j = 1; j <= outs; ++j) {
-                    const std::string& succ = d.network.link_succ(i, j);
-                    if ((d.loops.node_name(i) == from && succ == to) ||
-                        (succ == from && d.loops.node_name(i) == to)) {
-                        found = true;
-                        break;
-                    }
-                }
-            }
-            if (found) continue;
+            if (pipes.count(pipe_key(from, to)) != 0) continue;
             ++missing;
             if (d.control.check_flag == 1)
                 out.put_progress("      " + pad_right(6, from) + "  -     " + pad_right(6, to) +

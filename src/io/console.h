@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pna {
 
@@ -46,7 +47,12 @@ class ReportSink {
   public:
     virtual ~ReportSink() = default;
     virtual void line(const std::string& utf8) = 0;  // one report line
-    virtual void new_page() = 0;                     // page eject (printer only)
+    // One report line after `indent` blanks; a sink that keeps its lines in a
+    // buffer writes them there without a line of its own.
+    virtual void indented_line(size_t indent, std::string_view utf8) {
+        line(std::string(indent, ' ').append(utf8));
+    }
+    virtual void new_page() = 0;  // page eject (printer only)
     // Hands on the lines written so far (a sink may hold lines back until then).
     virtual void flush() {}
     virtual void close() = 0;  // end of the report

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pna {
 
@@ -21,6 +22,13 @@ namespace pna {
 class DataError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// One field as a reader read it: its line, its text and the section being read.
+struct FieldRecord {
+    int line;
+    std::string text;
+    std::string section;
 };
 
 class DataFile {

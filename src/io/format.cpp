@@ -13,6 +13,8 @@ namespace pna {
 
 namespace {
 
+thread_local FigureWatcher* figure_watcher = nullptr;
+
 // A decimal number as digits with the position of its decimal point: the value
 // is 0.d1d2d3... x 10^point (point digits stand before the decimal point).
 struct Decimal {
@@ -146,6 +148,7 @@ void check_finite(double value) {
 // The number under the mask, right-aligned in its field, appended to line.
 void append_number(std::string& line, const NumberMask& m, double value, bool single_precision) {
     check_finite(value);
+    if (figure_watcher) figure_watcher->figure(m, value, single_precision);
     if (!m.has_placeholders()) {
         append_fitted(line, m.width(), plain_text(value));
         return;
@@ -174,8 +177,15 @@ bool parse_number(std::string_view text, double& value) {
 
 }  // namespace
 
+FigureWatcher* watch_figures(FigureWatcher* watcher) {
+    FigureWatcher* before = figure_watcher;
+    figure_watcher = watcher;
+    return before;
+}
+
 size_t format_mask_into(char* out, const NumberMask& m, double value, bool single_precision) {
     check_finite(value);
+    if (figure_watcher) figure_watcher->figure(m, value, single_precision);
     if (!m.has_placeholders()) {
         const std::string plain = plain_text(value);
         std::memcpy(out, plain.data(), plain.size());
@@ -229,6 +239,12 @@ std::string fmt_right(std::string_view mask, std::string_view text) {
 std::string pad_right(int width, std::string_view text) {
     long long n = static_cast<long long>(width) - static_cast<long long>(display_width(text));
     return std::string(text) + blanks(n);
+}
+
+void append_padded(std::string& line, int width, std::string_view text) {
+    line.append(text);
+    const long long n = static_cast<long long>(width) - static_cast<long long>(display_width(text));
+    if (n > 0) line.append(static_cast<size_t>(n), ' ');
 }
 
 std::string pad_trim(int width, std::string_view text) {

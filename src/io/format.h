@@ -99,9 +99,22 @@ std::string format_mask(std::string_view mask, double value, bool single_precisi
 inline constexpr size_t kMaskedNumberRoom = 1024;
 size_t format_mask_into(char* out, const NumberMask& mask, double value, bool single_precision);
 
+// An observer of the figures formatted under a mask, for the benchmark that
+// replays a report's figures at the writer's floor; a run sets none.
+class FigureWatcher {
+  public:
+    virtual ~FigureWatcher() = default;
+    virtual void figure(const NumberMask& mask, double value, bool single_precision) = 0;
+};
+// Sets the observer of this thread (nullptr: none); returns the one before.
+FigureWatcher* watch_figures(FigureWatcher* watcher);
+
 // text followed by blanks up to width display columns (a full-width character
 // takes two); never cut.
 std::string pad_right(int width, std::string_view text);
+
+// pad_right appended to a line being built, with no string of its own.
+void append_padded(std::string& line, int width, std::string_view text);
 
 // The trimmed text right-aligned by blanks in front, in a width counted as two
 // columns per character of the trimmed text.

@@ -104,7 +104,8 @@ void OutputChannel::report_line(const std::string& text) {
 }
 
 void OutputChannel::report_tab_line(int16_t column, const std::string& text) {
-    report_line(blanks(column - 1) + text);
+    if (!sink_ || !report_opened_) throw std::runtime_error("報告書が開かれていません");
+    sink_->indented_line(column > 1 ? static_cast<size_t>(column - 1) : 0, text);
 }
 
 void OutputChannel::report_line_tab(const std::string& text, int16_t column,

@@ -40,6 +40,14 @@ void ReportFile::line(const std::string& utf8) {
     if (pending_.size() >= kBlockBytes) flush();
 }
 
+void ReportFile::indented_line(size_t indent, std::string_view utf8) {
+    if (fd_ < 0) fail(EBADF);
+    pending_.append(indent, ' ');
+    append_cp932(pending_, utf8);
+    pending_ += "\r\n";
+    if (pending_.size() >= kBlockBytes) flush();
+}
+
 void ReportFile::flush() {
     if (fd_ < 0) {
         if (!pending_.empty()) fail(EBADF);

@@ -25,6 +25,7 @@ class ReportFile : public ReportSink {
     ReportFile& operator=(const ReportFile&) = delete;
 
     void line(const std::string& utf8) override;
+    void indented_line(size_t indent, std::string_view utf8) override;
     void new_page() override {}
     void flush() override;
     void close() override;

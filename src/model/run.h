@@ -44,6 +44,11 @@ struct Run {
     // calculation (the front ends set it to the file check): every text it
     // returns is written as a warning, and the run goes on.
     std::function<std::vector<std::string>(const Run&)> review_entries;
+    // While a review is set, the fields the run's read met, in reading order,
+    // so that the review needs no read of its own; those from
+    // fields_after_sections on follow the last section.
+    std::vector<FieldRecord> fields_read;
+    size_t fields_after_sections = 0;
     // Optional explanation of an error met while reading: what the file check
     // finds at or before the line where reading stopped (empty: nothing).
     std::function<std::string(const Run&)> explain_read_error;

@@ -185,8 +185,9 @@ void write_node_table(Run& run) {
     for (int n = 1; n <= nodes; ++n) {
         if (d.report.report_rows == 0) write_table_heading(run, true);
         if (const auto r = node_row(d, first, n)) {
-            std::string line = pad_right(5, r->name);
+            std::string line;
             line.reserve(64);
+            append_padded(line, 5, r->name);
             line.append(3, ' ');
             append_right(line, kHead, r->grade);
             line.append(3, ' ');
@@ -209,10 +210,11 @@ void write_pipe_table(Run& run) {
     for (int s = 1; s <= sections; ++s) {
         if (d.report.report_rows == 0) write_table_heading(run, false);
         if (const auto r = pipe_row(d, first, s)) {
-            std::string line = pad_right(6, d.loops.loop_from(r->i, r->j));
+            std::string line;
             line.reserve(112);
+            append_padded(line, 6, d.loops.loop_from(r->i, r->j));
             line.append(3, ' ');
-            line += pad_right(6, d.loops.loop_to(r->i, r->j));
+            append_padded(line, 6, d.loops.loop_to(r->i, r->j));
             line.append(3, ' ');
             append_right(line, kDiameter, r->diameter);
             line.append(3, ' ');

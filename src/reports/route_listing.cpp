@@ -97,11 +97,11 @@ std::string pipe_line(const Tables& d, const Layout& lay, int i, int j) {
     const int gap = lay.typed ? 1 : 2;
     std::string line(lay.typed ? 2 : 1, ' ');
     line.reserve(128);
-    line += pad_right(5, d.loops.loop_from(i, j));
-    line += pad_right(5, d.loops.loop_to(i, j));
+    append_padded(line, 5, d.loops.loop_from(i, j));
+    append_padded(line, 5, d.loops.loop_to(i, j));
     line.append(2, ' ');
     if (lay.typed) {
-        line += pad_right(5, d.loops.loop_type_name(i, j));
+        append_padded(line, 5, d.loops.loop_type_name(i, j));
         line += ' ';
     }
     const NumberMask& size =

@@ -99,35 +99,6 @@ void set_up_loop_flows(Run& run) {
 
 namespace {
 
-// The balancing's view of one loop section: what stays fixed during one
-// balancing (the formula and its coefficient) and the entries it shares.
-struct Section {
-    int l = 0;
-    int k = 0;
-    int owner_l = 0;  // first entry in an earlier loop, 0 when this entry owns the section
-    int owner_k = 0;
-    int later_l = 0;  // first entry in a later loop, 0 when none
-    bool weston = false;
-    double hw_coef = 0;   // Hazen-Williams resistance
-    double len = 0;       // m
-    double area = 0;      // flow area (Weston)
-    double weston_a = 0;  // Weston's diameter term
-    double len_over_d = 0;
-    // The section's entries in the loop tables, which keep their bounds for
-    // the whole balancing.
-    double* q = nullptr;
-    double* h = nullptr;
-    float* v = nullptr;
-    const double* owner_q = nullptr;
-    const double* owner_h = nullptr;
-};
-
-struct Work {
-    std::vector<float> closure;     // loop_closure
-    std::vector<float> h_total;     // sec_h_running at the last position of each loop
-    std::vector<float> correction;  // loop_flow_correction
-};
-
 // Solves a x = b in place (a: n x n, row by row; b becomes x) by elimination
 // with partial pivoting. False when a pivot is zero or not finite.
 bool solve_dense(std::vector<double>& a, std::vector<double>& b, size_t n) {
@@ -156,176 +127,306 @@ bool solve_dense(std::vector<double>& a, std::vector<double>& b, size_t n) {
     return true;
 }
 
-}  // namespace
+constexpr size_t kNone = static_cast<size_t>(-1);
 
-// balance_loops: Hardy-Cross balancing of every loop of the list.
-void balance_loops(Run& run) {
-    Tables& d = run.tables;
-    const int L = d.loops.loop_count;
-    const int S = d.loops.max_secs();
+// The Hardy-Cross balancing of one case over flat arrays: every loop section
+// of every loop, in loop and position order, is one index into arrays of its
+// constants (owning entry, later loop, formula and coefficients) and of its
+// flow, loss and velocity; each loop is a range of those indices. The arrays
+// are laid out once from the loop tables, the passes touch nothing else, and
+// the results go back to the tables at the end.
+class LoopBalancing {
+  public:
+    explicit LoopBalancing(Run& run)
+        : run_(run),
+          d_(run.tables),
+          loops_(static_cast<size_t>(run.tables.loops.loop_count)),
+          pass_bound_(run.balancing_pass_bound > 0 ? run.balancing_pass_bound
+                                                   : kMaxBalancingPasses) {}
 
-    // Sections of every loop in loop and position order, with their shared
-    // entries and coefficients, computed once for this balancing.
-    const NetworkIndex& links = d.loops.index;
-    std::vector<std::vector<Section>> loops(static_cast<size_t>(L) + 1);
-    for (int l = 1; l <= L; ++l) {
-        const int cnt = d.loops.secs(l);
-        auto& secs = loops[static_cast<size_t>(l)];
-        secs.resize(static_cast<size_t>(cnt));
-        for (int k = 1; k <= cnt; ++k) {
-            Section& s = secs[static_cast<size_t>(k - 1)];
-            s.l = l;
-            s.k = k;
-            s.owner_l = links.owner(l, k).loop;
-            s.owner_k = links.owner(l, k).pos;
-            s.later_l = links.later(l, k).loop;
-            s.q = &d.case_state.loop_flow(l, k);
-            s.h = &d.case_state.loop_head_loss(l, k);
-            s.v = &d.case_state.sec_velocity(l, k);
-            if (s.owner_l != 0) {
-                s.owner_q = &d.case_state.loop_flow(s.owner_l, s.owner_k);
-                s.owner_h = &d.case_state.loop_head_loss(s.owner_l, s.owner_k);
-                continue;
+    void balance() {
+        lay_out();
+        try {
+            balance_each_loop();
+        } catch (...) {
+            write_back();
+            throw;
+        }
+        write_back();
+    }
+
+  private:
+    Run& run_;
+    Tables& d_;
+    const size_t loops_;  // loops and open routes, numbered from 1
+    const int pass_bound_;
+    int passes_ = 0;
+    // per loop, from 1
+    std::vector<size_t> first_;  // its first section; first_[l + 1] ends it
+    std::vector<char> closed_;   // a closed loop (not an open route)
+    std::vector<float> closure_, h_total_, correction_;
+    // per section
+    std::vector<int> loop_of_, pos_of_;  // the entry in the loop tables
+    std::vector<size_t> owner_;          // first entry in an earlier loop, kNone when it owns
+    std::vector<size_t> later_;          // first later loop sharing it, 0 when none
+    std::vector<char> weston_;           // Weston's formula (small pipe), else Hazen-Williams
+    std::vector<double> hw_coef_;        // Hazen-Williams resistance
+    std::vector<double> len_;            // m
+    std::vector<double> area_;           // flow area (Weston)
+    std::vector<double> weston_a_;       // Weston's diameter term
+    std::vector<double> len_over_d_;     // (Weston)
+    std::vector<double> q_, h_;          // loop_flow, loop_head_loss
+    std::vector<float> v_;               // sec_velocity
+
+    size_t begin(size_t l) const { return first_[l]; }
+    size_t end(size_t l) const { return first_[l + 1]; }
+    bool empty(size_t l) const { return first_[l] == first_[l + 1]; }
+    Location place(size_t s) const { return section_at(d_, loop_of_[s], pos_of_[s]); }
+
+    // The sections of every loop with their shared entries and coefficients.
+    void lay_out() {
+        const NetworkIndex& links = d_.loops.index;
+        CaseState& cs = d_.case_state;
+        first_.assign(loops_ + 2, 0);
+        std::vector<size_t> at(loops_ + 1, 0);  // first section of each loop, for owners
+        for (size_t l = 1; l <= loops_; ++l) {
+            const int li = static_cast<int>(l);
+            first_[l] = q_.size();
+            at[l] = q_.size();
+            const int cnt = d_.loops.secs(li);
+            for (int k = 1; k <= cnt; ++k) {
+                const auto& own = links.owner(li, k);
+                loop_of_.push_back(li);
+                pos_of_.push_back(k);
+                owner_.push_back(own.loop != 0 ? at[static_cast<size_t>(own.loop)] +
+                                                     static_cast<size_t>(own.pos - 1)
+                                               : kNone);
+                later_.push_back(static_cast<size_t>(links.later(li, k).loop));
+                q_.push_back(cs.loop_flow(li, k));
+                h_.push_back(cs.loop_head_loss(li, k));
+                v_.push_back(cs.sec_velocity(li, k));
+                weston_.push_back(0);
+                hw_coef_.push_back(0);
+                len_.push_back(0);
+                area_.push_back(0);
+                weston_a_.push_back(0);
+                len_over_d_.push_back(0);
+                if (own.loop == 0) set_formula(li, k);
             }
-            const float D = d.loops.loop_diam(l, k);
-            const float C = d.case_state.loop_c(l, k);
-            const double dd = D;
-            // A loop section that no pipe of the network records joins (already
-            // reported by the entry check) has no diameter to compute with.
-            if (d.loops.loop_sec_no(l, k) == 0 && !(D > 0))
-                throw LocatedError(section_at(d, l, k),
-                                   " を結ぶ管路が管網データにないため、損失水頭を計算できません");
-            s.len = d.loops.loop_length(l, k);
-            s.weston = is_small_water_pipe(d.control.project_kind, D);
-            if (s.weston) {
-                s.area = pipe_area(dd);
-                s.weston_a = weston_diameter_term(dd);
-                s.len_over_d = s.len / dd;
-                if (!(D > 0) || !std::isfinite(s.len_over_d))
-                    throw LocatedError(
-                        section_at(d, l, k),
-                        " の管径が " + plain_text(D) + " m のため、損失水頭を計算できません");
-            } else {
-                s.hw_coef = hazen_williams_resistance(C, dd);
-                if (!std::isfinite(s.hw_coef))
-                    throw LocatedError(section_at(d, l, k), " の管径 " + plain_text(D) +
-                                                                " m、C 値 " + plain_text(C) +
-                                                                " では損失水頭を計算できません");
-            }
+        }
+        first_[loops_ + 1] = q_.size();
+        closed_.assign(loops_ + 1, 0);
+        for (size_t l = 1; l <= loops_; ++l)
+            closed_[l] = d_.loops.open_route(static_cast<int>(l)) == 0;
+        closure_.assign(loops_ + 1, 10.0f);
+        h_total_.assign(loops_ + 1, 0.0f);
+        correction_.assign(loops_ + 1, 0.0f);
+    }
+
+    // The formula and coefficients of the section just laid out, which owns
+    // its pipe.
+    void set_formula(int l, int k) {
+        const size_t s = q_.size() - 1;
+        const float D = d_.loops.loop_diam(l, k);
+        const float C = d_.case_state.loop_c(l, k);
+        const double dd = D;
+        // A loop section that no pipe of the network records joins (already
+        // reported by the entry check) has no diameter to compute with.
+        if (d_.loops.loop_sec_no(l, k) == 0 && !(D > 0))
+            throw LocatedError(section_at(d_, l, k),
+                               " を結ぶ管路が管網データにないため、損失水頭を計算できません");
+        len_[s] = d_.loops.loop_length(l, k);
+        weston_[s] = is_small_water_pipe(d_.control.project_kind, D);
+        if (weston_[s]) {
+            area_[s] = pipe_area(dd);
+            weston_a_[s] = weston_diameter_term(dd);
+            len_over_d_[s] = len_[s] / dd;
+            if (!(D > 0) || !std::isfinite(len_over_d_[s]))
+                throw LocatedError(section_at(d_, l, k), " の管径が " + plain_text(D) +
+                                                             " m のため、損失水頭を計算できません");
+        } else {
+            hw_coef_[s] = hazen_williams_resistance(C, dd);
+            if (!std::isfinite(hw_coef_[s]))
+                throw LocatedError(section_at(d_, l, k), " の管径 " + plain_text(D) + " m、C 値 " +
+                                                             plain_text(C) +
+                                                             " では損失水頭を計算できません");
         }
     }
 
-    // Work data.
-    Work w;
-    w.closure.assign(static_cast<size_t>(L) + 1, 10.0f);
-    w.h_total.assign(static_cast<size_t>(L) + 1, 0.0f);
-    w.correction.assign(static_cast<size_t>(L) + 1, 0.0f);
-    std::vector<float> h_running(static_cast<size_t>(S) + 1);
-    std::vector<char> closed_loop(static_cast<size_t>(L) + 1);
-    for (int l = 1; l <= L; ++l) closed_loop[static_cast<size_t>(l)] = d.loops.open_route(l) == 0;
+    // The results go back to the loop tables.
+    void write_back() {
+        CaseState& cs = d_.case_state;
+        for (size_t s = 0; s < q_.size(); ++s) {
+            cs.loop_flow(loop_of_[s], pos_of_[s]) = q_[s];
+            cs.loop_head_loss(loop_of_[s], pos_of_[s]) = h_[s];
+            cs.sec_velocity(loop_of_[s], pos_of_[s]) = v_[s];
+        }
+    }
 
-    auto head_loss = [&](Section& s) {
-        const double q = *s.q;
+    // Signed head loss of an owned section at its current flow.
+    double head_loss(size_t s) {
+        const double q = q_[s];
         const double aq = std::fabs(q);
         double h;
-        if (s.weston) {
-            const float v = static_cast<float>(aq / s.area);
-            *s.v = v;
-            h = weston_head_loss(s.weston_a, s.len_over_d, v);
+        if (weston_[s]) {
+            const float v = static_cast<float>(aq / area_[s]);
+            v_[s] = v;
+            h = weston_head_loss(weston_a_[s], len_over_d_[s], v);
         } else {
-            h = hazen_williams_gradient(s.hw_coef, aq) * s.len;
+            h = hazen_williams_gradient(hw_coef_[s], aq) * len_[s];
         }
         // The loss is kept as a 32-bit float: beyond its range it could not be
         // stored, let alone printed.
         if (!std::isfinite(h) || std::fabs(h) > std::numeric_limits<float>::max())
-            throw LocatedError(section_at(d, s.l, s.k),
-                               " の損失水頭が計算できません (流量 " + plain_text(q * 1000.0) +
-                                   " L/s)。節点の流量と口径を確かめてください" +
-                                   largest_given_flow(d));
+            throw LocatedError(
+                place(s), " の損失水頭が計算できません (流量 " + plain_text(q * 1000.0) +
+                              " L/s)。節点の流量と口径を確かめてください" + largest_given_flow(d_));
         return q < 0 ? -h : h;
-    };
+    }
 
     // Head losses and closure errors of every loop with the current flows,
     // written to the progress list when it asks for them.
-    auto measure = [&](bool print) {
-        for (int l = 1; l <= L; ++l) {
-            auto& secs = loops[static_cast<size_t>(l)];
-            for (Section& s : secs) {
-                if (s.owner_l != 0) {
-                    *s.h = -*s.owner_h;
-                    *s.q = -*s.owner_q;
+    void measure(bool print) {
+        const bool show = print && d_.control.progress_detail != 0;
+        for (size_t l = 1; l <= loops_; ++l) {
+            float running = 0;  // sec_h_running
+            for (size_t s = begin(l), e = end(l); s < e; ++s) {
+                const size_t o = owner_[s];
+                if (o != kNone) {
+                    h_[s] = -h_[o];
+                    q_[s] = -q_[o];
                 } else {
-                    *s.h = head_loss(s);
+                    h_[s] = head_loss(s);
                 }
-                h_running[static_cast<size_t>(s.k)] =
-                    static_cast<float>(*s.h + h_running[static_cast<size_t>(s.k - 1)]);
+                running = static_cast<float>(h_[s] + running);
             }
-            if (!secs.empty()) {
-                const float last = h_running[secs.size()];
-                w.closure[static_cast<size_t>(l)] =
-                    closed_loop[static_cast<size_t>(l)] ? std::fabs(last) : 9e-5f;
-                w.h_total[static_cast<size_t>(l)] = last;
+            if (!empty(l)) {
+                closure_[l] = closed_[l] ? std::fabs(running) : 9e-5f;
+                h_total_[l] = running;
             }
-            if (print && d.control.progress_detail != 0)
-                run.out.put_progress("修正回数  = " + plain_text(d.case_state.correction_count) +
-                                     "  管網番号 = " + plain_text(d.loops.loop_id(l)) +
-                                     "  計算精度  (Σh) = ｜" +
-                                     plain_text(w.closure[static_cast<size_t>(l)]) + "｜");
+            if (show) show_closure(l);
         }
-    };
+    }
 
-    const int pass_bound =
-        run.balancing_pass_bound > 0 ? run.balancing_pass_bound : kMaxBalancingPasses;
-    auto newton_failure = [&]() {
-        return "。ニュートン法でも閉合誤差が計算精度 " + plain_text(d.control.closure_tol) +
-               " m 以下になりません";
-    };
-    int passes = 0;
-    auto pass = [&]() {
-        d.case_state.correction_count += 1;
-        ++passes;
-        measure(true);
-        // Corrections.
-        for (int l = 1; l <= L; ++l) {
-            const bool closed = closed_loop[static_cast<size_t>(l)];
-            const float h_total = w.h_total[static_cast<size_t>(l)];
+    void show_closure(size_t l) {
+        run_.out.put_progress("修正回数  = " + plain_text(d_.case_state.correction_count) +
+                              "  管網番号 = " + plain_text(d_.loops.loop_id(static_cast<int>(l))) +
+                              "  計算精度  (Σh) = ｜" + plain_text(closure_[l]) + "｜");
+    }
+
+    // The correction of every closed loop from its losses.
+    void find_corrections() {
+        for (size_t l = 1; l <= loops_; ++l) {
+            const bool closed = closed_[l];
             float running = 0;  // sec_h_over_q_running
-            for (Section& s : loops[static_cast<size_t>(l)]) {
-                double& q = *s.q;
+            for (size_t s = begin(l), e = end(l); s < e; ++s) {
+                double& q = q_[s];
                 if (q == 0) q = 1e-15;
                 if (closed) {
-                    const float ratio = static_cast<float>(*s.h / q / 1000.0);
+                    const float ratio = static_cast<float>(h_[s] / q / 1000.0);
                     running = static_cast<float>(static_cast<double>(ratio) + running);
                 }
             }
-            if (closed) {
-                const float sum = running == 0 ? 1e-15f : running;  // loop_sum_h_over_q
-                const float corr =
-                    static_cast<float>(-1.0 * h_total / (kHazenWilliamsExponent * sum) / 1000.0);
-                if (!std::isfinite(corr))
-                    throw LocatedError(
-                        Location::of_loop(l),
-                        " の流量補正量が計算できません (Σh = " + plain_text(h_total) + ")");
-                w.correction[static_cast<size_t>(l)] = corr;
-            }
+            if (!closed) continue;
+            const float sum = running == 0 ? 1e-15f : running;  // loop_sum_h_over_q
+            const float corr =
+                static_cast<float>(-1.0 * h_total_[l] / (kHazenWilliamsExponent * sum) / 1000.0);
+            if (!std::isfinite(corr))
+                throw LocatedError(
+                    Location::of_loop(static_cast<int>(l)),
+                    " の流量補正量が計算できません (Σh = " + plain_text(h_total_[l]) + ")");
+            correction_[l] = corr;
         }
-        // Flow update of the closed loops.
-        for (int l = 1; l <= L; ++l) {
-            if (!closed_loop[static_cast<size_t>(l)]) continue;
-            const double corr = w.correction[static_cast<size_t>(l)];
-            for (Section& s : loops[static_cast<size_t>(l)]) {
-                double& q = *s.q;
-                if (s.owner_l != 0) {
-                    q = -*s.owner_q;
-                } else if (s.later_l != 0) {
-                    q = q + corr -
-                        static_cast<double>(w.correction[static_cast<size_t>(s.later_l)]);
-                } else {
+    }
+
+    // The flows of the closed loops moved by their corrections.
+    void correct_flows() {
+        for (size_t l = 1; l <= loops_; ++l) {
+            if (!closed_[l]) continue;
+            const double corr = correction_[l];
+            for (size_t s = begin(l), e = end(l); s < e; ++s) {
+                double& q = q_[s];
+                if (owner_[s] != kNone)
+                    q = -q_[owner_[s]];
+                else if (later_[s] != 0)
+                    q = q + corr - static_cast<double>(correction_[later_[s]]);
+                else
                     q = q + corr;
-                }
             }
         }
-    };
+    }
+
+    void pass() {
+        d_.case_state.correction_count += 1;
+        ++passes_;
+        measure(true);
+        find_corrections();
+        correct_flows();
+    }
+
+    // Each loop in turn, until its closure error is within the tolerance;
+    // then on, until one pass finds every closed loop within it.
+    void balance_each_loop() {
+        const float tol = d_.control.closure_tol;
+        for (size_t i = 1; i <= loops_; ++i) {
+            while (closure_[i] > tol) {
+                // A loop without sections keeps its starting closure error.
+                if (empty(i))
+                    throw LocatedError(Location::of_loop(static_cast<int>(i)),
+                                       " に区間がないため、閉合誤差 " + plain_text(closure_[i]) +
+                                           " m が計算精度 " + plain_text(tol) +
+                                           " m 以下になりません");
+                if (!closed_[i] && closure_[i] == 9e-5f) throw open_route_failure(i);
+                if (passes_ >= pass_bound_) {
+                    finish_by_newton(i);
+                    return;
+                }
+                pass();
+            }
+        }
+        // The test above never looks back at a loop once it has moved on, and
+        // a later loop's corrections change the flows of the loops it shares
+        // pipes with.
+        for (size_t l = open_loop_left(); l != 0; l = open_loop_left()) {
+            if (passes_ >= pass_bound_) {
+                finish_by_newton(l);
+                return;
+            }
+            pass();
+        }
+    }
+
+    size_t open_loop_left() const {
+        for (size_t l = 1; l <= loops_; ++l)
+            if (closed_[l] && closure_[l] > d_.control.closure_tol) return l;
+        return 0;
+    }
+
+    LocatedError open_route_failure(size_t l) const {
+        return LocatedError(Location::of_loop(static_cast<int>(l)),
+                            " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
+                                plain_text(d_.control.closure_tol) + " m 以下になりません");
+    }
+
+    std::string bound_failure(size_t l) const {
+        return describe(Location::of_loop(static_cast<int>(l))) + " が " +
+               std::to_string(pass_bound_) + " 回の修正で収束しません (閉合誤差 " +
+               plain_text(closure_[l]) + " m)";
+    }
+
+    std::string newton_failure() const {
+        return "。ニュートン法でも閉合誤差が計算精度 " + plain_text(d_.control.closure_tol) +
+               " m 以下になりません";
+    }
+
+    // d h / d q of an owned section (Hazen-Williams or Weston), never zero: a
+    // flow at rest counts as 1e-9 m3/s.
+    double slope(size_t s) const {
+        const double aq = std::max(std::fabs(q_[s]), 1e-9);
+        if (weston_[s])
+            return weston_head_loss_slope(weston_a_[s], len_over_d_[s], area_[s], aq / area_[s]);
+        return hazen_williams_gradient_slope(hw_coef_[s], aq) * len_[s];
+    }
 
     // The same loop equations by Newton's method, from the flows the
     // corrections left, when the corrections cannot close the loops within
@@ -336,154 +437,114 @@ void balance_loops(Run& run) {
     // owner. Each step is halved while it does not lower the sum of the
     // squared loop sums; the method ends when one measurement finds every
     // closed loop within the tolerance, as the corrections do.
-    auto bound_failure = [&](int l) {
-        return describe(Location::of_loop(l)) + " が " + std::to_string(pass_bound) +
-               " 回の修正で収束しません (閉合誤差 " +
-               plain_text(w.closure[static_cast<size_t>(l)]) + " m)";
+    void finish_by_newton(size_t stuck);
+    struct Moved {
+        size_t s;
+        int a;  // unknown of the owning loop
+        int b;  // unknown of the later closed loop sharing it, -1 when none
     };
-    auto finish_by_newton = [&](int stuck) {
-        const std::string failure = bound_failure(stuck);
-        std::vector<int> unknown(static_cast<size_t>(L) + 1, -1);
-        std::vector<int> closed_ids;
-        for (int l = 1; l <= L; ++l) {
-            const bool empty = loops[static_cast<size_t>(l)].empty();
-            if (closed_loop[static_cast<size_t>(l)]) {
-                if (empty) throw std::runtime_error(failure);
-                unknown[static_cast<size_t>(l)] = static_cast<int>(closed_ids.size());
-                closed_ids.push_back(l);
-            } else if (!empty && 9e-5f > d.control.closure_tol) {
-                throw LocatedError(Location::of_loop(l),
-                                   " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
-                                       plain_text(d.control.closure_tol) + " m 以下になりません");
-            }
-        }
-        const size_t n = closed_ids.size();
-        // The sections the unknowns move, with the unknowns of their two loops.
-        struct Moved {
-            Section* s;
-            int a;  // unknown of the owning loop
-            int b;  // unknown of the later closed loop sharing it, -1 when none
-        };
-        std::vector<Moved> moved;
-        for (int l : closed_ids)
-            for (Section& s : loops[static_cast<size_t>(l)])
-                if (s.owner_l == 0)
-                    moved.push_back(
-                        {&s, unknown[static_cast<size_t>(l)],
-                         s.later_l != 0 ? unknown[static_cast<size_t>(s.later_l)] : -1});
-        // d h / d q of an owned section (Hazen-Williams or Weston), never
-        // zero: a flow at rest counts as 1e-9 m3/s.
-        auto slope = [](const Section& s) {
-            const double aq = std::max(std::fabs(*s.q), 1e-9);
-            if (s.weston)
-                return weston_head_loss_slope(s.weston_a, s.len_over_d, s.area, aq / s.area);
-            return hazen_williams_gradient_slope(s.hw_coef, aq) * s.len;
-        };
-        auto sums = [&]() {
-            std::vector<double> r(n);
-            double norm = 0;
-            for (size_t i = 0; i < n; ++i) {
-                for (const Section& s : loops[static_cast<size_t>(closed_ids[i])]) r[i] += *s.h;
-                norm += r[i] * r[i];
-            }
-            return std::make_pair(r, norm);
-        };
-        auto all_within = [&]() {
-            for (int l : closed_ids)
-                if (w.closure[static_cast<size_t>(l)] > d.control.closure_tol) return false;
-            return true;
-        };
-        run.out.put_progress("   管網計算: " + std::to_string(pass_bound) +
-                             " 回の修正で閉合しないため、同じ閉合方程式をニュートン法で解きます");
-        measure(false);
-        std::vector<double> jac(n * n), base(moved.size());
-        int steps = 0;
-        for (; !all_within(); ++steps) {
-            if (steps >= kMaxNewtonSteps) throw std::runtime_error(failure + newton_failure());
-            auto [r, norm] = sums();
-            std::fill(jac.begin(), jac.end(), 0.0);
-            for (int l : closed_ids) {
-                const size_t row = static_cast<size_t>(unknown[static_cast<size_t>(l)]);
-                for (const Section& e : loops[static_cast<size_t>(l)]) {
-                    const Section& o = e.owner_l == 0 ? e
-                                                      : loops[static_cast<size_t>(e.owner_l)]
-                                                             [static_cast<size_t>(e.owner_k - 1)];
-                    if (!closed_loop[static_cast<size_t>(o.l)]) continue;
-                    const double g = (e.owner_l == 0 ? 1.0 : -1.0) * slope(o);
-                    jac[row * n + static_cast<size_t>(unknown[static_cast<size_t>(o.l)])] += g;
-                    const int b = o.later_l != 0 ? unknown[static_cast<size_t>(o.later_l)] : -1;
-                    if (b >= 0) jac[row * n + static_cast<size_t>(b)] -= g;
-                }
-            }
-            std::vector<double> x = r;
-            for (double& v : x) v = -v;
-            if (!solve_dense(jac, x, n)) throw std::runtime_error(failure + newton_failure());
-            for (size_t i = 0; i < moved.size(); ++i) base[i] = *moved[i].s->q;
-            double step = 1;
-            for (;;) {
-                for (size_t i = 0; i < moved.size(); ++i) {
-                    const Moved& m = moved[i];
-                    const double dx =
-                        x[static_cast<size_t>(m.a)] - (m.b >= 0 ? x[static_cast<size_t>(m.b)] : 0);
-                    *m.s->q = base[i] + step * dx;
-                }
-                measure(false);
-                if (sums().second < norm) break;
-                step /= 2;
-                if (step < 1e-9) throw std::runtime_error(failure + newton_failure());
-            }
-            d.case_state.correction_count += 1;
-            measure(true);
-        }
-        run.out.put_progress("   管網計算: ニュートン法の " + std::to_string(steps) +
-                             " 回の反復で全閉合管網の閉合誤差が計算精度 " +
-                             plain_text(d.control.closure_tol) + " m 以下になりました");
-        if (d.final_pass == 1)
-            d.case_state.case_note = "   ハーディ・クロス法が " + std::to_string(pass_bound) +
-                                     " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
-                                     std::to_string(steps) + " 回) で求めました";
-    };
+    double squared_sums(const std::vector<size_t>& closed_ids, std::vector<double>& r) const;
+    void fill_jacobian(const std::vector<size_t>& closed_ids, const std::vector<int>& unknown,
+                       std::vector<double>& jac) const;
+    bool all_within(const std::vector<size_t>& closed_ids) const {
+        for (size_t l : closed_ids)
+            if (closure_[l] > d_.control.closure_tol) return false;
+        return true;
+    }
+};
 
-    // Each loop in turn, until its closure error is within the tolerance.
-    for (int i = 1; i <= L; ++i) {
-        while (w.closure[static_cast<size_t>(i)] > d.control.closure_tol) {
-            // A loop without sections keeps its starting closure error.
-            if (loops[static_cast<size_t>(i)].empty())
-                throw LocatedError(Location::of_loop(i),
-                                   " に区間がないため、閉合誤差 " +
-                                       plain_text(w.closure[static_cast<size_t>(i)]) +
-                                       " m が計算精度 " + plain_text(d.control.closure_tol) +
-                                       " m 以下になりません");
-            if (d.loops.open_route(i) != 0 && w.closure[static_cast<size_t>(i)] == 9e-5f)
-                throw LocatedError(Location::of_loop(i),
-                                   " は開いた経路で、その閉合誤差 9E-05 m は計算精度 " +
-                                       plain_text(d.control.closure_tol) + " m 以下になりません");
-            if (passes >= pass_bound) {
-                finish_by_newton(i);
-                return;
-            }
-            pass();
+// The loop sums of the closed loops into r; returns the sum of their squares.
+double LoopBalancing::squared_sums(const std::vector<size_t>& closed_ids,
+                                   std::vector<double>& r) const {
+    double norm = 0;
+    r.assign(closed_ids.size(), 0.0);
+    for (size_t i = 0; i < closed_ids.size(); ++i) {
+        for (size_t s = begin(closed_ids[i]), e = end(closed_ids[i]); s < e; ++s) r[i] += h_[s];
+        norm += r[i] * r[i];
+    }
+    return norm;
+}
+
+void LoopBalancing::fill_jacobian(const std::vector<size_t>& closed_ids,
+                                  const std::vector<int>& unknown, std::vector<double>& jac) const {
+    const size_t n = closed_ids.size();
+    std::fill(jac.begin(), jac.end(), 0.0);
+    for (size_t l : closed_ids) {
+        const size_t row = static_cast<size_t>(unknown[l]);
+        for (size_t e = begin(l), stop = end(l); e < stop; ++e) {
+            const size_t o = owner_[e] == kNone ? e : owner_[e];
+            const size_t ol = static_cast<size_t>(loop_of_[o]);
+            if (!closed_[ol]) continue;
+            const double g = (owner_[e] == kNone ? 1.0 : -1.0) * slope(o);
+            jac[row * n + static_cast<size_t>(unknown[ol])] += g;
+            const int b = later_[o] != 0 ? unknown[later_[o]] : -1;
+            if (b >= 0) jac[row * n + static_cast<size_t>(b)] -= g;
         }
     }
+}
 
-    // The test above never looks back at a loop once it has moved on, and a
-    // later loop's corrections change the flows of the loops it shares pipes
-    // with: go on passing until one pass finds every closed loop within the
-    // tolerance.
-    auto open_loop_left = [&]() {
-        for (int l = 1; l <= L; ++l)
-            if (closed_loop[static_cast<size_t>(l)] &&
-                w.closure[static_cast<size_t>(l)] > d.control.closure_tol)
-                return l;
-        return 0;
-    };
-    for (int l = open_loop_left(); l != 0; l = open_loop_left()) {
-        if (passes >= pass_bound) {
-            finish_by_newton(l);
-            return;
+void LoopBalancing::finish_by_newton(size_t stuck) {
+    const std::string failure = bound_failure(stuck);
+    std::vector<int> unknown(loops_ + 1, -1);
+    std::vector<size_t> closed_ids;
+    for (size_t l = 1; l <= loops_; ++l) {
+        if (closed_[l]) {
+            if (empty(l)) throw std::runtime_error(failure);
+            unknown[l] = static_cast<int>(closed_ids.size());
+            closed_ids.push_back(l);
+        } else if (!empty(l) && 9e-5f > d_.control.closure_tol) {
+            throw open_route_failure(l);
         }
-        pass();
     }
+    const size_t n = closed_ids.size();
+    // The sections the unknowns move, with the unknowns of their two loops.
+    std::vector<Moved> moved;
+    for (size_t l : closed_ids)
+        for (size_t s = begin(l), e = end(l); s < e; ++s)
+            if (owner_[s] == kNone)
+                moved.push_back({s, unknown[l], later_[s] != 0 ? unknown[later_[s]] : -1});
+    run_.out.put_progress("   管網計算: " + std::to_string(pass_bound_) +
+                          " 回の修正で閉合しないため、同じ閉合方程式をニュートン法で解きます");
+    measure(false);
+    std::vector<double> jac(n * n), base(moved.size()), r, trial;
+    int steps = 0;
+    for (; !all_within(closed_ids); ++steps) {
+        if (steps >= kMaxNewtonSteps) throw std::runtime_error(failure + newton_failure());
+        const double norm = squared_sums(closed_ids, r);
+        fill_jacobian(closed_ids, unknown, jac);
+        std::vector<double> x = r;
+        for (double& v : x) v = -v;
+        if (!solve_dense(jac, x, n)) throw std::runtime_error(failure + newton_failure());
+        for (size_t i = 0; i < moved.size(); ++i) base[i] = q_[moved[i].s];
+        double step = 1;
+        for (;;) {
+            for (size_t i = 0; i < moved.size(); ++i) {
+                const Moved& m = moved[i];
+                const double dx =
+                    x[static_cast<size_t>(m.a)] - (m.b >= 0 ? x[static_cast<size_t>(m.b)] : 0);
+                q_[m.s] = base[i] + step * dx;
+            }
+            measure(false);
+            if (squared_sums(closed_ids, trial) < norm) break;
+            step /= 2;
+            if (step < 1e-9) throw std::runtime_error(failure + newton_failure());
+        }
+        d_.case_state.correction_count += 1;
+        measure(true);
+    }
+    run_.out.put_progress("   管網計算: ニュートン法の " + std::to_string(steps) +
+                          " 回の反復で全閉合管網の閉合誤差が計算精度 " +
+                          plain_text(d_.control.closure_tol) + " m 以下になりました");
+    if (d_.final_pass == 1)
+        d_.case_state.case_note = "   ハーディ・クロス法が " + std::to_string(pass_bound_) +
+                                  " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
+                                  std::to_string(steps) + " 回) で求めました";
+}
+
+}  // namespace
+
+void balance_loops(Run& run) {
+    LoopBalancing(run).balance();
 }
 
 }  // namespace pna

@@ -11,6 +11,7 @@
 
 #include "support/files.h"
 #include "support/four_node_file.h"
+#include "support/golden.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -187,6 +188,66 @@ TEST(BeginnerMistakes, AReplacedValueIsInTheReportAndStrictSaysSo) {
     EXPECT_EQ(run_cli_in(dir.path(), {"--yes", "--strict", "PNA.DAT"}).status, 0);
     for (const std::string& l : test::report_lines(test::read_bytes(dir / "出力結果.txt")))
         EXPECT_EQ(l.find("＊＊＊ 警告"), std::string::npos) << l;
+}
+
+// The lines of a text that begin with "警告: ", without it.
+std::vector<std::string> warnings_in(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("警告: ", 0) == 0) out.push_back(line.substr(std::string("警告: ").size()));
+        at = end + 1;
+    }
+    return out;
+}
+
+// Every warning a run gives is said once, in its words and with its place, on
+// the progress list (standard output) and on standard error alike: what the
+// input channel reads on past, a value after the last section, what the file
+// check finds, and what the calculation does in its own way (a secondary
+// source's demand, a device in a closed loop).
+TEST(RunWarnings, EachIsSaidOnceWithItsPlace) {
+    std::string valve_in_loop = read_bytes(fixture_file("route_with_valve.dat"));
+    valve_in_loop.replace(valve_in_loop.rfind("6,-40"), 5, "4,-40");
+    struct Case {
+        const char* what;
+        std::string data;
+        std::vector<std::string> says;
+    };
+    const std::vector<Case> cases = {
+        {"a length with its unit, values after the last section, a quote left open there",
+         edited({{17, "2,4,,,100,0,0,80m,0,0,1,1"}, {0, "5,9,1\r\n\"6,9"}}),
+         {"データファイル PNA.DAT の 17 行目 (管網データ): 8 番目の項目 \"80m\" "
+          "は数値ではないため 0 と読みます",
+          "データファイル PNA.DAT の 31 行目 (最後のセクションの後): 値 \"5\" から後は、"
+          "どのセクションにも読まれません。計算に入りません",
+          "データファイル PNA.DAT の 17 行目: 管路 2-4 の距離が 0 です。損失水頭が 0 になります"}},
+        {"diameters missing from the unit prices, a valve in a closed loop",
+         valve_in_loop,
+         {"データファイル PNA.DAT の 17 行目: 管路 2-4 の口径 100 mm は単価表にありません。"
+          "工事費に入りません",
+          "データファイル PNA.DAT の 18 行目: 管路 3-4 の口径 100 mm は単価表にありません。"
+          "工事費に入りません",
+          "データファイル PNA.DAT の 18 行目: 管路 3-5 の口径 100 mm は単価表にありません。"
+          "工事費に入りません",
+          "加減圧節点 4 は閉合管網 1 にあります。その増減圧は流量修正の後に動水位へ掛けるもので、"
+          "閉合管網の流量には入りません"}},
+        {"a secondary source with a demand of its own",
+         read_bytes(example_data("agricultural")),
+         {"副水源の節点 J17 の需要 (面積 11000 m2) は副水源の流入に置き換わり、流量には入りません "
+          "(日別給水量表には載ります)"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::ofstream(dir / "PNA.DAT", std::ios::binary) << c.data;
+        const CliOutcome run = run_cli_in(dir.path(), {"--yes", "PNA.DAT"});
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
+        EXPECT_EQ(warnings_in(run.out), c.says) << c.what << "\n" << run.out;
+        EXPECT_EQ(warnings_in(run.err), c.says) << c.what << "\n" << run.err;
+    }
 }
 
 }  // namespace

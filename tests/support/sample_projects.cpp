@@ -26,7 +26,8 @@ Project grid_project(int rows, int cols, const GridOptions& o) {
                 rec.succ[static_cast<size_t>(j)] = name(rr, cc);
                 rec.diam[static_cast<size_t>(j)] = diam;
                 rec.length[static_cast<size_t>(j)] =
-                    static_cast<float>(80 + 10 * ((r * 7 + c * 3 + j) % 5));
+                    o.spread_lengths ? static_cast<float>(60 + 10 * ((r * 7 + c * 3 + j * 11) % 20))
+                                     : static_cast<float>(80 + 10 * ((r * 7 + c * 3 + j) % 5));
                 ++ins[static_cast<size_t>(rr)][static_cast<size_t>(cc)];
                 ++j;
             };
@@ -80,6 +81,14 @@ Project with_cases(Project p, int cases) {
                           : base + 0.25f * static_cast<float>((i + static_cast<size_t>(c)) % 3) +
                                 0.25f * static_cast<float>(c % 4));
     }
+    return p;
+}
+
+Project bench_grid_project(int cases) {
+    GridOptions o;
+    o.spread_lengths = true;
+    Project p = with_cases(grid_project(13, 14, o), cases);
+    p.print_selection = 3;
     return p;
 }
 

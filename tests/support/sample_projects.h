@@ -11,6 +11,10 @@ struct GridOptions {
     bool computed_demands = false;  // flow_mode 0 with populations instead of given flows
     float closure_tol = 0.001f;
     int progress_detail = 0;
+    // Pipe lengths spread over 60-250 m in 10 m steps (false: 80-120 m), so
+    // that the loops' resistances differ as in a town's network and the
+    // balancing takes a realistic number of passes.
+    bool spread_lengths = false;
 };
 
 // An R x C grid: node (r, c) is named by its number r * C + c + 1, node 1 is
@@ -24,6 +28,11 @@ Project grid_project(int rows, int cols, const GridOptions& options = {});
 // The project with `cases` cases of given node flows, each case its own mix of
 // the first case's flows (the source keeps none).
 Project with_cases(Project p, int cases);
+
+// The benchmarks' grid: 13 x 14 nodes (182 nodes, 156 loops, 337 pipes), pipe
+// lengths spread over 60-250 m, `cases` cases of given flows, the hydraulic
+// tables and the route listing printed (print selection 3).
+Project bench_grid_project(int cases);
 
 // Two loops sharing the pipe C-D, source A, given flows (L/s):
 //

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 #include "design/pressure_devices.h"
 #include "io/location.h"
@@ -56,7 +58,7 @@ int record_size(const std::string& section, const Tables& d) {
 
 class Checker {
   public:
-    explicit Checker(const QuietRead& r) : r_(r), d_(r.run->tables), f_(r.fields) {}
+    Checker(const FieldsRead& r, const Tables& d) : r_(r), d_(d), f_(r.fields) {}
 
     std::vector<Problem> run() {
         for (const FieldRec& w : r_.warnings)
@@ -79,7 +81,7 @@ class Checker {
     }
 
   private:
-    const QuietRead& r_;
+    const FieldsRead& r_;
     const Tables& d_;
     const std::vector<FieldRec>& f_;
     std::vector<Problem> p_;
@@ -492,6 +494,18 @@ class Checker {
         const int n = nodes();
         std::map<std::pair<int, int>, std::vector<Use>> uses;  // pipe (record, slot) -> entries
         std::set<std::string> reached;
+        // The first pipe (record, slot) in record order that runs from one
+        // node to another, and the first that runs the other way.
+        auto key = [](const std::string& a, const std::string& b) {
+            return std::string(a).append(1, '\0').append(b);
+        };
+        std::unordered_map<std::string, std::pair<int, int>> along, against;
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= std::min(outs(i), 3); ++j) {
+                const std::string& s = d_.network.link_succ(i, j);
+                along.try_emplace(key(d_.network.link_node(i), s), i, j);
+                against.try_emplace(key(s, d_.network.link_node(i)), i, j);
+            }
         for (int l = 1; l <= d_.loops.loop_count; ++l) {
             const int secs = d_.loops.secs(l);
             const std::string kind = d_.loops.open_route(l) == 1 ? "開路 " : "管網 ";
@@ -517,18 +531,13 @@ class Checker {
                 const std::string& from = d_.loops.loop_from(l, k);
                 const std::string& to = d_.loops.loop_to(l, k);
                 reached.insert(to);
-                bool found = false;
-                for (int i = 1; i <= n && !found; ++i)
-                    for (int j = 1; j <= std::min(outs(i), 3) && !found; ++j) {
-                        const std::string& s = d_.network.link_succ(i, j);
-                        if (d_.network.link_node(i) == from && s == to) {
-                            uses[{i, j}].push_back({l, k, 0});
-                            found = true;
-                        } else if (s == from && d_.network.link_node(i) == to) {
-                            uses[{i, j}].push_back({l, k, 1});
-                            found = true;
-                        }
-                    }
+                const auto a = along.find(key(from, to));
+                const auto b = against.find(key(from, to));
+                const bool found = a != along.end() || b != against.end();
+                if (a != along.end() && (b == against.end() || a->second <= b->second))
+                    uses[a->second].push_back({l, k, 0});
+                else if (b != against.end())
+                    uses[b->second].push_back({l, k, 1});
                 if (!found)
                     add(line_at(l, k), describe(Location::loop_section(l, k, from, to)) +
                                            " をつなぐ管路が管網データにありません");
@@ -675,7 +684,7 @@ class Checker {
 }  // namespace
 
 std::vector<Problem> check_data(const QuietRead& r) {
-    return Checker(r).run();
+    return Checker(r, r.run->tables).run();
 }
 
 std::vector<Problem> check_data_text(const std::string& utf8_text) {
@@ -711,10 +720,22 @@ QuietRead read_as_the_run_did(const Run& run) {
 }
 }  // namespace
 
+namespace {
+// The fields the run's own read kept, complete: the review reads nothing again.
+FieldsRead read_by_the_run(const Run& run) {
+    FieldsRead r;
+    r.fields = run.fields_read;
+    for (size_t i = run.fields_after_sections; i < r.fields.size(); ++i)
+        r.fields[i].section = "(最後のセクションの後)";
+    r.records_read = r.loops_read = r.nodes_read = r.complete = true;
+    return r;
+}
+}  // namespace
+
 std::vector<std::string> review_data_file(const Run& run) {
     std::vector<std::string> out;
     if (run.tables.data_path.empty()) return out;
-    for (const Problem& p : check_data(read_as_the_run_did(run)))
+    for (const Problem& p : Checker(read_by_the_run(run), run.tables).run())
         if (p.source != Problem::Source::Run) out.push_back(placed(run, p));
     return out;
 }

@@ -17,17 +17,10 @@ inline const std::string kTrailingSection = std::string("(") + kAfterLastSection
 
 // One field as the readers read it: its line, its text and the section the
 // reader was in.
-struct FieldRec {
-    int line;
-    std::string text;
-    std::string section;
-};
+using FieldRec = FieldRecord;
 
-// A data file read by the readers without echo, questions or report. The
-// tables of `run` hold what was read; `fields` every field in reading order.
-struct QuietRead {
-    std::unique_ptr<Console> console;
-    std::unique_ptr<Run> run;
+// What a read of a data file met: `fields` every field in reading order.
+struct FieldsRead {
     std::vector<FieldRec> fields;
     std::vector<FieldRec> warnings;  // what the input channel read on past, with its line
     bool records_read = false;       // network records (and everything before them)
@@ -37,6 +30,13 @@ struct QuietRead {
     std::string error;               // why reading stopped early, empty when complete
     int error_line = 0;
     std::string error_section;
+};
+
+// A data file read by the readers without echo, questions or report. The
+// tables of `run` hold what was read.
+struct QuietRead : FieldsRead {
+    std::unique_ptr<Console> console;
+    std::unique_ptr<Run> run;
 };
 
 // Reads the decoded text of a data file, or the file itself (CP932 or UTF-8).
