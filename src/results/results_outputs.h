@@ -42,6 +42,9 @@ struct RunFiles {
 std::optional<std::string> refuse_run_files(const RunFiles& files, const ResultsRequest& request,
                                             const std::vector<std::string>& data_book_sheets);
 
+// Marks the cases in which hydrants flow (fire cases), from the node data.
+void mark_hydrant_cases(const ControlData& control, const NetworkData& network, Results& results);
+
 // The names of the results CSV files (and workbook sheets), without ".csv".
 std::vector<std::string> results_sheet_names();
 
