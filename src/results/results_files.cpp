@@ -125,13 +125,13 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
     }
 }
 
-void write_results_xlsx(const std::vector<ResultSheet>& sheets, const fs::path& file) {
-    using Write = void (*)(const std::vector<ResultSheet>*, const fs::path*, const fs::path*);
+void write_results_xlsx(const ResultsBook& book, const fs::path& file) {
+    using Write = void (*)(const ResultsBook*, const fs::path*, const fs::path*);
     auto write = reinterpret_cast<Write>(
         module_function(kXlsxModuleFile, kWriteResultsSymbol, "ワークブックの書き出し"));
     const fs::path tmp = temporary_beside(file);
     try {
-        write(&sheets, &tmp, &file);
+        write(&book, &tmp, &file);
     } catch (...) {
         std::error_code ec;
         fs::remove(tmp, ec);

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace pna {
-struct ResultSheet;
+struct ResultsBook;
 namespace prep {
 struct Book;
 }  // namespace prep
@@ -28,8 +28,8 @@ __attribute__((visibility("default"))) void pna_xlsx_read_book(const std::string
                                                                const std::filesystem::path* path,
                                                                std::uint64_t max_unpacked_bytes,
                                                                pna::prep::Book* out);
-// Writes the results tables to `tmp`; messages name `file`.
+// Writes the results workbook to `tmp`; messages name `file`.
 __attribute__((visibility("default"))) void pna_xlsx_write_results(
-    const std::vector<pna::ResultSheet>* sheets, const std::filesystem::path* tmp,
+    const pna::ResultsBook* book, const std::filesystem::path* tmp,
     const std::filesystem::path* file);
 }
