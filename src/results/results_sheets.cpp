@@ -260,179 +260,148 @@ ResultSheet pipe_comparison_sheet(const Results& r, const PressureCheck& k) {
     return s;
 }
 
-// Every 不可 and 注意 of the check, with its case, in case order.
+// Every 不可 and 注意 of the check, with its case, in case order; the
+// criteria stand above the table.
 ResultSheet check_sheet(const PressureCheck& k) {
     ResultSheet s{"水圧照査",
-                  {case_column(), text("種別"), text("対象"), number("区間", "", 0),
-                   text("節点・管路"), text("照査項目"), number("水頭", "m", 3),
-                   number("基準水頭", "m", 3), number("余裕", "m", 3), number("流速", "m/s", 3),
-                   number("基準流速", "m/s", 3), number("余裕", "m/s", 3), text("判定")},
+                  {case_column(), text("対象"), number("区間", "", 0), text("節点・管路"),
+                   text("照査項目"), number("水頭", "m", 3), number("余裕", "m", 3),
+                   number("流速", "m/s", 3), number("余裕", "m/s", 3), text("判定")},
                   {},
                   criteria_notes(k)};
     s.rows = [&k](const ResultRowWriter& write) {
-        std::map<int, const CaseCheck*> cases;
-        for (const CaseCheck& c : k.cases) cases[c.case_no] = &c;
-        auto kind = [&](int case_no) {
-            auto it = cases.find(case_no);
-            if (k.project == ProjectKind::Agricultural) return std::string();
-            return std::string(it != cases.end() && it->second->kind == CaseKind::Fire ? "火災時"
-                                                                                       : "平常時");
-        };
         size_t node = 0, pipe = 0;
         for (const CaseCheck& c : k.cases) {
             for (; node < k.nodes.size() && k.nodes[node].case_no == c.case_no; ++node) {
                 const NodeCheck& n = k.nodes[node];
-                if (n.min_verdict == Verdict::Fail)
-                    write({case_cell(n.case_no),
-                           kind(n.case_no),
-                           std::string("節点"),
-                           {},
-                           n.node,
+                if (n.low())
+                    write({case_cell(n.case_no), std::string("節点"), {}, n.node,
                            std::string(n.kind == CaseKind::Fire ? "最小動水圧・火災時 (有効水頭)"
                                                                 : "最小動水圧 (有効水頭)"),
-                           n.effective,
-                           n.min_head,
-                           n.min_margin,
-                           {},
-                           {},
-                           {},
-                           verdict_text(n.min_verdict)});
-                if (n.max_verdict == Verdict::Fail)
-                    write({case_cell(n.case_no),
-                           kind(n.case_no),
-                           std::string("節点"),
-                           {},
-                           n.node,
-                           std::string("最大静水圧 (静水頭)"),
-                           n.static_head,
-                           k.max_head,
-                           n.max_margin,
-                           {},
-                           {},
-                           {},
+                           n.effective, n.min_margin, {}, {}, verdict_text(n.min_verdict)});
+                if (n.high())
+                    write({case_cell(n.case_no), std::string("節点"), {}, n.node,
+                           std::string("最大静水圧 (静水頭)"), n.static_head, n.max_margin, {}, {},
                            verdict_text(n.max_verdict)});
             }
             for (; pipe < k.pipes.size() && k.pipes[pipe].case_no == c.case_no; ++pipe) {
                 const PipeCheck& p = k.pipes[pipe];
                 if (p.verdict == Verdict::Pass) continue;
-                write({case_cell(p.case_no),
-                       kind(p.case_no),
-                       std::string("管路"),
-                       static_cast<double>(p.section),
+                write({case_cell(p.case_no), std::string("管路"), static_cast<double>(p.section),
                        p.from + " - " + p.to,
-                       std::string(p.slow ? "流速 (下限)" : "流速 (上限)"),
-                       {},
-                       {},
-                       {},
-                       p.velocity,
-                       p.slow ? k.limits.min_velocity : k.limits.max_velocity,
-                       p.margin,
-                       verdict_text(p.verdict)});
+                       std::string(p.slow ? "流速 (下限)" : "流速 (上限)"), {}, {}, p.velocity,
+                       p.margin, verdict_text(p.verdict)});
             }
         }
     };
     return s;
 }
 
-// Per case, a row per node with its verdicts; ground height in 節点比較.
-ResultSheet node_sheet(const Results& r, const PressureCheck& k) {
-    ResultSheet s{
-        "節点",
-        {case_column(), text("節点名"), number("動水頭", "m", 3), number("有効水頭", "m", 3),
-         number("静水圧", "m", 3), text("動水圧の判定"), number("動水圧の余裕", "m", 3),
-         text("静水圧の判定"), number("静水圧の余裕", "m", 3)},
-        {},
-        {}};
-    s.rows = [&r, &k](const ResultRowWriter& write) {
-        Row row;
-        size_t i = 0;
+// Per case, a row per node; ground height and verdicts in 節点比較.
+ResultSheet node_sheet(const Results& r) {
+    ResultSheet s{"節点",
+                  {case_column(), text("節点名"), number("動水頭", "m", 3),
+                   number("有効水頭", "m", 3), number("静水圧", "m", 3)},
+                  {},
+                  {}};
+    s.rows = [&r](const ResultRowWriter& write) {
         for (const CaseResults* c : r.in_case_order())
-            for (const NodeResult& n : c->nodes) {
-                const NodeCheck* j = i < k.nodes.size() ? &k.nodes[i++] : nullptr;
-                row.clear();
-                row.insert(row.end(),
-                           {case_cell(c->case_no), n.name, n.grade, n.effective, n.static_head});
-                if (j && !j->source) {
-                    row.insert(row.end(), {verdict_text(j->min_verdict), j->min_margin,
-                                           verdict_text(j->max_verdict), j->max_margin});
-                } else if (j) {
-                    row.insert(row.end(), {verdict_text(Verdict::NotJudged), {}, {}, {}});
-                }
-                write(row);
-            }
+            for (const NodeResult& n : c->nodes)
+                write({case_cell(c->case_no), n.name, n.grade, n.effective, n.static_head});
     };
     return s;
 }
 
 // Per case, a row per pipe; what does not change between cases in 管路比較.
-ResultSheet pipe_sheet(const Results& r, const PressureCheck& k) {
+ResultSheet pipe_sheet(const Results& r) {
     ResultSheet s{"管路",
                   {case_column(), number("区間", "", 0), number("流量", "L/s", 3),
                    number("流速", "m/s", 3), number("動水勾配", "0/00", 3),
-                   number("損失水頭", "m", 3), text("流速の判定"), number("流速の余裕", "m/s", 3)},
+                   number("損失水頭", "m", 3)},
                   {},
                   {}};
-    s.rows = [&r, &k](const ResultRowWriter& write) {
-        Row row;
-        size_t i = 0;
+    s.rows = [&r](const ResultRowWriter& write) {
         for (const CaseResults* c : r.in_case_order())
-            for (const PipeResult& p : c->pipes) {
-                const PipeCheck* j = i < k.pipes.size() ? &k.pipes[i++] : nullptr;
-                row.clear();
-                row.insert(row.end(), {case_cell(c->case_no), static_cast<double>(p.section),
-                                       p.flow, p.velocity, p.gradient, p.head_loss});
-                if (j) row.insert(row.end(), {verdict_text(j->verdict), j->margin});
-                write(row);
-            }
+            for (const PipeResult& p : c->pipes)
+                write({case_cell(c->case_no), static_cast<double>(p.section), p.flow, p.velocity,
+                       p.gradient, p.head_loss});
     };
     return s;
 }
 
-// A row per line of the listing: the start node of a route (position 0) and
-// then every position, with what the node and pipe sheets do not hold: the
-// cumulative loss, the device, and the heads as the route walks them.
+// Routes x cases: a row per line of the listing (the start node of a route at
+// position 0, then every position) with what the node and pipe sheets do not
+// hold: the route's place, and per case the cumulative loss, the grade and the
+// static head as the route walks them, and the change of a device. The lines
+// are those of the first case; every case lists the same routes.
 ResultSheet route_sheet(const Results& r) {
-    ResultSheet s{"路線",
-                  {case_column(), number("管網NO", "", 0), text("種別"), number("位置", "", 0),
-                   number("区間", "", 0), text("始点"), text("節点"), number("逓加損失", "m", 3),
-                   text("装置"), number("装置水頭", "m", ResultColumn::kGeneral),
-                   number("動水位", "m", 3), number("静水頭", "m", 3), number("有効水頭", "m", 3)},
-                  {},
-                  {}};
+    const std::vector<const CaseResults*> order = r.in_case_order();
+    std::vector<ResultColumn> cols{number("管網NO", "", 0), text("種別"),       number("位置", "", 0),
+                                   number("区間", "", 0),   text("始点"),       text("節点"),
+                                   number("地盤高", "m", 3), text("装置")};
+    for (const CaseResults* c : order)
+        cols.push_back(number(case_heading("逓加損失", c->case_no), "m", 3));
+    for (const CaseResults* c : order)
+        cols.push_back(number(case_heading("動水位", c->case_no), "m", 3));
+    for (const CaseResults* c : order)
+        cols.push_back(number(case_heading("静水頭", c->case_no), "m", 3));
+    for (const CaseResults* c : order)
+        cols.push_back(number(case_heading("装置水頭", c->case_no), "m", ResultColumn::kGeneral));
+    ResultSheet s{"路線", std::move(cols), {}, {}, 6};
     s.rows = [&r](const ResultRowWriter& write) {
+        const std::vector<const CaseResults*> order = r.in_case_order();
+        if (order.empty()) return;
+        const CaseResults& first = *order.front();
         Row row;
-        for (const CaseResults* c : r.in_case_order())
-            for (const RouteResult& route : c->routes) {
-                const std::string kind = route.open ? "開路線" : "閉管網";
+        for (size_t i = 0; i < first.routes.size(); ++i) {
+            const RouteResult& route = first.routes[i];
+            const std::string kind = route.open ? "開路線" : "閉管網";
+            // The route in every case, when it has it.
+            std::vector<const RouteResult*> in(order.size(), nullptr);
+            for (size_t ci = 0; ci < order.size(); ++ci)
+                if (i < order[ci]->routes.size() && order[ci]->routes[i].number == route.number)
+                    in[ci] = &order[ci]->routes[i];
+            for (size_t k = 0; k <= route.positions.size(); ++k) {
+                const RoutePosition* p = k ? &route.positions[k - 1] : nullptr;
                 row.clear();
-                row.insert(row.end(), {case_cell(c->case_no),
-                                       static_cast<double>(route.number),
-                                       kind,
-                                       0.0,
-                                       {},
-                                       {},
-                                       route.start_name,
-                                       {},
-                                       {},
-                                       {},
-                                       route.start.grade,
-                                       route.start.static_head,
-                                       route.start.effective});
-                write(row);
-                int position = 0;
-                for (const RoutePosition& p : route.positions) {
-                    row.clear();
-                    row.insert(row.end(), {case_cell(c->case_no), static_cast<double>(route.number),
-                                           kind, static_cast<double>(++position),
-                                           static_cast<double>(p.section), p.from, p.to});
-                    if (p.device)
-                        row.insert(row.end(), {{}, p.device_label, p.device_change});
-                    else
-                        row.insert(row.end(), {p.cum_loss, {}, {}});
-                    row.insert(row.end(), {p.end.grade, p.end.static_head, p.end.effective});
-                    write(row);
+                row.insert(row.end(), {static_cast<double>(route.number), kind,
+                                       static_cast<double>(k),
+                                       p ? ResultCell(static_cast<double>(p->section)) : ResultCell(),
+                                       p ? ResultCell(p->from) : ResultCell(),
+                                       p ? p->to : route.start_name,
+                                       p ? p->end.ground : route.start.ground,
+                                       p && p->device ? ResultCell(p->device_label) : ResultCell()});
+                // The position of the case, the start node at 0.
+                auto at = [&](size_t ci) -> const RoutePosition* {
+                    const RouteResult* x = in[ci];
+                    return x && k && k <= x->positions.size() ? &x->positions[k - 1] : nullptr;
+                };
+                for (size_t ci = 0; ci < order.size(); ++ci) {
+                    const RoutePosition* q = at(ci);
+                    row.push_back(q && !q->device ? ResultCell(q->cum_loss) : ResultCell());
                 }
+                for (size_t ci = 0; ci < order.size(); ++ci) {
+                    const RoutePosition* q = at(ci);
+                    if (q)
+                        row.emplace_back(q->end.grade);
+                    else
+                        row.push_back(in[ci] && !k ? ResultCell(in[ci]->start.grade) : ResultCell());
+                }
+                for (size_t ci = 0; ci < order.size(); ++ci) {
+                    const RoutePosition* q = at(ci);
+                    if (q)
+                        row.emplace_back(q->end.static_head);
+                    else
+                        row.push_back(in[ci] && !k ? ResultCell(in[ci]->start.static_head)
+                                                   : ResultCell());
+                }
+                for (size_t ci = 0; ci < order.size(); ++ci) {
+                    const RoutePosition* q = at(ci);
+                    row.push_back(q && q->device ? ResultCell(q->device_change) : ResultCell());
+                }
+                write(row);
             }
+        }
     };
     return s;
 }
@@ -556,8 +525,8 @@ std::vector<ResultSheet> results_sheets(const Results& results, const PressureCh
     sheets.push_back(node_comparison_sheet(results, check));
     sheets.push_back(pipe_comparison_sheet(results, check));
     sheets.push_back(check_sheet(check));
-    sheets.push_back(node_sheet(results, check));
-    sheets.push_back(pipe_sheet(results, check));
+    sheets.push_back(node_sheet(results));
+    sheets.push_back(pipe_sheet(results));
     sheets.push_back(route_sheet(results));
     sheets.push_back(design_supply_sheet(results));
     sheets.push_back(unit_supply_sheet(results));
