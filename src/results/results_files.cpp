@@ -11,7 +11,7 @@
 
 #include "io/format.h"
 #include "io/module_loader.h"
-#include "io/xlsx_module.h"
+#include "results/results_workbook_module.h"
 
 namespace pna {
 
@@ -127,8 +127,8 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
 
 void write_results_xlsx(const ResultsBook& book, const fs::path& file) {
     using Write = void (*)(const ResultsBook*, const fs::path*, const fs::path*);
-    auto write = reinterpret_cast<Write>(
-        module_function(kXlsxModuleFile, kWriteResultsSymbol, "ワークブックの書き出し"));
+    auto write = reinterpret_cast<Write>(module_function(
+        kResultsWorkbookModuleFile, kWriteResultsWorkbookSymbol, "ワークブックの書き出し"));
     const fs::path tmp = temporary_beside(file);
     try {
         write(&book, &tmp, &file);

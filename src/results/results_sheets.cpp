@@ -1,5 +1,6 @@
 #include "results/results_sheets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -260,50 +261,124 @@ ResultSheet pipe_comparison_sheet(const Results& r, const PressureCheck& k) {
     return s;
 }
 
-// Every 不可 and 注意 of the check, with its case, in case order; the
-// criteria stand above the table.
+// Case numbers as a short list in case order: 1, 2, 4〜7 (a run of three or
+// more as a range).
+std::string case_list(const std::vector<int>& cases) {
+    std::string out;
+    for (size_t i = 0; i < cases.size();) {
+        size_t j = i;
+        while (j + 1 < cases.size() && cases[j + 1] == cases[j] + 1) ++j;
+        if (j < i + 2) j = i;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(cases[i]);
+        if (j > i) out += "〜" + std::to_string(cases[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+// Every 不可 and 注意 of the check with its cases: a row per node and
+// criterion or per pipe, in node and pipe order, with the cases where it
+// fails or cautions and the value and margin of its worst case; the criteria
+// stand above the table.
 ResultSheet check_sheet(const PressureCheck& k) {
-    ResultSheet s{"水圧照査",
-                  {case_column(), text("対象"), number("区間", "", 0), text("節点・管路"),
-                   text("照査項目"), number("水頭", "m", 3), number("余裕", "m", 3),
-                   number("流速", "m/s", 3), number("余裕", "m/s", 3), text("判定")},
-                  {},
-                  criteria_notes(k)};
+    ResultSheet s{
+        "水圧照査",
+        {text("対象"), number("区間", "", 0), text("節点・管路"), text("照査項目"), text("ケース"),
+         number("ケース数", "", 0), number("最も不利なケース", "", 0), number("水頭", "m", 3),
+         number("余裕", "m", 3), number("流速", "m/s", 3), number("余裕", "m/s", 3), text("判定")},
+        {},
+        criteria_notes(k)};
     s.rows = [&k](const ResultRowWriter& write) {
-        size_t node = 0, pipe = 0;
-        for (const CaseCheck& c : k.cases) {
-            for (; node < k.nodes.size() && k.nodes[node].case_no == c.case_no; ++node) {
-                const NodeCheck& n = k.nodes[node];
-                if (n.low())
-                    write({case_cell(n.case_no), std::string("節点"), {}, n.node,
-                           std::string(n.kind == CaseKind::Fire ? "最小動水圧・火災時 (有効水頭)"
-                                                                : "最小動水圧 (有効水頭)"),
-                           n.effective, n.min_margin, {}, {}, verdict_text(n.min_verdict)});
-                if (n.high())
-                    write({case_cell(n.case_no), std::string("節点"), {}, n.node,
-                           std::string("最大静水圧 (静水頭)"), n.static_head, n.max_margin, {}, {},
-                           verdict_text(n.max_verdict)});
+        struct Entry {
+            bool pipe = false;
+            int section = 0;
+            std::string name, item;
+            std::vector<int> cases;
+            int worst_case = 0;
+            double value = 0, margin = 0;
+            Verdict verdict = Verdict::Fail;
+        };
+        std::vector<Entry> entries;
+        std::map<std::string, size_t> at;
+        auto add = [&](const std::string& key, Entry e) {
+            auto [it, fresh] = at.emplace(key, entries.size());
+            if (fresh) {
+                e.cases = {e.worst_case};
+                entries.push_back(std::move(e));
+                return;
             }
-            for (; pipe < k.pipes.size() && k.pipes[pipe].case_no == c.case_no; ++pipe) {
-                const PipeCheck& p = k.pipes[pipe];
-                if (p.verdict == Verdict::Pass) continue;
-                write({case_cell(p.case_no), std::string("管路"), static_cast<double>(p.section),
-                       p.from + " - " + p.to,
-                       std::string(p.slow ? "流速 (下限)" : "流速 (上限)"), {}, {}, p.velocity,
-                       p.margin, verdict_text(p.verdict)});
+            Entry& x = entries[it->second];
+            x.cases.push_back(e.worst_case);
+            if (e.margin < x.margin) {
+                x.worst_case = e.worst_case;
+                x.value = e.value;
+                x.margin = e.margin;
             }
+        };
+        for (const NodeCheck& n : k.nodes) {
+            if (n.low()) {
+                const std::string item = n.kind == CaseKind::Fire ? "最小動水圧・火災時 (有効水頭)"
+                                                                  : "最小動水圧 (有効水頭)";
+                add("n" + n.node + "\n" + item, {false,
+                                                 0,
+                                                 n.node,
+                                                 item,
+                                                 {},
+                                                 n.case_no,
+                                                 n.effective,
+                                                 n.min_margin,
+                                                 n.min_verdict});
+            }
+            if (n.high())
+                add("n" + n.node + "\nmax", {false,
+                                             0,
+                                             n.node,
+                                             "最大静水圧 (静水頭)",
+                                             {},
+                                             n.case_no,
+                                             n.static_head,
+                                             n.max_margin,
+                                             n.max_verdict});
+        }
+        for (const PipeCheck& p : k.pipes) {
+            if (p.verdict == Verdict::Pass) continue;
+            const std::string item = p.slow ? "流速 (下限)" : "流速 (上限)";
+            add("p" + std::to_string(p.section) + "\n" + item, {true,
+                                                                p.section,
+                                                                p.from + " - " + p.to,
+                                                                item,
+                                                                {},
+                                                                p.case_no,
+                                                                p.velocity,
+                                                                p.margin,
+                                                                p.verdict});
+        }
+        // Nodes before pipes, each in the order first met.
+        std::stable_partition(entries.begin(), entries.end(),
+                              [](const Entry& e) { return !e.pipe; });
+        for (const Entry& e : entries) {
+            const ResultCell value = e.value, margin = e.margin;
+            write({std::string(e.pipe ? "管路" : "節点"),
+                   e.pipe ? ResultCell(static_cast<double>(e.section)) : ResultCell(), e.name,
+                   e.item, case_list(e.cases), static_cast<double>(e.cases.size()),
+                   case_cell(e.worst_case), e.pipe ? ResultCell() : value,
+                   e.pipe ? ResultCell() : margin, e.pipe ? value : ResultCell(),
+                   e.pipe ? margin : ResultCell(), verdict_text(e.verdict)});
         }
     };
     return s;
 }
 
-// Per case, a row per node; ground height and verdicts in 節点比較.
+// Per case, a row per node, for data tools (a CSV file only: the workbook
+// holds the same values in 節点比較).
 ResultSheet node_sheet(const Results& r) {
     ResultSheet s{"節点",
                   {case_column(), text("節点名"), number("動水頭", "m", 3),
                    number("有効水頭", "m", 3), number("静水圧", "m", 3)},
                   {},
                   {}};
+    s.in_workbook = false;
     s.rows = [&r](const ResultRowWriter& write) {
         for (const CaseResults* c : r.in_case_order())
             for (const NodeResult& n : c->nodes)
@@ -312,14 +387,16 @@ ResultSheet node_sheet(const Results& r) {
     return s;
 }
 
-// Per case, a row per pipe; what does not change between cases in 管路比較.
+// Per case, a row per pipe, for data tools (a CSV file only: the workbook
+// holds the same values in 管路比較, the head loss as gradient x length).
 ResultSheet pipe_sheet(const Results& r) {
-    ResultSheet s{"管路",
-                  {case_column(), number("区間", "", 0), number("流量", "L/s", 3),
-                   number("流速", "m/s", 3), number("動水勾配", "0/00", 3),
-                   number("損失水頭", "m", 3)},
-                  {},
-                  {}};
+    ResultSheet s{
+        "管路",
+        {case_column(), number("区間", "", 0), number("流量", "L/s", 3), number("流速", "m/s", 3),
+         number("動水勾配", "0/00", 3), number("損失水頭", "m", 3)},
+        {},
+        {}};
+    s.in_workbook = false;
     s.rows = [&r](const ResultRowWriter& write) {
         for (const CaseResults* c : r.in_case_order())
             for (const PipeResult& p : c->pipes)
@@ -336,8 +413,8 @@ ResultSheet pipe_sheet(const Results& r) {
 // are those of the first case; every case lists the same routes.
 ResultSheet route_sheet(const Results& r) {
     const std::vector<const CaseResults*> order = r.in_case_order();
-    std::vector<ResultColumn> cols{number("管網NO", "", 0), text("種別"),       number("位置", "", 0),
-                                   number("区間", "", 0),   text("始点"),       text("節点"),
+    std::vector<ResultColumn> cols{number("管網NO", "", 0),  text("種別"), number("位置", "", 0),
+                                   number("区間", "", 0),    text("始点"), text("節点"),
                                    number("地盤高", "m", 3), text("装置")};
     for (const CaseResults* c : order)
         cols.push_back(number(case_heading("逓加損失", c->case_no), "m", 3));
@@ -364,13 +441,12 @@ ResultSheet route_sheet(const Results& r) {
             for (size_t k = 0; k <= route.positions.size(); ++k) {
                 const RoutePosition* p = k ? &route.positions[k - 1] : nullptr;
                 row.clear();
-                row.insert(row.end(), {static_cast<double>(route.number), kind,
-                                       static_cast<double>(k),
-                                       p ? ResultCell(static_cast<double>(p->section)) : ResultCell(),
-                                       p ? ResultCell(p->from) : ResultCell(),
-                                       p ? p->to : route.start_name,
-                                       p ? p->end.ground : route.start.ground,
-                                       p && p->device ? ResultCell(p->device_label) : ResultCell()});
+                row.insert(row.end(),
+                           {static_cast<double>(route.number), kind, static_cast<double>(k),
+                            p ? ResultCell(static_cast<double>(p->section)) : ResultCell(),
+                            p ? ResultCell(p->from) : ResultCell(), p ? p->to : route.start_name,
+                            p ? p->end.ground : route.start.ground,
+                            p && p->device ? ResultCell(p->device_label) : ResultCell()});
                 // The position of the case, the start node at 0.
                 auto at = [&](size_t ci) -> const RoutePosition* {
                     const RouteResult* x = in[ci];
@@ -385,7 +461,8 @@ ResultSheet route_sheet(const Results& r) {
                     if (q)
                         row.emplace_back(q->end.grade);
                     else
-                        row.push_back(in[ci] && !k ? ResultCell(in[ci]->start.grade) : ResultCell());
+                        row.push_back(in[ci] && !k ? ResultCell(in[ci]->start.grade)
+                                                   : ResultCell());
                 }
                 for (size_t ci = 0; ci < order.size(); ++ci) {
                     const RoutePosition* q = at(ci);

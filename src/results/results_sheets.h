@@ -55,7 +55,8 @@ struct ResultSheet {
     std::vector<ResultColumn> columns;
     std::function<void(const ResultRowWriter&)> rows;
     std::vector<SheetNote> notes;
-    int frozen_columns = 0;  // key columns kept in view beside the frozen headings
+    int frozen_columns = 0;   // key columns kept in view beside the frozen headings
+    bool in_workbook = true;  // false: a CSV file only (a long table for data tools)
 };
 
 // The sheets of one run with the project's name (the workbook's footer).
@@ -64,9 +65,9 @@ struct ResultsBook {
     std::vector<ResultSheet> sheets;
 };
 
-// ケース, 節点比較, 管路比較, 水圧照査 (every 不可 and 注意), 節点, 管路, 路線,
-// 設計給水量, 単位水量, 給水量調書, 日数別給水量一覧表, 口径検討, 概算工事費;
-// every sheet even when the run has no rows for it. The sheets read the
+// ケース, 節点比較, 管路比較, 水圧照査 (every 不可 and 注意), 節点 and 管路 (per
+// case, CSV only), 路線, 設計給水量, 単位水量, 給水量調書, 日数別給水量一覧表,
+// 口径検討, 概算工事費; every sheet even when the run has no rows for it. The sheets read the
 // results and the check as they are written: they must not outlive them.
 std::vector<ResultSheet> results_sheets(const Results& results, const PressureCheck& check);
 ResultsBook results_book(const Results& results, const PressureCheck& check);

@@ -83,7 +83,8 @@ class ResultsWorkbookWriter {
     void write() {
         properties();
         make_formats();
-        for (const ResultSheet& sheet : book_.sheets) write_sheet(sheet);
+        for (const ResultSheet& sheet : book_.sheets)
+            if (sheet.in_workbook) write_sheet(sheet);
         const lxw_error err = workbook_close(wb_);
         wb_ = nullptr;
         if (err != LXW_NO_ERROR) fail(err);
@@ -245,3 +246,8 @@ void write_results_workbook(const ResultsBook& book, const fs::path& tmp, const 
 }
 
 }  // namespace pna
+
+void pna_results_xlsx_write(const pna::ResultsBook* book, const std::filesystem::path* tmp,
+                            const std::filesystem::path* file) {
+    pna::write_results_workbook(*book, *tmp, *file);
+}

@@ -1,4 +1,5 @@
-// The results workbook through libxlsxwriter, laid out to be handed in: a
+// The results workbook through libxlsxwriter, a module of its own
+// (lib/libpna_results_xlsx.so) opened only when a workbook is written, laid out to be handed in: a
 // Japanese font, columns as wide as their headings and values, numbers kept
 // clear of the text beside them, the notes (criteria, totals) above each
 // table, frozen headings and a filter on every table, and A4 landscape pages
@@ -22,3 +23,8 @@ void write_results_workbook(const ResultsBook& book, const std::filesystem::path
                             const std::filesystem::path& file);
 
 }  // namespace pna
+
+// The entry the program looks up by name (results/results_workbook_module.h).
+extern "C" __attribute__((visibility("default"))) void pna_results_xlsx_write(
+    const pna::ResultsBook* book, const std::filesystem::path* tmp,
+    const std::filesystem::path* file);

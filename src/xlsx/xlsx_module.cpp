@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "prep/workbook.h"
-#include "xlsx/results_workbook.h"
 
 namespace pna::prep {
 
@@ -386,11 +385,6 @@ void pna_xlsx_write_book(const pna::prep::Book* book, const std::filesystem::pat
 void pna_xlsx_read_book(const std::string* bytes, const std::filesystem::path* path,
                         std::uint64_t max_unpacked_bytes, pna::prep::Book* out) {
     *out = pna::prep::read_book(*bytes, *path, max_unpacked_bytes);
-}
-
-void pna_xlsx_write_results(const pna::ResultsBook* book, const std::filesystem::path* tmp,
-                            const std::filesystem::path* file) {
-    pna::write_results_workbook(*book, *tmp, *file);
 }
 
 }  // extern "C"

@@ -202,25 +202,32 @@ TEST(PressureCheck, CheckSheetListsEveryFailureAndCautionInCaseOrder) {
     EXPECT_NE(sheet->notes[1].text.find("「給水に支障がない場合は、この限りでない」"),
               std::string::npos);
     const auto rows = sheet_rows(*sheet);
-    // case 1: B low, D high, pipe 1 slow; case 2: B low, pipe 1 slow
-    ASSERT_EQ(rows.size(), 5u);
+    // Nodes first: B low in case 1, D high in case 1, B low against the fire
+    // case's rule in case 2; then pipe 1, slow in both cases, as one row.
+    ASSERT_EQ(rows.size(), 4u);
     auto text = [](const ResultCell& c) { return std::get<std::string>(c); };
     auto num = [](const ResultCell& c) { return std::get<double>(c); };
-    EXPECT_EQ(num(rows[0][0]), 1);
-    EXPECT_EQ(text(rows[0][3]), "B");
-    EXPECT_EQ(text(rows[0][4]), "最小動水圧 (有効水頭)");
-    EXPECT_EQ(num(rows[0][5]), 15.295);
-    EXPECT_EQ(num(rows[0][6]), -0.001);
-    EXPECT_EQ(text(rows[0][9]), "不可");
-    EXPECT_EQ(text(rows[1][4]), "最大静水圧 (静水頭)");
-    EXPECT_EQ(num(rows[1][6]), -0.001);
-    EXPECT_EQ(text(rows[2][1]), "管路");
-    EXPECT_EQ(text(rows[2][4]), "流速 (下限)");
-    EXPECT_EQ(num(rows[2][8]), -0.05);
-    EXPECT_EQ(text(rows[2][9]), "注意");
-    EXPECT_EQ(num(rows[3][0]), 2);
-    EXPECT_EQ(text(rows[3][4]), "最小動水圧・火災時 (有効水頭)");
-    EXPECT_EQ(num(rows[3][6]), 0.0);
+    EXPECT_EQ(text(rows[0][0]), "節点");
+    EXPECT_EQ(text(rows[0][2]), "B");
+    EXPECT_EQ(text(rows[0][3]), "最小動水圧 (有効水頭)");
+    EXPECT_EQ(text(rows[0][4]), "1");
+    EXPECT_EQ(num(rows[0][7]), 15.295);
+    EXPECT_EQ(num(rows[0][8]), -0.001);
+    EXPECT_EQ(text(rows[0][11]), "不可");
+    EXPECT_EQ(text(rows[1][3]), "最大静水圧 (静水頭)");
+    EXPECT_EQ(num(rows[1][8]), -0.001);
+    EXPECT_EQ(text(rows[2][3]), "最小動水圧・火災時 (有効水頭)");
+    EXPECT_EQ(text(rows[2][4]), "2");
+    EXPECT_EQ(num(rows[2][8]), 0.0);
+    EXPECT_EQ(text(rows[3][0]), "管路");
+    EXPECT_EQ(num(rows[3][1]), 1);
+    EXPECT_EQ(text(rows[3][3]), "流速 (下限)");
+    EXPECT_EQ(text(rows[3][4]), "1, 2");
+    EXPECT_EQ(num(rows[3][5]), 2);
+    EXPECT_EQ(num(rows[3][6]), 1);  // equal margins: the first case stays the worst
+    EXPECT_EQ(num(rows[3][9]), 0.25);
+    EXPECT_EQ(num(rows[3][10]), -0.05);
+    EXPECT_EQ(text(rows[3][11]), "注意");
 }
 
 // A fire case is a case in which a node draws hydrant water: its 日数 item

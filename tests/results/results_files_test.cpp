@@ -151,9 +151,10 @@ const Written& water_supply_outputs() {
     return *w;
 }
 
+// The workbook's sheets; the CSV tables add the per-case 節点 and 管路.
 const std::vector<std::string> kSheets = {
-    "ケース",     "節点比較", "管路比較",   "水圧照査",           "節点",     "管路",      "路線",
-    "設計給水量", "単位水量", "給水量調書", "日数別給水量一覧表", "口径検討", "概算工事費"};
+    "ケース",   "節点比較",   "管路比較",           "水圧照査", "路線",      "設計給水量",
+    "単位水量", "給水量調書", "日数別給水量一覧表", "口径検討", "概算工事費"};
 
 int sheet_number(const std::string& name) {
     for (size_t i = 0; i < kSheets.size(); ++i)
@@ -175,9 +176,10 @@ TEST(ResultsFiles, WorkbookHoldsASheetPerTableInCaseOrder) {
         at = p;
     }
 
-    // The run adds cases from the highest; the sheets hold them from case 1.
+    // The run adds cases from the highest; the tables hold them from case 1.
     ASSERT_EQ(w.results.cases.front().case_no, 3);
-    const auto nodes = table_of(book, sheet_number("節点"), "ケース");
+    EXPECT_EQ(wb.find("name=\"節点\""), std::string::npos);  // per case: CSV only
+    const auto nodes = csv_rows(w.dir / "csv" / "節点.csv");
     EXPECT_EQ(nodes[0], (std::vector<std::string>{"ケース", "節点名", "動水頭(m)", "有効水頭(m)",
                                                   "静水圧(m)"}));
     size_t row = 1;
@@ -194,17 +196,9 @@ TEST(ResultsFiles, WorkbookHoldsASheetPerTableInCaseOrder) {
         }
     EXPECT_EQ(row, nodes.size());
 
-    // Pipes per case carry their key and what changes between cases; the
-    // diameter, length and C stand once in 管路比較.
-    const auto pipes = table_of(book, sheet_number("管路"), "ケース");
-    size_t count = 0;
-    for (const CaseResults& c : w.results.cases) count += c.pipes.size();
-    ASSERT_EQ(pipes.size(), count + 1);
-    EXPECT_EQ(pipes[0], (std::vector<std::string>{"ケース", "区間", "流量(L/s)", "流速(m/s)",
-                                                  "動水勾配(0/00)", "損失水頭(m)"}));
+    // The pipes: once each with what does not change between cases, then
+    // their values case by case.
     const PipeResult& first = w.results.find_case(1)->pipes.front();
-    EXPECT_EQ(std::stod(pipes[1][0]), 1);
-    EXPECT_EQ(std::stod(pipes[1][2]), first.flow);
     const auto compare = table_of(book, sheet_number("管路比較"), "区間");
     ASSERT_EQ(compare.size(), w.results.find_case(1)->pipes.size() + 1);
     EXPECT_EQ(compare[0][4], "呼び径(mm)");
@@ -224,7 +218,7 @@ TEST(ResultsFiles, WorkbookHoldsASheetPerTableInCaseOrder) {
 }
 
 // Per node, the comparison sheet's lowest effective head is the lowest of the
-// per-case sheet, and its smallest margin the smallest of each case's margins
+// per-case table (節点.csv), and its smallest margin the smallest of each case's margins
 // to its own criterion: 15.296 m of effective head in 平常時 (0.15 MPa x
 // 101.972 m/MPa = 15.2958 m), more than 0 m in the fire cases (hydrants flow
 // in 火災時1 and 火災時2), and 75.459 m of static head at most (0.74 x 101.972 =
@@ -232,7 +226,7 @@ TEST(ResultsFiles, WorkbookHoldsASheetPerTableInCaseOrder) {
 TEST(ResultsFiles, ComparisonSheetAgreesWithTheCaseSheet) {
     const Written& w = water_supply_outputs();
     const fs::path book = w.dir / "結果.xlsx";
-    const auto per_case = table_of(book, sheet_number("節点"), "ケース");
+    const auto per_case = csv_rows(w.dir / "csv" / "節点.csv");
     const std::map<int, double> min_head = {{1, 15.296}, {2, 0.0}, {3, 0.0}};
     struct Low {
         double effective = 1e300, margin = 1e300;
@@ -323,9 +317,9 @@ TEST(ResultsFiles, WorkbookReadsAndPrintsWellInASpreadsheet) {
         "          ws.cell(head, 1).font.name, sep='|')\n"
         "    print('footer', ws.oddFooter.left.text, ws.oddFooter.right.text, sep='|')\n"
         "print('width', wb['節点比較'].column_dimensions['I'].width)\n"
-        "ws = wb['節点']\n"
-        "print('cell ' + '|'.join([ws['D2'].number_format, ws['D2'].font.name, "
-        "str(int(ws['B2'].alignment.indent))]))\n");
+        "ws = wb['節点比較']\n"
+        "print('cell ' + '|'.join([ws['C9'].number_format, ws['C9'].font.name, "
+        "str(int(ws['A9'].alignment.indent))]))\n");
     int status = 0;
     const std::string out = test::command_output(
         "/usr/bin/python3 '" + script.string() + "' '" + book.string() + "' 2>&1", &status);
@@ -345,17 +339,17 @@ TEST(ResultsFiles, WorkbookReadsAndPrintsWellInASpreadsheet) {
             sheet[line.substr(0, line.find('|'))] = line;
     }
     ASSERT_EQ(sheet.size(), kSheets.size()) << out;
-    // 節点: no notes, the heading in row 1, frozen under it, filtered over the table.
-    const size_t node_rows = [&] {
-        size_t n = 0;
-        for (const CaseResults& c : w.results.cases) n += c.nodes.size();
-        return n;
-    }();
-    EXPECT_EQ(sheet["節点"],
-              "節点|A2|A1:E" + std::to_string(node_rows + 1) + "|landscape|9|1|0|True|1|游ゴシック")
+    // 管路比較: no notes, the heading in row 1, frozen under it with the
+    // section beside it, filtered over the table.
+    const size_t pipes = w.results.find_case(1)->pipes.size();
+    EXPECT_EQ(sheet["管路比較"],
+              "管路比較|B2|A1:S" + std::to_string(pipes + 1) + "|landscape|9|1|0|True|1|游ゴシック")
         << out;
-    // 節点比較: the criteria above, the node names kept in view.
-    EXPECT_NE(sheet["節点比較"].find("|B"), std::string::npos) << sheet["節点比較"];
+    // 節点比較: six lines of criteria and a blank line above the heading in row 8.
+    const size_t nodes = w.results.find_case(1)->nodes.size();
+    EXPECT_EQ(sheet["節点比較"],
+              "節点比較|B9|A8:P" + std::to_string(nodes + 8) + "|landscape|9|1|0|True|8|游ゴシック")
+        << out;
     for (const std::string& f : footers) EXPECT_EQ(f, "footer|緑ヶ丘配水区|ページ &P / &N") << out;
     // 判定 ケース1 of 節点比較 holds 「対象外 (水源)」 (5 full-width characters and 3
     // half-width, 13 display columns), wider than its heading (12): its column
@@ -399,6 +393,8 @@ TEST(ResultsFiles, CsvTablesHoldTheSameRows) {
     EXPECT_EQ(std::stod(routes[2][13]), route.positions.front().end.grade);
 
     // The check lists only what fails or cautions: here the slow pipes.
+    for (const char* s : {"節点", "管路"})
+        EXPECT_TRUE(fs::exists(w.dir / "csv" / (std::string(s) + ".csv"))) << s;
     const auto check = csv_rows(w.dir / "csv" / "水圧照査.csv");
     ASSERT_GT(check.size(), 1u);
     for (size_t i = 1; i < check.size(); ++i) EXPECT_EQ(check[i].back(), "注意") << i;
