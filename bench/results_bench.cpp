@@ -23,10 +23,11 @@ using namespace pna;
 
 enum class Outputs { None, Csv, Workbook, Both };
 
-// The cells of the workbook of a run's results.
+// The cells of the workbook of a run's results (not the CSV-only tables).
 double workbook_cells(const Results& results, const PressureCheck& check) {
     double cells = 0;
     for (const ResultSheet& sheet : results_sheets(results, check)) {
+        if (!sheet.in_workbook) continue;
         cells += static_cast<double>(sheet.columns.size());
         for (const SheetNote& n : sheet.notes) cells += 1 + (n.value ? 1 : 0) + !n.unit.empty();
         sheet.rows([&](const ResultRow& row) {
