@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "model/run.h"
-#include "prep/checker.h"
+#include "prep/check/checker.h"
 #include "support/files.h"
 #include "support/runner.h"
 #include "support/sample_projects.h"

@@ -1,25 +1,18 @@
 // Time of a whole run on the 182-node grid (13 x 14, every cell a loop) with
-// 20 cases and the full hydraulic report, plain and with the results workbook,
-// the CSV tables and the pressure check: the outputs are to cost at most half
-// a plain run again.
-//
-// Measured (RelWithDebInfo, 2 cores shared with other builds at a load of about
-// 11, CPU time, medians of 3 repetitions, three alternating runs of the program
-// before and after, the median of those):
-//                                      before    after
-//   plain run                           66 ms    48 ms
-//   with the CSV tables and the check  158 ms   108 ms  (2.2 x the plain run)
-//   with the workbook and the CSVs     663 ms   596 ms  (12 x)
-// The CSVs miss the limit by the results kept per case and their rounding
-// (record_*, as_printed) and the number text. The workbook misses it inside
-// the xlsx library: its zip compression (a fixed level) alone takes about 2.7
-// times a plain run, and its cell-by-cell XML printing about 2.5 times.
+// 20 cases and print selection 3 (node and pipe tables and the route
+// listing), plain and with the results outputs: with the workbook a run is to
+// take at most 3.5 times the plain run. Each benchmark reports beside its time
+// the cells the workbook holds (`cells`: headings, notes and every non-empty
+// cell of every sheet). Figures in bench/README.md.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <variant>
 
 #include "model/run.h"
+#include "results/pressure_check.h"
 #include "results/results_outputs.h"
+#include "results/results_sheets.h"
 #include "support/files.h"
 #include "support/runner.h"
 #include "support/sample_projects.h"
@@ -28,7 +21,24 @@ namespace {
 
 using namespace pna;
 
-enum class Outputs { None, Csv, Both };
+enum class Outputs { None, Csv, Workbook, Both };
+
+// The cells of the workbook of a run's results (not the CSV-only tables).
+double workbook_cells(const Results& results, const PressureCheck& check) {
+    double cells = 0;
+    for (const ResultSheet& sheet : results_sheets(results, check)) {
+        if (!sheet.in_workbook) continue;
+        cells += static_cast<double>(sheet.columns.size());
+        for (const SheetNote& n : sheet.notes) cells += 1 + (n.value ? 1 : 0) + !n.unit.empty();
+        sheet.rows([&](const ResultRow& row) {
+            for (const ResultCell& c : row) {
+                if (std::holds_alternative<double>(c)) ++cells;
+                if (const auto* s = std::get_if<std::string>(&c); s && !s->empty()) ++cells;
+            }
+        });
+    }
+    return cells;
+}
 
 void run_grid(benchmark::State& state, Outputs outputs) {
     test::TempDir dir;
@@ -37,8 +47,9 @@ void run_grid(benchmark::State& state, Outputs outputs) {
     p.print_selection = 3;  // node and pipe tables and the route listing
     dir.write("PNA.DAT", test::data_file_text(p));
     ResultsRequest request;
-    if (outputs == Outputs::Both) request.xlsx = dir / "results.xlsx";
-    if (outputs != Outputs::None) request.csv_dir = dir / "csv";
+    if (outputs == Outputs::Workbook || outputs == Outputs::Both)
+        request.xlsx = dir / "results.xlsx";
+    if (outputs == Outputs::Csv || outputs == Outputs::Both) request.csv_dir = dir / "csv";
     for (auto _ : state) {
         const RunEnd end = test::run_quietly(dir.path(), dir / "PNA.DAT", true, [&](Run& run) {
             attach_results_outputs(run, request);
@@ -48,12 +59,30 @@ void run_grid(benchmark::State& state, Outputs outputs) {
             break;
         }
     }
+    // The cells, counted after the timed runs on one more run's results.
+    double cells = 0;
+    if (outputs != Outputs::None)
+        test::run_quietly(dir.path(), dir / "PNA.DAT", true, [&](Run& run) {
+            run.keep_results = true;
+            run.after_cases = [&cells](Run& r) {
+                mark_hydrant_cases(r.tables.control, r.tables.network, r.results);
+                cells = workbook_cells(
+                    r.results,
+                    check_pressures(r.results, default_limits(ProjectKind::WaterSupply)));
+            };
+        });
+    state.counters["cells"] = cells;
 }
 
 void BM_GridRunPlain(benchmark::State& state) {
     run_grid(state, Outputs::None);
 }
 BENCHMARK(BM_GridRunPlain)->Unit(benchmark::kMillisecond);
+
+void BM_GridRunWithWorkbook(benchmark::State& state) {
+    run_grid(state, Outputs::Workbook);
+}
+BENCHMARK(BM_GridRunWithWorkbook)->Unit(benchmark::kMillisecond);
 
 void BM_GridRunWithResultsOutputs(benchmark::State& state) {
     run_grid(state, Outputs::Both);

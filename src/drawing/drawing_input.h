@@ -22,7 +22,17 @@ struct NodeFault {
 struct PipeFault {
     int case_no = 0;
     int section = 0;
-    bool slow = false;  // velocity below the range (else above it)
+    bool slow = false;     // velocity below the range (else above it)
+    bool caution = false;  // outside the design guide's range: a caution, not a failure
+};
+
+// The minimum dynamic pressure a case is judged by: a normal case's (at
+// least) or a fire case's (strictly above).
+struct CaseMinimum {
+    int case_no = 0;
+    bool fire = false;
+    double pressure = 0;  // MPa
+    double head = 0;      // m
 };
 
 struct DrawingInput {
@@ -33,7 +43,11 @@ struct DrawingInput {
     double min_pressure = 0;                    // MPa, the minimum dynamic pressure
     double min_head = 0;                        // m, the same as head
     double max_pressure = 0;                    // MPa, the maximum static pressure
+    double max_head = 0;                        // m, the same as head
     double min_velocity = 0, max_velocity = 0;  // m/s
+    bool velocity_criterion = false;            // outside the range fails (else a caution)
+    std::vector<CaseMinimum> case_minimums;     // per case; a case not listed: min_pressure
+    std::vector<std::string> sources;           // where the limits come from
     std::vector<NodeFault> node_faults;
     std::vector<PipeFault> pipe_faults;
 };

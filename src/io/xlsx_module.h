@@ -7,6 +7,5 @@ namespace pna {
 inline constexpr const char* kXlsxModuleFile = "libpna_xlsx.so";
 inline constexpr const char* kWriteBookSymbol = "pna_xlsx_write_book";
 inline constexpr const char* kReadBookSymbol = "pna_xlsx_read_book";
-inline constexpr const char* kWriteResultsSymbol = "pna_xlsx_write_results";
 
 }  // namespace pna

@@ -79,4 +79,18 @@ double misc_supply_flow(float m3_per_day) {
     return round_half_up(static_cast<double>(m3_per_day) / 86400.0, 5);
 }
 
+float hydrant_draw(const NetworkData& net, int n, int case_no) {
+    if (case_no < 2) return 0;
+    if (net.node_present(n) < 0 || net.node_days(n) == static_cast<float>(case_no))
+        return net.node_hydrant(n);
+    return 0;
+}
+
+bool case_has_hydrant_flow(const ControlData& control, const NetworkData& net, int case_no) {
+    if (control.project_kind == 2 || control.flow_mode == 1 || case_no < 2) return false;
+    for (int n = 1; n <= net.nodes(); ++n)
+        if (hydrant_draw(net, n, case_no) > 0) return true;
+    return false;
+}
+
 }  // namespace pna

@@ -65,4 +65,13 @@ double section_daily_supply(float population, int unit_supply, float peak_ratio)
 // Miscellaneous supply (m3/day) as a flow in m3/s, rounded half up to 1e-5.
 double misc_supply_flow(float m3_per_day);
 
+// The fire-hydrant water (m3/day) node n draws in a case of a water-supply
+// project: its hydrant quantity in every case from 2 on when its present
+// population is negative, else in the case its 日数 item names; 0 in case 1.
+float hydrant_draw(const NetworkData& net, int n, int case_no);
+
+// Whether hydrants flow in the case: a water-supply project whose demands are
+// computed (not given node flows) and a node that draws hydrant water in it.
+bool case_has_hydrant_flow(const ControlData& control, const NetworkData& net, int case_no);
+
 }  // namespace pna

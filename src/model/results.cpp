@@ -1,5 +1,6 @@
 #include "model/results.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <string>
@@ -48,6 +49,16 @@ CaseResults& Results::case_results(int case_no, const std::string& case_name) {
     c.case_no = case_no;
     c.case_name = case_name;
     return c;
+}
+
+std::vector<const CaseResults*> Results::in_case_order() const {
+    std::vector<const CaseResults*> order;
+    order.reserve(cases.size());
+    for (const CaseResults& c : cases) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(), [](const CaseResults* a, const CaseResults* b) {
+        return a->case_no < b->case_no;
+    });
+    return order;
 }
 
 const CaseResults* Results::find_case(int case_no) const {

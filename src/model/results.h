@@ -141,6 +141,7 @@ struct CostItem {
 };
 
 struct CostResult {
+    int case_no = 1;   // the case that prices the pipes
     double total = 0;  // yen, 0 decimals
     std::vector<CostItem> rows;
 };
@@ -148,6 +149,9 @@ struct CostResult {
 struct CaseResults {
     int case_no = 0;
     std::string case_name;
+    // Fire hydrants flow in this case (a fire case of a water-supply project
+    // whose nodes draw hydrant water); set with mark_hydrant_cases.
+    bool hydrant_flow = false;
     std::vector<NodeResult> nodes;
     std::vector<PipeResult> pipes;
     std::vector<RouteResult> routes;
@@ -166,6 +170,8 @@ struct Results {
     // The results of a case, added in run order when it is first met.
     CaseResults& case_results(int case_no, const std::string& case_name);
     const CaseResults* find_case(int case_no) const;
+    // The cases by number, 1 first (the order of the drawing and the tables).
+    std::vector<const CaseResults*> in_case_order() const;
 };
 
 }  // namespace pna

@@ -11,7 +11,7 @@
 #include "io/file_checks.h"
 #include "io/format.h"
 #include "io/module_loader.h"
-#include "io/xlsx_module.h"
+#include "results/results_workbook_module.h"
 
 namespace pna {
 
@@ -99,15 +99,15 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
     }
 }
 
-void write_results_xlsx(const std::vector<ResultSheet>& sheets, const fs::path& file) {
-    using Write = void (*)(const std::vector<ResultSheet>*, const fs::path*, const fs::path*);
-    auto write = reinterpret_cast<Write>(
-        module_function(kXlsxModuleFile, kWriteResultsSymbol, "ワークブックの書き出し"));
+void write_results_xlsx(const ResultsBook& book, const fs::path& file) {
+    using Write = void (*)(const ResultsBook*, const fs::path*, const fs::path*);
+    auto write = reinterpret_cast<Write>(module_function(
+        kResultsWorkbookModuleFile, kWriteResultsWorkbookSymbol, "ワークブックの書き出し"));
     // The library writes the workbook by name, under the unique temporary
     // name, which is removed if anything fails.
     AtomicFile f(file, true);
     const fs::path tmp = f.hand_over();
-    write(&sheets, &tmp, &file);
+    write(&book, &tmp, &file);
     f.commit();
 }
 

@@ -17,6 +17,7 @@
 #include "io/module_loader.h"
 #include "io/output_plan.h"
 #include "io/timestamp.h"
+#include "model/project_rules.h"
 #include "results/results_files.h"
 #include "results/results_sheets.h"
 
@@ -26,10 +27,17 @@ const char* const kResultsUsage =
     "  --results-xlsx ファイル    計算結果の表をブック (xlsx) に書きます\n"
     "  --results-csv フォルダ     計算結果の表を CSV (UTF-8) でフォルダに書きます\n"
     "  --pressure-check           水圧照査を行い、結果を経過に示します\n"
-    "  --min-pressure MPa         最小動水圧 (水道 0.15、農水 0.05)\n"
-    "  --max-pressure MPa         最大静水圧 (0.74)\n"
+    "  水圧照査の基準 (水道の既定値は水道施設の技術的基準を定める省令 (配水施設) による。\n"
+    "  農業用水の既定値は仮の値で、事業の設計基準の値を指定してください):\n"
+    "  --min-pressure MPa         最小動水圧、消火栓を使わないケース (以上)\n"
+    "                             水道 0.15 MPa (15.296 m)、農業用水 0.05 MPa (5.099 m)\n"
+    "  --fire-min-pressure MPa    最小動水圧、消火栓を使うケース (火災時、これを超える)\n"
+    "                             水道 0 MPa (正圧)\n"
+    "  --max-pressure MPa         最大静水圧 (以下) 0.74 MPa (75.459 m)\n"
     "  --min-velocity m/s         最小流速 (0.3)\n"
-    "  --max-velocity m/s         最大流速 (水道 3.0、農水 2.0)\n"
+    "  --max-velocity m/s         最大流速 (水道 3.0、農業用水 2.0)\n"
+    "                             流速の範囲は水道施設設計指針の目安: 外れると「注意」\n"
+    "  --velocity-criterion       流速の範囲も基準とし、外れると「不可」にします\n"
     "  --drawing ファイル.pdf|.svg  ケースごとの管網図と開いた管網の動水勾配線図を描きます\n"
     "                             節点の位置はデータファイル名に .xy を付けたファイル\n"
     "                             (CSV: 節点名,x,y、m) から読み、なければ自動で配置して書きます\n";
@@ -87,15 +95,21 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
     in.min_pressure = check.limits.min_pressure;
     in.min_head = check.min_head;
     in.max_pressure = check.limits.max_pressure;
+    in.max_head = check.max_head;
     in.min_velocity = check.limits.min_velocity;
     in.max_velocity = check.limits.max_velocity;
+    in.velocity_criterion = check.limits.velocity_rule == VelocityRule::Criterion;
+    for (const CaseCheck& c : check.cases)
+        in.case_minimums.push_back(
+            {c.case_no, c.kind == CaseKind::Fire, c.min_pressure, c.min_head});
+    for (const CriterionLine& c : criterion_lines(check))
+        if (std::find(in.sources.begin(), in.sources.end(), c.source) == in.sources.end())
+            in.sources.push_back(c.source);
     for (const NodeCheck& n : check.nodes)
-        if (!n.min_ok || !n.max_ok)
-            in.node_faults.push_back({n.case_no, n.node, !n.min_ok, !n.max_ok});
+        if (n.low() || n.high()) in.node_faults.push_back({n.case_no, n.node, n.low(), n.high()});
     for (const PipeCheck& p : check.pipes)
-        if (!p.ok)
-            in.pipe_faults.push_back(
-                {p.case_no, p.section, p.velocity < check.limits.min_velocity});
+        if (p.verdict != Verdict::Pass)
+            in.pipe_faults.push_back({p.case_no, p.section, p.slow, p.verdict == Verdict::Caution});
 
     auto draw = reinterpret_cast<drawing::DrawResults>(
         module_function(drawing::kDrawingModuleFile, drawing::kDrawSymbol, "管網図"));
@@ -112,11 +126,16 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
 
 }  // namespace
 
+void mark_hydrant_cases(const ControlData& control, const NetworkData& network, Results& results) {
+    for (CaseResults& c : results.cases)
+        c.hydrant_flow = case_has_hydrant_flow(control, network, c.case_no);
+}
+
 std::vector<std::string> results_sheet_names() {
     const Results none;
     const PressureCheck no_check;
     std::vector<std::string> names;
-    for (const ResultSheet& sheet : results_sheets(none, &no_check)) names.push_back(sheet.name);
+    for (const ResultSheet& sheet : results_sheets(none, no_check)) names.push_back(sheet.name);
     names.push_back(kRunInfoCsv);
     return names;
 }
@@ -163,10 +182,15 @@ int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
     std::string value;
     const size_t eq = a.find('=');
     const std::string name = a.substr(0, eq);
-    static const char* const kWithValue[] = {"--results-xlsx", "--results-csv",  "--min-pressure",
-                                             "--max-pressure", "--min-velocity", "--max-velocity",
-                                             "--drawing"};
+    static const char* const kWithValue[] = {
+        "--results-xlsx", "--results-csv",  "--min-pressure", "--fire-min-pressure",
+        "--max-pressure", "--min-velocity", "--max-velocity", "--drawing"};
     if (name == "--pressure-check" && eq == std::string::npos) {
+        request.pressure_check = true;
+        return 1;
+    }
+    if (name == "--velocity-criterion" && eq == std::string::npos) {
+        request.limits.velocity_rule = VelocityRule::Criterion;
         request.pressure_check = true;
         return 1;
     }
@@ -204,6 +228,7 @@ int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
         return -1;
     }
     if (name == "--min-pressure") request.limits.min_pressure = v;
+    if (name == "--fire-min-pressure") request.limits.fire_min_pressure = v;
     if (name == "--max-pressure") request.limits.max_pressure = v;
     if (name == "--min-velocity") request.limits.min_velocity = v;
     if (name == "--max-velocity") request.limits.max_velocity = v;
@@ -231,8 +256,9 @@ void attach_results_outputs(Run& run, const ResultsRequest& request) {
     const std::string stamp = run_stamp();
     run.after_cases = [request, stamp](Run& r) {
         OutputChannel& out = r.out;
-        const PressureCheck check =
-            check_pressures(r.results, resolve_limits(r.results.project_kind, request.limits));
+        mark_hydrant_cases(r.tables.control, r.tables.network, r.results);
+        const PressureCheck check = check_pressures(
+            r.results, resolve_limits(project_kind_of(r.results.project_kind), request.limits));
         out.put_blank_progress();
         for (const std::string& line : pressure_summary(check)) out.put_progress(line);
         if (!request.drawing.empty()) write_drawing(r, check, request.drawing, stamp);
@@ -240,17 +266,17 @@ void attach_results_outputs(Run& run, const ResultsRequest& request) {
         std::error_code ec;
         const RunInfo info{r.tables.control.project_name,
                            std::filesystem::absolute(r.tables.data_path, ec).string(), stamp};
-        std::vector<ResultSheet> sheets = results_sheets(r.results, &check);
+        ResultsBook book = results_book(r.results, check);
         if (!request.xlsx.empty()) {
-            sheets.push_back(run_info_sheet(kRunInfoSheet, info));
-            write_results_xlsx(sheets, request.xlsx);
-            sheets.pop_back();
+            book.sheets.push_back(run_info_sheet(kRunInfoSheet, info));
+            write_results_xlsx(book, request.xlsx);
+            book.sheets.pop_back();
             out.put_progress("   結果のブック  " + request.xlsx.string());
         }
         if (!request.csv_dir.empty()) {
             // The tables keep their shape; the run's particulars go beside them.
-            sheets.push_back(run_info_sheet(kRunInfoCsv, info));
-            write_results_csv(sheets, request.csv_dir);
+            book.sheets.push_back(run_info_sheet(kRunInfoCsv, info));
+            write_results_csv(book.sheets, request.csv_dir);
             out.put_progress("   結果の CSV    " + request.csv_dir.string());
         }
     };

@@ -54,6 +54,9 @@ inline constexpr const char* kRunInfoSheet = "情報";
 inline constexpr const char* kRunInfoCsv = "実行情報";
 ResultSheet run_info_sheet(const std::string& name, const RunInfo& info);
 
+// Marks the cases in which hydrants flow (fire cases), from the node data.
+void mark_hydrant_cases(const ControlData& control, const NetworkData& network, Results& results);
+
 // The names of the results CSV files (and workbook sheets), without ".csv".
 std::vector<std::string> results_sheet_names();
 

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "prep/workbook/workbook.h"
-#include "results/results_sheets.h"
 
 namespace pna {
 
@@ -415,81 +414,6 @@ Book read_book(const std::string& bytes, const std::filesystem::path& path,
 
 }  // namespace pna::prep
 
-namespace pna {
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// The Excel number format of a column: its decimals, grouped as the report's mask.
-std::string number_format(const ResultColumn& c) {
-    if (c.decimals == ResultColumn::kGeneral) return "General";
-    std::string f = c.grouped ? "#,##0" : "0";
-    if (c.decimals > 0) f += "." + std::string(static_cast<size_t>(c.decimals), '0');
-    return f;
-}
-
-}  // namespace
-
-void write_results(const std::vector<ResultSheet>& sheets, const fs::path& tmp,
-                   const fs::path& file) {
-    // Rows go to the file as they are written and strings are kept inline,
-    // with no shared-string table: the sheets are written row by row, in order.
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* wb = workbook_new_opt(tmp.string().c_str(), &options);
-    if (!wb) throw std::runtime_error(file.string() + " に書き込めません (メモリが足りません)");
-    lxw_format* head = workbook_add_format(wb);
-    format_set_bold(head);
-    format_set_text_wrap(head);
-    std::map<std::string, lxw_format*> formats;
-    auto format_of = [&](const ResultColumn& c) {
-        const std::string f = number_format(c);
-        auto it = formats.find(f);
-        if (it != formats.end()) return it->second;
-        lxw_format* x = workbook_add_format(wb);
-        format_set_num_format(x, f.c_str());
-        formats.emplace(f, x);
-        return x;
-    };
-    for (const ResultSheet& sheet : sheets) {
-        lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.name.c_str());
-        if (!ws) {
-            workbook_close(wb);
-            throw std::runtime_error(file.string() + " にシート " + sheet.name + " を作れません");
-        }
-        for (size_t c = 0; c < sheet.columns.size(); ++c) {
-            const ResultColumn& col = sheet.columns[c];
-            const auto cc = static_cast<lxw_col_t>(c);
-            worksheet_set_column(ws, cc, cc, col.decimals == ResultColumn::kText ? 12 : 11,
-                                 nullptr);
-            worksheet_write_string(ws, 0, cc, col.heading().c_str(), head);
-        }
-        worksheet_freeze_panes(ws, 1, 0);
-        std::vector<lxw_format*> column_format(sheet.columns.size());
-        for (size_t c = 0; c < sheet.columns.size(); ++c)
-            column_format[c] = format_of(sheet.columns[c]);
-        lxw_row_t r = 1;
-        if (sheet.rows)
-            sheet.rows([&](const ResultRow& row) {
-                for (size_t c = 0; c < row.size() && c < sheet.columns.size(); ++c) {
-                    const auto cc = static_cast<lxw_col_t>(c);
-                    if (const auto* v = std::get_if<double>(&row[c]))
-                        worksheet_write_number(ws, r, cc, *v, column_format[c]);
-                    else if (const auto* s = std::get_if<std::string>(&row[c]); s && !s->empty())
-                        worksheet_write_string(ws, r, cc, s->c_str(), nullptr);
-                }
-                ++r;
-            });
-    }
-    errno = 0;
-    const lxw_error err = workbook_close(wb);
-    if (err != LXW_NO_ERROR)
-        throw std::runtime_error(file.string() + " に書き込めません (" + lxw_cause(err) + ")");
-}
-
-}  // namespace pna
-
 // The entries the program looks up by name.
 extern "C" {
 
@@ -501,11 +425,6 @@ void pna_xlsx_write_book(const pna::prep::Book* book, const std::filesystem::pat
 void pna_xlsx_read_book(const std::string* bytes, const std::filesystem::path* path,
                         std::uint64_t max_unpacked_bytes, pna::prep::Book* out) {
     *out = pna::prep::read_book(*bytes, *path, max_unpacked_bytes);
-}
-
-void pna_xlsx_write_results(const std::vector<pna::ResultSheet>* sheets,
-                            const std::filesystem::path* tmp, const std::filesystem::path* file) {
-    pna::write_results(*sheets, *tmp, *file);
 }
 
 }  // extern "C"

@@ -1,7 +1,8 @@
-// Reading and writing xlsx workbooks, built as a module of its own (with the
-// xlsx libraries it needs) that the program opens only when a workbook is read
-// or written. The program reaches it through prep/xlsx_book and
-// results/results_files; the names of its entries are in io/xlsx_module.h.
+// Reading and writing the data file's xlsx workbooks, built as a module of its
+// own (with the xlsx libraries it needs) that the program opens only when a
+// workbook is read or written. The program reaches it through prep/xlsx_book;
+// the names of its entries are in io/xlsx_module.h. The results workbook has
+// a module of its own (xlsx/results_workbook.h).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <vector>
 
 namespace pna {
-struct ResultSheet;
 namespace prep {
 struct Book;
 }  // namespace prep
@@ -30,8 +30,4 @@ __attribute__((visibility("default"))) void pna_xlsx_read_book(const std::string
                                                                const std::filesystem::path* path,
                                                                std::uint64_t max_unpacked_bytes,
                                                                pna::prep::Book* out);
-// Writes the results tables to `tmp`; messages name `file`.
-__attribute__((visibility("default"))) void pna_xlsx_write_results(
-    const std::vector<pna::ResultSheet>* sheets, const std::filesystem::path* tmp,
-    const std::filesystem::path* file);
 }

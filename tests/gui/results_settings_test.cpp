@@ -35,6 +35,8 @@ TEST(ResultsSettings, RememberedBetweenRuns) {
         s.set_drawing(QStringLiteral("/tmp/管網図.pdf"));
         LimitOverrides l;
         l.min_pressure = 0.2;
+        l.fire_min_pressure = 0.15;
+        l.velocity_rule = VelocityRule::Criterion;
         s.set_limits(l);
         EXPECT_TRUE(s.xlsx_action->isChecked());
         EXPECT_FALSE(s.csv_action->isChecked());
@@ -49,6 +51,8 @@ TEST(ResultsSettings, RememberedBetweenRuns) {
     EXPECT_EQ(r.drawing.string(), "/tmp/管網図.pdf");
     EXPECT_TRUE(again.drawing_action->isChecked());
     EXPECT_EQ(r.limits.min_pressure, 0.2);
+    EXPECT_EQ(r.limits.fire_min_pressure, 0.15);
+    EXPECT_EQ(r.limits.velocity_rule, VelocityRule::Criterion);
     EXPECT_FALSE(r.limits.max_velocity.has_value());
     EXPECT_TRUE(again.xlsx_action->isChecked());
     EXPECT_TRUE(again.check_action->isChecked());
@@ -59,10 +63,19 @@ TEST(LimitsDialog, ShowsHeadsAndGivesOverridesOnlyWhenChecked) {
     LimitsDialog d(none, nullptr);
     EXPECT_FALSE(d.own_limits->isChecked());
     EXPECT_FALSE(d.limits().min_pressure.has_value());
+    EXPECT_FALSE(d.limits().velocity_rule.has_value());
     d.own_limits->setChecked(true);
     d.max_velocity->setValue(2.5);
     EXPECT_EQ(d.limits().max_velocity, 2.5);
+    // The water-supply defaults: 0.15 MPa, and 0 MPa (a positive pressure)
+    // while hydrants flow; the velocity range stays a caution until checked.
     EXPECT_EQ(d.limits().min_pressure, 0.15);
+    EXPECT_EQ(d.limits().fire_min_pressure, 0.0);
+    EXPECT_EQ(d.limits().velocity_rule, VelocityRule::Guide);
+    d.velocity_criterion->setChecked(true);
+    d.fire_min_pressure->setValue(0.15);
+    EXPECT_EQ(d.limits().velocity_rule, VelocityRule::Criterion);
+    EXPECT_EQ(d.limits().fire_min_pressure, 0.15);
 }
 
 // A destination chosen inside the data file's folder belongs to the project:

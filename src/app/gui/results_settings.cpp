@@ -31,12 +31,15 @@ const char* const kXlsx = "results/xlsx";
 const char* const kCsv = "results/csv";
 const char* const kCheck = "results/pressure_check";
 const char* const kDrawing = "results/drawing";
-const char* const kLimits[] = {"results/min_pressure", "results/max_pressure",
-                               "results/min_velocity", "results/max_velocity"};
+const char* const kLimits[] = {"results/min_pressure", "results/fire_min_pressure",
+                               "results/max_pressure", "results/min_velocity",
+                               "results/max_velocity"};
+constexpr int kLimitCount = 5;
+const char* const kVelocityCriterion = "results/velocity_criterion";
 
 std::optional<double>* limit_slot(LimitOverrides& l, int i) {
-    std::optional<double>* fields[] = {&l.min_pressure, &l.max_pressure, &l.min_velocity,
-                                       &l.max_velocity};
+    std::optional<double>* fields[] = {&l.min_pressure, &l.fire_min_pressure, &l.max_pressure,
+                                       &l.min_velocity, &l.max_velocity};
     return fields[i];
 }
 
@@ -48,16 +51,23 @@ LimitsDialog::LimitsDialog(const LimitOverrides& current, QWidget* parent) : QDi
     own_limits = new QCheckBox(u8("基準を指定する (指定しなければ事業の種類の既定値)"), this);
     layout->addWidget(own_limits);
     auto* form = new QFormLayout;
-    const PressureLimits d = default_limits(1);
+    const PressureLimits d = default_limits(ProjectKind::WaterSupply);
     min_pressure = spin(10, 0.01, this);
+    fire_min_pressure = spin(10, 0.01, this);
     max_pressure = spin(10, 0.01, this);
     min_velocity = spin(20, 0.1, this);
     max_velocity = spin(20, 0.1, this);
     min_pressure->setValue(current.min_pressure.value_or(d.min_pressure));
+    fire_min_pressure->setValue(current.fire_min_pressure.value_or(d.fire_min_pressure));
     max_pressure->setValue(current.max_pressure.value_or(d.max_pressure));
     min_velocity->setValue(current.min_velocity.value_or(d.min_velocity));
     max_velocity->setValue(current.max_velocity.value_or(d.max_velocity));
+    velocity_criterion = new QCheckBox(u8("流速の範囲も基準とする (外れると「不可」、"
+                                          "指定しなければ目安として「注意」)"),
+                                       this);
+    velocity_criterion->setChecked(current.velocity_rule == VelocityRule::Criterion);
     min_head_ = new QLabel(this);
+    fire_min_head_ = new QLabel(this);
     max_head_ = new QLabel(this);
     auto row = [&](QDoubleSpinBox* s, const char* unit, QLabel* head) {
         auto* w = new QWidget(this);
@@ -68,39 +78,62 @@ LimitsDialog::LimitsDialog(const LimitOverrides& current, QWidget* parent) : QDi
         if (head) h->addWidget(head);
         return w;
     };
-    form->addRow(u8("最小動水圧"), row(min_pressure, "MPa", min_head_));
-    form->addRow(u8("最大静水圧"), row(max_pressure, "MPa", max_head_));
+    form->addRow(u8("最小動水圧 (平常時、以上)"), row(min_pressure, "MPa", min_head_));
+    form->addRow(u8("最小動水圧 (火災時、を超える)"),
+                 row(fire_min_pressure, "MPa", fire_min_head_));
+    form->addRow(u8("最大静水圧 (以下)"), row(max_pressure, "MPa", max_head_));
     form->addRow(u8("最小流速"), row(min_velocity, "m/s", nullptr));
     form->addRow(u8("最大流速"), row(max_velocity, "m/s", nullptr));
     layout->addLayout(form);
+    layout->addWidget(velocity_criterion);
+    auto* sources =
+        new QLabel(u8("既定値の出典 (水道): 最小動水圧 0.15 MPa、最大静水圧 0.74 MPa は"
+                      "水道施設の技術的基準を定める省令 (配水施設) による「給水に支障がない場合は、"
+                      "この限りでない」。\n"
+                      "消火栓を使うケース (火災時) は配水管内が正圧 (0 MPa を超える) であること。\n"
+                      "流速 0.3〜3.0 m/s は水道施設設計指針の目安。\n"
+                      "農業用水の既定値 (0.05 MPa、0.74 MPa、0.3〜2.0 m/s) は仮の値です: "
+                      "事業の設計基準の値を指定してください。"),
+                   this);
+    sources->setWordWrap(true);
+    layout->addWidget(sources);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    for (QDoubleSpinBox* s : {min_pressure, max_pressure, min_velocity, max_velocity}) {
+    for (QDoubleSpinBox* s :
+         {min_pressure, fire_min_pressure, max_pressure, min_velocity, max_velocity}) {
         connect(s, &QDoubleSpinBox::valueChanged, this, [this] { update_heads(); });
         connect(own_limits, &QCheckBox::toggled, s, &QWidget::setEnabled);
         s->setEnabled(false);
     }
-    own_limits->setChecked(current.min_pressure || current.max_pressure || current.min_velocity ||
-                           current.max_velocity);
+    connect(own_limits, &QCheckBox::toggled, velocity_criterion, &QWidget::setEnabled);
+    velocity_criterion->setEnabled(false);
+    own_limits->setChecked(current.min_pressure || current.fire_min_pressure ||
+                           current.max_pressure || current.min_velocity || current.max_velocity ||
+                           current.velocity_rule);
     update_heads();
 }
 
 void LimitsDialog::update_heads() {
-    min_head_->setText(u8("= ") + QString::number(pressure_to_head(min_pressure->value()), 'f', 3) +
-                       u8(" m"));
-    max_head_->setText(u8("= ") + QString::number(pressure_to_head(max_pressure->value()), 'f', 3) +
-                       u8(" m"));
+    auto head = [](QDoubleSpinBox* s) {
+        return u8("= ") + QString::number(pressure_to_head(s->value()), 'f', 3) + u8(" m");
+    };
+    min_head_->setText(head(min_pressure));
+    fire_min_head_->setText(head(fire_min_pressure));
+    max_head_->setText(head(max_pressure));
 }
 
 LimitOverrides LimitsDialog::limits() const {
     LimitOverrides l;
     if (!own_limits->isChecked()) return l;
     l.min_pressure = min_pressure->value();
+    l.fire_min_pressure = fire_min_pressure->value();
     l.max_pressure = max_pressure->value();
     l.min_velocity = min_velocity->value();
     l.max_velocity = max_velocity->value();
+    l.velocity_rule =
+        velocity_criterion->isChecked() ? VelocityRule::Criterion : VelocityRule::Guide;
     return l;
 }
 
@@ -205,11 +238,15 @@ ResultsRequest ResultsSettings::request() const {
     r.csv_dir = resolved(kCsv);
     r.pressure_check = settings_->value(kCheck, false).toBool();
     r.drawing = resolved(kDrawing);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kLimitCount; ++i) {
         bool ok = false;
         const double v = settings_->value(kLimits[i]).toDouble(&ok);
         if (ok && settings_->contains(kLimits[i])) *limit_slot(r.limits, i) = v;
     }
+    if (settings_->contains(kVelocityCriterion))
+        r.limits.velocity_rule = settings_->value(kVelocityCriterion).toBool()
+                                     ? VelocityRule::Criterion
+                                     : VelocityRule::Guide;
     return r;
 }
 
@@ -235,12 +272,16 @@ void ResultsSettings::set_check(bool on) {
 
 void ResultsSettings::set_limits(const LimitOverrides& limits) {
     LimitOverrides l = limits;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kLimitCount; ++i) {
         if (*limit_slot(l, i))
             settings_->setValue(kLimits[i], **limit_slot(l, i));
         else
             settings_->remove(kLimits[i]);
     }
+    if (l.velocity_rule)
+        settings_->setValue(kVelocityCriterion, *l.velocity_rule == VelocityRule::Criterion);
+    else
+        settings_->remove(kVelocityCriterion);
     show_state();
 }
 

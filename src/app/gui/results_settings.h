@@ -20,9 +20,10 @@ class QWidget;
 
 namespace pna::gui {
 
-// The limits dialog: minimum dynamic and maximum static pressure in MPa (with
-// their heads in m beside them) and the velocity range; unchecked, the
-// project's defaults apply.
+// The limits dialog: the minimum dynamic pressure of the cases without and
+// with hydrant flow and the maximum static pressure in MPa (with their heads
+// in m beside them), the velocity range and whether it is a criterion, with
+// where the defaults come from; unchecked, the project's defaults apply.
 class LimitsDialog : public QDialog {
     Q_OBJECT
   public:
@@ -31,12 +32,15 @@ class LimitsDialog : public QDialog {
 
     QCheckBox* own_limits;
     QDoubleSpinBox* min_pressure;
+    QDoubleSpinBox* fire_min_pressure;
     QDoubleSpinBox* max_pressure;
     QDoubleSpinBox* min_velocity;
     QDoubleSpinBox* max_velocity;
+    QCheckBox* velocity_criterion;
 
   private:
     QLabel* min_head_;
+    QLabel* fire_min_head_;
     QLabel* max_head_;
     void update_heads();
 };

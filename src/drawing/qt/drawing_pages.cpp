@@ -44,6 +44,14 @@ const QColor kGround(130, 80, 30);
 const QColor kGrade(0, 80, 200);
 const QColor kStatic(0, 140, 60);
 const QColor kMinLine(200, 0, 0);
+const QColor kCaution(225, 130, 0);
+
+// The minimum dynamic pressure the case is judged by.
+CaseMinimum minimum_of(const DrawingInput& in, int case_no) {
+    for (const CaseMinimum& m : in.case_minimums)
+        if (m.case_no == case_no) return m;
+    return {case_no, false, in.min_pressure, in.min_head};
+}
 
 std::string fixed(double v, int decimals) {
     char buf[64];
@@ -313,36 +321,51 @@ void device_mark(Sheet& s, QPointF c, QPointF dir, bool pump) {
     s.painter().drawPath(p);
 }
 
-void legend_network(Sheet& s, const DrawingInput& in, double scale) {
+std::string pressure_text(double mpa, double head) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", mpa);
+    return std::string(buf) + " MPa (" + fixed(head, 3) + " m)";
+}
+
+void legend_network(Sheet& s, const DrawingInput& in, const CaseResults& c, double scale) {
     s.box(kLegend, 0.35);
     double x = kLegend.left() + 3, y = kLegend.top() + 2;
     s.text({x, y}, "凡例", 3, kInk, true);
     y += 5;
-    auto dot = [&](const QColor& c, const std::string& text) {
+    auto dot = [&](const QColor& colour, const std::string& text) {
         s.pen(kInk, 0.2);
-        s.painter().setBrush(c);
+        s.painter().setBrush(colour);
         s.painter().drawEllipse(s.at(x + 1.5, y + 1.4), kNodeRadius * s.k(), kNodeRadius * s.k());
         s.text({x + 4, y}, q(text), 2.6, kInk);
         y += 4;
     };
+    const CaseMinimum m = minimum_of(in, c.case_no);
     dot(kOk, "節点 (水圧照査を満たす)");
-    dot(kLow, "有効水頭が最小動水圧 " + fixed(in.min_pressure, 2) + " MPa (" +
-                  fixed(in.min_head, 3) + " m) 未満");
-    dot(kHigh, "静水圧が最大静水圧 " + fixed(in.max_pressure, 2) + " MPa を超える");
+    dot(kLow, m.fire ? "有効水頭が火災時の最小動水圧 " + pressure_text(m.pressure, m.head) +
+                           " 以下 (消火栓使用時は正圧を保つ)"
+                     : "有効水頭が最小動水圧 " + pressure_text(m.pressure, m.head) + " 未満");
+    dot(kHigh, "静水頭が最大静水圧 " + pressure_text(in.max_pressure, in.max_head) + " を超える");
     s.text({x, y}, "節点名 / 地盤 地盤高 (m) / 有効 有効水頭 (m)", 2.6, kInk);
     y += 4;
     s.text({x, y}, "縮尺 " + q(scale_text(scale)) + " (座標の単位 m)", 2.6, kInk);
-    x = kLegend.left() + kLegend.width() / 2;
+    y += 4;
+    std::string sources;
+    for (const std::string& t : in.sources) sources += (sources.empty() ? "" : "、") + t;
+    if (!sources.empty()) s.text({x, y}, q("基準の出典: " + sources), 2.2, kInk);
+    x = kLegend.left() + kLegend.width() / 2 + 20;
     y = kLegend.top() + 7;
-    auto pipe = [&](const QColor& c, const std::string& text) {
-        s.pen(c, 0.5);
+    auto pipe = [&](const QColor& colour, const std::string& text) {
+        s.pen(colour, 0.5);
         s.line({x, y + 1.4}, {x + 8, y + 1.4});
         s.text({x + 10, y}, q(text), 2.6, kInk);
         y += 4;
     };
-    pipe(kInk,
-         "管路 (流速 " + fixed(in.min_velocity, 1) + "〜" + fixed(in.max_velocity, 1) + " m/s)");
-    pipe(kLow, "管路 (流速が範囲外)");
+    const std::string range = fixed(in.min_velocity, 1) + "〜" + fixed(in.max_velocity, 1) + " m/s";
+    pipe(kInk, "管路 (流速 " + range + " の範囲内)");
+    if (in.velocity_criterion)
+        pipe(kLow, "管路 (流速が範囲外: 不可)");
+    else
+        pipe(kCaution, "管路 (流速が範囲外: 注意、範囲は目安)");
     s.text({x, y}, "φ口径 (mm) L=管路長 (m) / 流量 (L/s)、矢印は流れの向き", 2.6, kInk);
     y += 4;
     device_mark(s, {x + 4, y + 1.4}, {1, 0}, false);
@@ -386,9 +409,13 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
     std::map<std::string, const NodeFault*> node_fault;
     for (const NodeFault& f : in.node_faults)
         if (f.case_no == c.case_no) node_fault[f.node] = &f;
-    std::set<int> pipe_fault;
+    std::map<int, QColor> pipe_fault;  // the colour of a pipe outside the range
     for (const PipeFault& f : in.pipe_faults)
-        if (f.case_no == c.case_no) pipe_fault.insert(f.section);
+        if (f.case_no == c.case_no) pipe_fault[f.section] = f.caution ? kCaution : kLow;
+    auto pipe_colour = [&](int section) {
+        auto it = pipe_fault.find(section);
+        return it == pipe_fault.end() ? kInk : it->second;
+    };
     // The devices of the case, by section, from the route listing.
     std::map<int, const RoutePosition*> device;
     for (const RouteResult& r : c.routes)
@@ -413,8 +440,9 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
 
     // Pipes, arrows and devices.
     for (const DrawnPipe& d : pipes) {
-        const bool bad = pipe_fault.count(d.pipe->section) > 0;
-        s.pen(bad ? kLow : kInk, bad ? 0.6 : 0.4);
+        const QColor colour = pipe_colour(d.pipe->section);
+        const bool bad = colour != kInk;
+        s.pen(colour, bad ? 0.6 : 0.4);
         s.line(d.a, d.b);
         const QPointF v = d.b - d.a;
         const double len = std::hypot(v.x(), v.y());
@@ -431,7 +459,7 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
         }
         if (d.pipe->flow != 0 && len > 6)
             arrow(s, d.a + v * 0.5 + (d.pipe->flow > 0 ? dir : -dir) * 1.1,
-                  d.pipe->flow > 0 ? dir : -dir, bad ? kLow : kInk);
+                  d.pipe->flow > 0 ? dir : -dir, colour);
     }
     // Nodes.
     for (const NodeResult& n : c.nodes) {
@@ -461,8 +489,7 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
         const QPointF a = d.a, v = d.b - d.a;
         const double len = std::max(std::hypot(v.x(), v.y()), 1e-9);
         const QPointF dir = v / len, n(-dir.y(), dir.x());
-        const bool bad = pipe_fault.count(p.section) > 0;
-        labels.push_back({lines, {bad ? kLow : kInk}, [a, v, n](QSizeF size) {
+        labels.push_back({lines, {pipe_colour(p.section)}, [a, v, n](QSizeF size) {
                               std::vector<QRectF> c;
                               for (double gap : {0.6, 2.0, 4.0, 7.0})
                                   for (double t : {0.5, 0.35, 0.65, 0.2, 0.8})
@@ -547,7 +574,7 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
                    k == 0 && l.colours.size() > 1);
     }
 
-    legend_network(s, in, scale);
+    legend_network(s, in, c, scale);
     title_block(s, "管網図", in, c.case_name, {"縮尺", scale_text(scale) + " (A3)"});
 }
 
@@ -634,8 +661,9 @@ void profile_page(Sheet& s, const DrawingInput& in, const CaseResults& c, const 
         }
         s.painter().drawPath(path);
     };
+    const CaseMinimum minimum = minimum_of(in, c.case_no);
     polyline(kMinLine, 0.35, Qt::DotLine,
-             [&](const ProfilePoint& p) { return p.ground + in.min_head; });
+             [&](const ProfilePoint& p) { return p.ground + minimum.head; });
     polyline(kGround, 0.5, Qt::SolidLine, [](const ProfilePoint& p) { return p.ground; });
     polyline(kStatic, 0.4, Qt::DashLine, [](const ProfilePoint& p) { return p.static_level; });
     polyline(kGrade, 0.6, Qt::SolidLine, [](const ProfilePoint& p) { return p.grade; });
@@ -669,8 +697,9 @@ void profile_page(Sheet& s, const DrawingInput& in, const CaseResults& c, const 
     entry(kStatic, Qt::DashLine, "静水位 (m)");
     entry(kGround, Qt::SolidLine, "地盤高 (m)");
     entry(kMinLine, Qt::DotLine,
-          "最小動水圧 " + fixed(in.min_pressure, 2) + " MPa (地盤高 + " + fixed(in.min_head, 3) +
-              " m)");
+          std::string(minimum.fire ? "火災時の最小動水圧 " : "最小動水圧 ") +
+              pressure_text(minimum.pressure, minimum.head) + " (地盤高 + " +
+              fixed(minimum.head, 3) + " m)");
     s.text({x, y}, "横軸: 始点からの延長 (m)", 2.6, kInk);
     title_block(s, "動水勾配線図", in, c.case_name,
                 {"管網", "NO" + std::to_string(r.number), "縮尺",
@@ -681,10 +710,12 @@ void profile_page(Sheet& s, const DrawingInput& in, const CaseResults& c, const 
 
 DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::string& bytes) {
     if (!in.results || !in.positions) throw std::runtime_error("管網図の材料がありません");
+    // In case order (the module carries no code of the results model).
     std::vector<const CaseResults*> cases;
     for (const CaseResults& c : in.results->cases) cases.push_back(&c);
-    std::sort(cases.begin(), cases.end(),
-              [](const CaseResults* a, const CaseResults* b) { return a->case_no < b->case_no; });
+    std::stable_sort(cases.begin(), cases.end(), [](const CaseResults* a, const CaseResults* b) {
+        return a->case_no < b->case_no;
+    });
     DrawingSummary summary;
     summary.network_pages = static_cast<int>(cases.size());
     for (const CaseResults* c : cases)
