@@ -22,7 +22,6 @@
 
 namespace pna {
 
-
 // A case without hydrant flow (平常時, every agricultural case) or one in
 // which hydrants flow (火災時).
 enum class CaseKind { Normal, Fire };
