@@ -28,7 +28,8 @@ FileShape shape_of(const test::FileShape& s) {
             .cases = s.kind == 2 ? s.cases + 1 : s.cases,
             .misc_kinds = s.misc,
             .adjust_nodes = s.adjust,
-            .secondary_sources = s.secondary};
+            .secondary_sources = s.secondary,
+            .soils = s.kind == 2 ? 2 : 0};
 }
 
 // Files of every combination of the control items that decide the sections.

@@ -223,7 +223,7 @@ class ProjectReader {
         p_.sprinkling_factor = a.real();
         p_.pipe_water_flag = a.integer();
         if (present(DataSection::SoilNames)) {
-            const int soils = d_.params.soil_count;
+            const int soils = shape_.soils;
             p_.soil_names = of(DataSection::SoilNames).texts(soils);
             p_.puddling_depth = of(DataSection::PuddlingDepth).reals(soils);
             p_.management_depth = of(DataSection::ManagementDepth).reals(soils);
