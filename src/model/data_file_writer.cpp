@@ -59,6 +59,7 @@ void DataFileWriter::learn_shape(const std::vector<std::string>& f) {
         shape_.adjust_nodes = item_value(f, 5);
     } else if (section_ == DataSection::AgriculturalParameters) {
         shape_.secondary_sources = item_value(f, 2);
+        shape_.soils = item_value(f, 3);
     }
 }
 

@@ -209,7 +209,7 @@ int times(Repeat r, const FileShape& s) {
         case Repeat::PerMiscKind:
             return s.misc_kinds;
         case Repeat::PerSoil:
-            return 0;  // only in lists, whose length the checker does not ask
+            return s.soils;
     }
     return 1;
 }
@@ -258,7 +258,8 @@ FileShape file_shape(const ControlData& c, const DemandParameters& p) {
             .cases = c.case_count,
             .misc_kinds = c.misc_kind_count,
             .adjust_nodes = c.adjust_count,
-            .secondary_sources = p.secondary_count};
+            .secondary_sources = p.secondary_count,
+            .soils = p.soil_count};
 }
 
 const std::vector<SectionLayout>& data_layout() {

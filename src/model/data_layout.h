@@ -117,6 +117,7 @@ struct FileShape {
     int misc_kinds = 0;
     int adjust_nodes = 0;
     int secondary_sources = 0;
+    int soils = 0;
 };
 FileShape file_shape(const ControlData& c, const DemandParameters& p);
 

@@ -20,6 +20,12 @@ std::string Written<int>::field() const {
     return text.empty() ? std::to_string(value) : text;
 }
 
+std::string text_field(const std::string& text) {
+    const bool quote = text.find(',') != std::string::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    return quote ? "\"" + text + "\"" : text;
+}
+
 std::string Project::case_name(int c) const {
     if (c <= static_cast<int>(case_names.size())) return case_names[static_cast<size_t>(c - 1)];
     if (c == 1) return kind() == ProjectKind::Agricultural ? "普通期" : "平常時";

@@ -117,6 +117,10 @@ struct Project {
     bool records_have_types() const;
 };
 
+// A text item as a field of the file: in double quotes when it holds a comma
+// or begins or ends with a blank, which the reader keeps only inside quotes.
+std::string text_field(const std::string& text);
+
 // The project as a data file text in reading order, with lines ending in line_end.
 std::string write_project_file(const Project& p, const std::string& line_end = "\n");
 

@@ -6,11 +6,13 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "model/data_file_writer.h"
 #include "model/project_file.h"
 #include "prep/check/quiet_read.h"
+#include "support/golden.h"
 #include "support/sample_projects.h"
 #include "support/shaped_file.h"
 
@@ -26,7 +28,8 @@ FileShape shape_of(const test::FileShape& s) {
             .cases = s.kind == 2 ? s.cases + 1 : s.cases,
             .misc_kinds = s.misc,
             .adjust_nodes = s.adjust,
-            .secondary_sources = s.secondary};
+            .secondary_sources = s.secondary,
+            .soils = s.kind == 2 ? 2 : 0};
 }
 
 // Files of every combination of the control items that decide the sections.
@@ -181,6 +184,63 @@ TEST(ProjectFile, WrittenTextsReachTheReaderUnchanged) {
     EXPECT_NE(r.warnings[0].text.find("15O"), std::string::npos) << r.warnings[0].text;
     EXPECT_EQ(r.warnings[0].section, "管網データ");
     EXPECT_FLOAT_EQ(r.run->tables.network.link_length(2, 1), 120.0f);
+}
+
+// A file the writer wrote, read and written back, keeps its bytes: every
+// section, count and text of the project survives the readers.
+TEST(ProjectFile, ReadAndWrittenBackKeepsItsBytes) {
+    Project agricultural = test::grid_project(3, 3);
+    agricultural.project_kind = 2;
+    agricultural.case_count = 2;  // rotation days: three cases with the ordinary period
+    agricultural.flow_mode = 2;
+    agricultural.sprinkling_factor = {0.8f, "0.80"};
+    agricultural.soil_names = {"SAND", "\"CLAY, WET\""};
+    agricultural.puddling_depth = {150, 120};
+    agricultural.management_depth = {20, 15};
+    agricultural.ordinary_depth = {10, 8};
+    agricultural.secondary = {{"5", {1.5f, 0, 2}}};
+    agricultural.type_names = {"DCIP", "PVC"};
+    agricultural.type_c = {130, 150};
+    agricultural.type_dmin = {0, 0};
+    agricultural.type_dmax = {1000, 1000};
+    agricultural.prices = {{150, 10000, 9000, 8000}};
+    for (NodeData& n : agricultural.nodes) n.case_flow.resize(3, 0.5f);
+    Project sized = test::largest_project();
+    sized.misc_kinds = {{"SCHOOL", 50}, {"HOSPITAL", {1000, "1000.0"}}};
+    sized.nodes[3].misc_qty = {{2, "2"}, 1};
+    sized.records[0].length[0] = {100, "100.000"};
+    for (const Project& p : {test::grid_project(4, 5), agricultural, sized}) {
+        const std::string text = write_project_file(p, "\r\n");
+        const prep::QuietRead r = prep::read_quietly_text(text);
+        ASSERT_TRUE(r.complete) << r.error;
+        EXPECT_EQ(write_project_file(prep::project_of(r), "\r\n"), text);
+    }
+}
+
+// A hand-written file keeps every value field through the typed project: only
+// its header lines become the layout's.
+TEST(ProjectFile, AnExampleKeepsEveryValue) {
+    auto values = [](const prep::QuietRead& r) {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::set<std::string> open;
+        for (const prep::FieldRec& f : r.fields) {
+            if (!open.count(f.section)) {
+                if (f.text == "*") open.insert(f.section);
+                continue;
+            }
+            out.emplace_back(f.section, f.text);
+        }
+        return out;
+    };
+    for (const char* example : {"minimal", "water-supply", "agricultural", "sizing"}) {
+        SCOPED_TRACE(example);
+        const prep::QuietRead r = prep::read_quietly_file(test::example_data(example));
+        ASSERT_TRUE(r.complete) << r.error;
+        const prep::QuietRead back =
+            prep::read_quietly_text(write_project_file(prep::project_of(r)));
+        ASSERT_TRUE(back.complete) << back.error;
+        EXPECT_EQ(values(back), values(r));
+    }
 }
 
 }  // namespace

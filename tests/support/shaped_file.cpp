@@ -30,7 +30,8 @@ std::vector<Section> shaped_file_sections(const FileShape& s) {
                                .cases = cases,
                                .misc_kinds = s.misc,
                                .adjust_nodes = s.adjust,
-                               .secondary_sources = s.secondary};
+                               .secondary_sources = s.secondary,
+                               .soils = s.kind == 2 ? 2 : 0};
     auto add = [&](DataSection section, std::vector<std::string> body) {
         v.push_back({section_name(section), {header_line(section, shape), "*"}, std::move(body)});
     };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/data_layout.h"
+#include "model/project_file.h"
 #include "model/run.h"
 
 namespace pna::prep {
@@ -42,5 +43,11 @@ struct QuietRead : FieldsRead {
 // Reads the decoded text of a data file, or the file itself (CP932 or UTF-8).
 QuietRead read_quietly_text(const std::string& utf8_text);
 QuietRead read_quietly_file(const std::filesystem::path& path);
+
+// What a file read to its end says, as the typed project: every field with
+// the text it was written as, so that write_project_file gives back the bytes
+// of a file it wrote. Counts come from the rows they count. Throws
+// std::runtime_error when the file was not read to its end.
+Project project_of(const QuietRead& r);
 
 }  // namespace pna::prep

@@ -664,7 +664,8 @@ class InpImport {
     Project project() const {
         Project pr;
         const std::string title = net.title.empty() ? std::string("INP") : net.title;
-        pr.title = title + " (INP から作成)";
+        // The price table's header no longer says it: the prices are left at 0.
+        pr.title = title + " (INP から作成; 単価は未設定)";
         pr.project_kind = agricultural ? 2 : 1;
         pr.flow_mode = 1;
         pr.diameter_mode = to_size > 0 ? 0 : 1;
