@@ -338,7 +338,9 @@ TEST(ResultsFiles, WorkbookReadsAndPrintsWellInASpreadsheet) {
         else
             sheet[line.substr(0, line.find('|'))] = line;
     }
-    ASSERT_EQ(sheet.size(), kSheets.size()) << out;
+    // The tables, and the run's particulars (情報) last.
+    ASSERT_EQ(sheet.size(), kSheets.size() + 1) << out;
+    EXPECT_EQ(sheet.count("情報"), 1u) << out;
     // 管路比較: no notes, the heading in row 1, frozen under it with the
     // section beside it, filtered over the table.
     const size_t pipes = w.results.find_case(1)->pipes.size();
