@@ -8,6 +8,19 @@
 
 namespace pna {
 
+namespace {
+
+// The value of a pipe of node record i, slot j, which may not be negative.
+float non_negative(float value, const Tables& d, int i, int j, const char* what) {
+    if (value < 0)
+        throw DataError(describe(Location::of_node(i, d.network.link_node(i))) + " の後続点 " +
+                        std::to_string(j) + " への管路の" + what +
+                        "が負の値です: " + plain_text(value));
+    return value;
+}
+
+}  // namespace
+
 // read_network_records: network records.
 void read_network_records(Run& run) {
     Tables& d = run.tables;
@@ -30,21 +43,12 @@ void read_network_records(Run& run) {
                                 " の後続点が E です。E は管網データの"
                                 "終わりの印なので、節点名には使えません");
         }
-        for (int j = 1; j <= 3; ++j) {
-            d.network.link_diam(i, j) = in.read_real();
-            if (d.network.link_diam(i, j) < 0)
-                throw DataError(describe(Location::of_node(i, d.network.link_node(i))) +
-                                " の後続点 " + std::to_string(j) + " への管路の口径が負の値です: " +
-                                plain_text(d.network.link_diam(i, j)));
-        }
-        for (int j = 1; j <= 3; ++j) {
-            d.network.link_length(i, j) = in.read_real();
-            // A pipe of negative length would gain head along its flow.
-            if (d.network.link_length(i, j) < 0)
-                throw DataError(describe(Location::of_node(i, d.network.link_node(i))) +
-                                " の後続点 " + std::to_string(j) + " への管路の距離が負の値です: " +
-                                plain_text(d.network.link_length(i, j)));
-        }
+        // A pipe of negative diameter or length (which would gain head along
+        // its flow) is refused with its node and slot.
+        for (int j = 1; j <= 3; ++j)
+            d.network.link_diam(i, j) = non_negative(in.read_real(), d, i, j, "口径");
+        for (int j = 1; j <= 3; ++j)
+            d.network.link_length(i, j) = non_negative(in.read_real(), d, i, j, "距離");
         if (with_types)
             for (int j = 1; j <= 3; ++j) d.network.link_type(i, j) = in.read_real();
         d.network.link_in_count(i) = in.read_real();
