@@ -46,12 +46,6 @@ std::string to_data_file_bytes(const std::string& utf8) {
     return utf8_to_cp932(crlf);
 }
 
-void write_new_file(const std::filesystem::path& p, const std::string& bytes, bool force) {
-    if (!force && std::filesystem::exists(p))
-        throw std::runtime_error(p.string() + " はすでにあります (置き換えるには --force)");
-    write_file_atomically(p, bytes, true);
-}
-
 Book read_book(const std::filesystem::path& p) {
     return std::filesystem::is_directory(p) ? read_csv_dir(p) : read_xlsx(p);
 }
@@ -142,7 +136,8 @@ int workbook_main(int argc, char** argv) {
                       << " は書いていません\n";
             return 1;
         }
-        write_new_file(output, to_data_file_bytes(d.data_text), force);
+        // An existing file is replaced only with --force.
+        write_file_atomically(output, to_data_file_bytes(d.data_text), force);
         std::cout << output << " を書きました\n";
         return 0;
     } catch (const std::exception& e) {
