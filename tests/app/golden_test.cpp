@@ -30,6 +30,9 @@ struct PinnedRun {
     std::string text;  // the data file text of a generated network
 };
 
+// Shown in the test's name, which stays the same from run to run.
+void PrintTo(const PinnedRun& p, std::ostream* os) { *os << p.name; }
+
 // A grid of the benchmarks with several cases of different demands and every
 // report table: the 182-node grid (156 loops, 337 pipes), large enough that
 // every table runs over many pages, and a 49-node grid with the iteration

@@ -291,6 +291,8 @@ struct ExampleTables {
     std::set<std::string> printed;  // the tables its report prints
 };
 
+void PrintTo(const ExampleTables& e, std::ostream* os) { *os << e.example; }
+
 class ResultsMatchReport : public ::testing::TestWithParam<ExampleTables> {};
 
 TEST_P(ResultsMatchReport, EveryKeptValueIsThePrintedValue) {

@@ -112,6 +112,8 @@ struct FormulaCase {
     const char* why;
 };
 
+void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.why; }
+
 class HeadLossFormula : public ::testing::TestWithParam<FormulaCase> {};
 
 TEST_P(HeadLossFormula, SmallWaterSupplyPipesTakeWeston) {
