@@ -112,7 +112,9 @@ struct FormulaCase {
     const char* why;
 };
 
-void PrintTo(const FormulaCase& c, std::ostream* os) { *os << c.why; }
+void PrintTo(const FormulaCase& c, std::ostream* os) {
+    *os << c.why;
+}
 
 class HeadLossFormula : public ::testing::TestWithParam<FormulaCase> {};
 

@@ -179,6 +179,10 @@ class Checker {
             for (size_t k = 0; k <= starts.size(); ++k) {
                 size_t at = k < starts.size() ? starts[k] : s.values.back() + 1;
                 if (at == 0 || at >= f_.size() || f_[at].line != f_[at - 1].line) continue;
+                // The end record "E" after a full list is read as its first
+                // field alone; the rest of its line goes with the next header.
+                if (k == starts.size() && !starts.empty() && f_[starts.back()].text == "E")
+                    continue;
                 const int line = k > 0 ? f_[starts[k - 1]].line : f_[at].line;
                 if (size == 0)
                     add(line,
@@ -233,8 +237,11 @@ class Checker {
                                                           section_name(DataSection::PipeTypeNames),
                                                           section_name(DataSection::SoilNames)};
         const std::string source = count_source(s.section);
-        auto star = std::find_if(s.values.begin(), s.values.end(),
-                                 [&](size_t i) { return f_[i].text == "*"; });
+        // The header's "*" stands on a line of its own; a "*" among other
+        // values is a name (a node may be called "*").
+        auto star = std::find_if(s.values.begin(), s.values.end(), [&](size_t i) {
+            return f_[i].text == "*" && fields_on_line(f_[i].line) == 1;
+        });
         // A list that ends with its E read the header into a record cut short,
         // which the record layout tells.
         const bool ends_with_e = s.section == section_name(DataSection::NetworkRecords) ||

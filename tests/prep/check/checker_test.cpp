@@ -12,6 +12,8 @@
 #include "prep/check/quiet_read.h"
 #include "support/four_node_file.h"
 #include "support/golden.h"
+#include "support/project.h"
+#include "support/sample_projects.h"
 
 namespace pna::prep {
 namespace {
@@ -141,6 +143,35 @@ TEST(Checker, BundledExamplesPass) {
         EXPECT_TRUE(ps.empty()) << name << "\n" << listing(ps);
     }
     EXPECT_GT(seen, 0);
+}
+
+// A file at the format's capacity (400 network records and nodes) and a node
+// whose name is the end mark of other sections are both ordinary files.
+TEST(Checker, FullNetworksAndNodesNamedLikeMarksAreNoProblem) {
+    auto clean = [](std::vector<Problem> ps) {
+        std::erase_if(ps, [](const Problem& p) { return p.warning; });
+        return listing(ps);
+    };
+    // One row of 400 nodes: a single open route (the loop list holds at most
+    // 1000 names, too few for a meshed grid of 400 nodes).
+    test::Project full = test::grid_project(1, 400);
+    full.loops.assign(1, {});
+    for (int n = 1; n <= 400; ++n) full.loops[0].push_back(std::to_string(n));
+    ASSERT_EQ(full.records.size(), 400u);
+    EXPECT_EQ(clean(check_data_text(test::data_file_text(full))), "");
+
+    std::string text = test::data_file_text(test::grid_project(2, 2));
+    // Node 4 (the far corner) renamed "*" everywhere it appears as a field.
+    std::string renamed;
+    size_t from = 0;
+    for (size_t at; (at = text.find('4', from)) != std::string::npos; from = at + 1) {
+        const bool starts = at == 0 || text[at - 1] == ',' || text[at - 1] == '\n';
+        const bool ends = at + 1 >= text.size() || text[at + 1] == ',' || text[at + 1] == '\n' ||
+                          text[at + 1] == '\r';
+        renamed += text.substr(from, at - from) + (starts && ends ? "*" : "4");
+    }
+    renamed += text.substr(from);
+    EXPECT_EQ(clean(check_data_text(renamed)), "") << renamed;
 }
 
 }  // namespace
