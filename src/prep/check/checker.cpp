@@ -58,7 +58,8 @@ int record_size(const std::string& section, const Tables& d) {
 
 class Checker {
   public:
-    Checker(const FieldsRead& r, const Tables& d) : r_(r), d_(d), f_(r.fields) {}
+    Checker(const FieldsRead& r, const Tables& d, const LineName& line_name)
+        : r_(r), d_(d), f_(r.fields), line_name_(line_name) {}
 
     std::vector<Problem> run() {
         for (const FieldRec& w : r_.warnings)
@@ -84,7 +85,18 @@ class Checker {
     const FieldsRead& r_;
     const Tables& d_;
     const std::vector<FieldRec>& f_;
+    const LineName& line_name_;
     std::vector<Problem> p_;
+
+    // Another line named in a finding: "12 行目" of a data file, or the sheet
+    // and row of a workbook the text was made from.
+    std::string line_ref(int line) const {
+        if (line_name_) {
+            const std::string name = line_name_(line);
+            if (!name.empty()) return name;
+        }
+        return std::to_string(line) + " 行目";
+    }
     bool overrun_told_ = false;  // a section that read into the next header was told
     std::map<std::string, std::vector<size_t>>
         record_starts_;  // section -> first field of each record
@@ -275,9 +287,8 @@ class Checker {
             why = "。" + s.section + " の終わりの E が抜けていませんか";
         overrun_told_ = true;
         add(head_line,
-            s.section + " の値が足りません。" + std::to_string(head_line) + " 行目の \"" +
-                head_text + "\" からの次のセクションの見出しが、" + s.section +
-                " の値として読まれます" + why,
+            s.section + " の値が足りません。" + line_ref(head_line) + "の \"" + head_text +
+                "\" からの次のセクションの見出しが、" + s.section + " の値として読まれます" + why,
             Problem::Source::Layout);
     }
 
@@ -316,7 +327,7 @@ class Checker {
             auto [it, fresh] = seen.emplace(name, i);
             if (!fresh && !name.empty())
                 add(net_line(i), "節点 " + name + " が管網データに 2 度あります (" +
-                                     std::to_string(net_line(it->second)) + " 行目にも)");
+                                     line_ref(net_line(it->second)) + "にも)");
         }
         std::vector<int> in_actual(n + 1, 0);
         std::map<std::pair<std::string, std::string>, int> pairs;
@@ -375,8 +386,8 @@ class Checker {
                 if (k < i)
                     add(net_line(k),
                         "節点 " + s + " の行が上流の節点 " + d_.network.link_node(i) + " の行 (" +
-                            std::to_string(net_line(i)) +
-                            " 行目) より前にあります。流量の積み上げに余分な繰り返しがかかります");
+                            line_ref(net_line(i)) +
+                            ") より前にあります。流量の積み上げに余分な繰り返しがかかります");
                 if (d_.network.link_diam(i, j) > 1 && !priced(d_.network.link_diam(i, j)))
                     add(net_line(i), "管路 " + pipe_name(i, j) + " の口径 " +
                                          num(d_.network.link_diam(i, j)) +
@@ -690,12 +701,12 @@ class Checker {
 
 }  // namespace
 
-std::vector<Problem> check_data(const QuietRead& r) {
-    return Checker(r, r.run->tables).run();
+std::vector<Problem> check_data(const QuietRead& r, const LineName& line_name) {
+    return Checker(r, r.run->tables, line_name).run();
 }
 
-std::vector<Problem> check_data_text(const std::string& utf8_text) {
-    return check_data(read_quietly_text(utf8_text));
+std::vector<Problem> check_data_text(const std::string& utf8_text, const LineName& line_name) {
+    return check_data(read_quietly_text(utf8_text), line_name);
 }
 
 }  // namespace pna::prep
@@ -742,7 +753,7 @@ FieldsRead read_by_the_run(const Run& run) {
 std::vector<std::string> review_data_file(const Run& run) {
     std::vector<std::string> out;
     if (run.tables.data_path.empty()) return out;
-    for (const Problem& p : Checker(read_by_the_run(run), run.tables).run())
+    for (const Problem& p : Checker(read_by_the_run(run), run.tables, run.describe_line).run())
         if (p.source != Problem::Source::Run) out.push_back(placed(run, p));
     return out;
 }
@@ -750,7 +761,7 @@ std::vector<std::string> review_data_file(const Run& run) {
 std::string explain_read_error(const Run& run) {
     if (run.tables.data_path.empty()) return std::string();
     const int stopped = run.in.line();
-    for (const Problem& p : check_data(read_as_the_run_did(run)))
+    for (const Problem& p : check_data(read_as_the_run_did(run), run.describe_line))
         if (p.source == Problem::Source::Layout && p.line <= stopped) return placed(run, p);
     return std::string();
 }

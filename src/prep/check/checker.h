@@ -1,6 +1,7 @@
 // The data-file checker: every problem that can be found without calculating.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,15 @@ struct Problem {
     bool warning = false;
 };
 
+// How a finding names another line than its own: "12 行目" when not given
+// (or when it gives nothing for the line); a workbook's sheet and row for the
+// text made from a workbook.
+using LineName = std::function<std::string(int line)>;
+
 // Every problem of the data file that can be found without calculating, in
 // line order.
-std::vector<Problem> check_data(const QuietRead& r);
-std::vector<Problem> check_data_text(const std::string& utf8_text);
+std::vector<Problem> check_data(const QuietRead& r, const LineName& line_name = {});
+std::vector<Problem> check_data_text(const std::string& utf8_text, const LineName& line_name = {});
 
 // For a calculation about to start on run.tables.data_path: every problem of
 // the file that the run does not tell of itself, as warning texts with their

@@ -601,6 +601,29 @@ int BookReader::column(const TableView& t, const std::string& head, bool require
     return -1;
 }
 
+// What a cell holds that no field of the data file can take, said as the
+// problem of the field (empty for numbers and texts).
+std::string unusable(const Cell& c) {
+    switch (c.kind) {
+        case Cell::Kind::Bool:
+            return "真偽値 (" + c.text + ") です。数値か文字で入力してください";
+        case Cell::Kind::Date:
+            return "日付・時刻の書式のセルです。セルの書式を標準にして入力し直してください";
+        case Cell::Kind::Error:
+            return "エラー値 " + c.text + " です";
+        case Cell::Kind::Formula:
+            return "式 " + c.text +
+                   " の計算結果が保存されていません。表計算ソフトで開いて保存し直してください";
+        case Cell::Kind::BadNumber:
+            return "数値として読めないか範囲外です (\"" + c.text + "\")";
+        case Cell::Kind::Empty:
+        case Cell::Kind::Number:
+        case Cell::Kind::Text:
+            break;
+    }
+    return {};
+}
+
 std::string BookReader::number(const TableView& t, size_t row, int col, const std::string& head,
                                bool required) {
     const Cell& c = cell(t, row, col);
@@ -610,6 +633,10 @@ std::string BookReader::number(const TableView& t, size_t row, int col, const st
             return "0";
         }
         return number_text(c.number);
+    }
+    if (const std::string why = unusable(c); !why.empty()) {
+        problem(place(t, row, head) + ": " + why);
+        return "0";
     }
     if (c.empty()) {
         if (required) problem(place(t, row, head) + ": 値が空です");
@@ -624,6 +651,10 @@ std::string BookReader::number(const TableView& t, size_t row, int col, const st
 std::string BookReader::text(const TableView& t, size_t row, int col, const std::string& head,
                              bool required) {
     const Cell& c = cell(t, row, col);
+    if (const std::string why = unusable(c); !why.empty()) {
+        problem(place(t, row, head) + ": " + why);
+        return "?";
+    }
     std::string s = cell_text(c);
     if (s.empty()) {
         if (required) problem(place(t, row, head) + ": 値が空です");

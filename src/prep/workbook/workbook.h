@@ -12,13 +12,25 @@
 namespace pna::prep {
 
 struct Cell {
-    enum class Kind { Empty, Number, Text };
+    // What a spreadsheet may hold besides numbers and texts is kept as what it
+    // is, so that a field that needs a number or a name can say what it found.
+    enum class Kind {
+        Empty,
+        Number,
+        Text,
+        Bool,       // TRUE or FALSE (text "TRUE"/"FALSE")
+        Date,       // a date or time (text: as the sheet holds it)
+        Error,      // an error value such as #DIV/0! (text: the value)
+        Formula,    // a formula the sheet holds no result for (text: the formula)
+        BadNumber,  // a number cell whose value is not a finite number (text: as stored)
+    };
     Kind kind = Kind::Empty;
     double number = 0;
-    std::string text;  // Text cells only
+    std::string text;  // every kind but Empty and Number
 
     static Cell of_number(double v) { return {Kind::Number, v, {}}; }
     static Cell of_text(std::string t) { return {Kind::Text, 0, std::move(t)}; }
+    static Cell of(Kind k, std::string t) { return {k, 0, std::move(t)}; }
     bool empty() const { return kind == Kind::Empty || (kind == Kind::Text && text.empty()); }
     bool operator==(const Cell&) const = default;
 };

@@ -160,7 +160,8 @@ int check_workbook(const std::filesystem::path& book_path) {
     for (const auto& w : d.warnings) std::cout << name << ": " << w << '\n';
     count += d.warnings.size();
     if (d.problems.empty()) {
-        for (const Problem& p : check_data_text(d.data_text)) {
+        const auto row_of = [&d](int line) { return d.place_of_line(line); };
+        for (const Problem& p : check_data_text(d.data_text, row_of)) {
             const std::string where = d.place_of_line(p.line);
             std::cout << name << ": " << (where.empty() ? "" : where + ": ") << p.text << '\n';
             ++count;

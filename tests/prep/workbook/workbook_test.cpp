@@ -17,6 +17,7 @@
 #include "prep/workbook/xlsx_book.h"
 #include "support/files.h"
 #include "support/golden.h"
+#include "support/package.h"
 #include "support/runner.h"
 #include "support/scripted_console.h"
 
@@ -170,6 +171,25 @@ TEST(Workbook, MistakesNameSheetRowAndColumn) {
         {"a required column renamed",
          [](Book& b) { *find_cell(b, "管網", "節点", 11) = Cell::of_text("OUT"); },
          "管網 シート 2 行: 表「管網データ」に列「出」がありません", true},
+        // What a spreadsheet holds besides numbers and texts is named.
+        {"a true/false in a number cell",
+         [](Book& b) { *find_cell(b, "節点", "3", 1) = Cell::of(Cell::Kind::Bool, "TRUE"); },
+         "節点 シート 5 行「ＧＨ(m)」: 真偽値 (TRUE) です", true},
+        {"a date in a number cell",
+         [](Book& b) { *find_cell(b, "節点", "3", 1) = Cell::of(Cell::Kind::Date, "45000"); },
+         "節点 シート 5 行「ＧＨ(m)」: 日付・時刻の書式のセルです", true},
+        {"an error value",
+         [](Book& b) { *find_cell(b, "管網", "2", 4) = Cell::of(Cell::Kind::Error, "#REF!"); },
+         "管網 シート 4 行「口径1(mm)」: エラー値 #REF! です", true},
+        {"a formula without its result",
+         [](Book& b) { *find_cell(b, "管網", "2", 4) = Cell::of(Cell::Kind::Formula, "=E3*2"); },
+         "管網 シート 4 行「口径1(mm)」: 式 =E3*2 の計算結果が保存されていません", true},
+        {"a number out of range",
+         [](Book& b) { *find_cell(b, "管網", "2", 4) = Cell::of(Cell::Kind::BadNumber, "1e400"); },
+         "管網 シート 4 行「口径1(mm)」: 数値として読めないか範囲外です (\"1e400\")", true},
+        {"an error value for a node name",
+         [](Book& b) { *find_cell(b, "管網", "2", 1) = Cell::of(Cell::Kind::Error, "#N/A"); },
+         "管網 シート 4 行「後続点1」: エラー値 #N/A です", true},
         {"an unknown control item",
          [](Book& b) { *find_cell(b, "制御", "経過", 0) = Cell::of_text("経過時間"); },
          "制御 シート 8 行「項目」: 不明な項目 \"経過時間\"", true},
@@ -189,6 +209,30 @@ TEST(Workbook, MistakesNameSheetRowAndColumn) {
             << describe(d.problems) << "warnings:\n"
             << describe(d.warnings);
     }
+}
+
+// A finding of the check that names a second place names it as a sheet row
+// too, never as a line of the text made from the book.
+TEST(Workbook, CheckFindingsNameOtherPlacesAsSheetRows) {
+    Book b = book_of(test::example_data("minimal"));
+    Row* upstream = nullptr;
+    Row* downstream = nullptr;
+    for (Sheet& s : b.sheets)
+        if (s.name == "管網")
+            for (Row& r : s.rows) {
+                if (!r.empty() && r[0] == Cell::of_text("2")) upstream = &r;
+                if (!r.empty() && r[0] == Cell::of_text("4")) downstream = &r;
+            }
+    ASSERT_TRUE(upstream && downstream);
+    std::swap(*upstream, *downstream);  // node 4's row now comes before node 2's
+    test::TempDir dir;
+    write_xlsx(b, dir / "BOOK.xlsx");
+    const test::CliOutcome r = test::run_cli_in(dir.path(), {"--check", "BOOK.xlsx"});
+    EXPECT_NE(r.out.find("BOOK.xlsx: 管網 シート 4 行: 節点 4 の行が上流の節点 2 の行 (管網 シート "
+                         "6 行) より前にあります"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("行目"), std::string::npos) << r.out;
 }
 
 // Every line of the data text made from a book knows its sheet and row, so a
@@ -221,6 +265,77 @@ TEST(Workbook, ReadsAWorkbookSavedByAnotherProgram) {
     auto [status, report] = run_report(saved, "BOOK.xlsx");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(report, run_report(test::example_data("minimal"), "PNA.DAT").second);
+}
+
+// Every kind of cell a spreadsheet program writes is read as what it holds:
+// shared strings (runs joined, the phonetic guide left out) and inline
+// strings alike, numbers whole and finite, dates by their format (built-in or
+// custom, only the cell formats counting), formulas by their stored result.
+TEST(Workbook, CellsAreReadAsWhatTheyHold) {
+    using K = Cell::Kind;
+    struct Case {
+        const char* cell;  // the cell's XML; @ is its row
+        Cell expected;
+    } cases[] = {
+        {R"(<c r="A@" t="s"><v>0</v></c>)", Cell::of_text("節点")},
+        {R"(<c r="A@" t="s"><v>1</v></c>)", Cell::of_text("本 町")},
+        {R"(<c r="A@" t="inlineStr"><is><t>J1</t></is></c>)", Cell::of_text("J1")},
+        {R"(<c r="A@"><v>12.5</v></c>)", Cell::of_number(12.5)},
+        {R"(<c r="A@" s="3"><v>0.25</v></c>)", Cell::of_number(0.25)},
+        {R"(<c r="A@" s="1"><v>45000</v></c>)", Cell::of(K::Date, "45000")},
+        {R"(<c r="A@" s="2"><v>45000</v></c>)", Cell::of(K::Date, "45000")},
+        {R"(<c r="A@" t="d"><v>2024-01-01</v></c>)", Cell::of(K::Date, "2024-01-01")},
+        {R"(<c r="A@" t="b"><v>0</v></c>)", Cell::of(K::Bool, "FALSE")},
+        {R"(<c r="A@" t="e"><v>#REF!</v></c>)", Cell::of(K::Error, "#REF!")},
+        {R"(<c r="A@"><f>B1*2</f></c>)", Cell::of(K::Formula, "=B1*2")},
+        {R"(<c r="A@"><f>B1*2</f><v>4</v></c>)", Cell::of_number(4)},
+        {R"(<c r="A@" t="str"><f>B1</f><v>abc</v></c>)", Cell::of_text("abc")},
+        {R"(<c r="A@"><v>1e400</v></c>)", Cell::of(K::BadNumber, "1e400")},
+        {R"(<c r="A@"><v>1.5x</v></c>)", Cell::of(K::BadNumber, "1.5x")},
+        {R"(<c r="A@" t="s"><v>7</v></c>)", Cell::of(K::BadNumber, "7")},
+    };
+    std::string rows;
+    int r = 0;
+    for (const Case& c : cases) {
+        std::string xml = c.cell;
+        xml.replace(xml.find('@'), 1, std::to_string(++r));
+        rows += "<row r=\"" + std::to_string(r) + "\">" + xml + "</row>";
+    }
+    // Cells without addresses follow one another.
+    rows += R"(<row r="20"><c><v>1</v></c><c t="s"><v>0</v></c></row>)";
+    const std::string strings = R"(<si><t>節点</t></si>)"
+                                R"(<si><r><t>本</t></r><r><t xml:space="preserve"> 町</t></r>)"
+                                R"(<rPh sb="0" eb="1"><t>ホン</t></rPh></si>)";
+    const std::string styles =
+        R"(<numFmts><numFmt numFmtId="164" formatCode="yyyy/m/d"/>)"
+        R"(<numFmt numFmtId="165" formatCode="0.00&quot;m&quot;"/></numFmts>)"
+        R"(<cellStyleXfs><xf numFmtId="14"/></cellStyleXfs>)"
+        R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/>)"
+        R"(<xf numFmtId="165"/></cellXfs>)";
+    test::TempDir dir;
+    test::write_one_sheet_workbook(dir / "cells.xlsx", rows, strings, styles);
+    const Book b = read_xlsx(dir / "cells.xlsx");
+    ASSERT_EQ(b.sheets.size(), 1u);
+    const Sheet& s = b.sheets[0];
+    ASSERT_EQ(s.rows.size(), 20u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].cell);
+        ASSERT_EQ(s.rows[i].size(), 1u);
+        EXPECT_EQ(s.rows[i][0].kind, cases[i].expected.kind);
+        EXPECT_EQ(s.rows[i][0], cases[i].expected);
+    }
+    EXPECT_EQ(s.rows[19], (Row{Cell::of_number(1), Cell::of_text("節点")}));
+
+    // A cell beyond the sheet's last column is refused, naming its address.
+    test::write_one_sheet_workbook(dir / "far.xlsx", R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)",
+                                   "", "");
+    try {
+        read_xlsx(dir / "far.xlsx");
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"XFE1\" が範囲外です"), std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(Workbook, CsvKeepsQuotedNumbersAsText) {
