@@ -14,32 +14,6 @@ namespace pna {
 
 namespace fs = std::filesystem;
 
-std::string file_error_cause(int err) {
-    switch (err) {
-        case ENOENT:
-            return "ファイルがありません";
-        case EACCES:
-        case EPERM:
-            return "権限がありません";
-        case EISDIR:
-            return "フォルダです";
-        case ENOSPC:
-            return "ディスクがいっぱいです";
-        case EDQUOT:
-            return "ディスクの割り当てを超えました";
-        case EROFS:
-            return "読み取り専用のファイルシステムです";
-        case ENAMETOOLONG:
-            return "名前が長すぎます";
-        case ENOTDIR:
-            return "途中のフォルダがありません";
-        case EIO:
-            return "入出力エラーです";
-        default:
-            return std::strerror(err);
-    }
-}
-
 void require_regular_file(const fs::path& path, const std::string& what, std::uintmax_t max_bytes) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)

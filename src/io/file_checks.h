@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/file_error.h"
+
 namespace pna {
 
 // A file that cannot be read or written, with its cause. Its message names the
@@ -20,9 +22,6 @@ class FileError : public std::runtime_error {
 // The largest data file read (long free-text headers are legal; a data file of
 // the largest network the tables hold is well under 1 MB).
 constexpr std::uintmax_t kMaxDataFileBytes = 64ull * 1024 * 1024;
-
-// Why an operation on a file failed, in Japanese, from an errno value.
-std::string file_error_cause(int err);
 
 // Throws FileError unless `path` is an existing regular file of at most
 // max_bytes; `what` names the file in the message ("データファイル PNA.DAT").

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "io/file_error.h"
 #include "io/text.h"
+#include "xlsx/lxw_cause.h"
 
 namespace pna {
 
@@ -71,8 +74,13 @@ class ResultsWorkbookWriter {
         // with no shared-string table: the sheets are written row by row, in order.
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
+        errno = 0;
         wb_ = workbook_new_opt(tmp.string().c_str(), &options);
-        if (!wb_) throw std::runtime_error(file.string() + " に書き込めません");
+        if (!wb_) {
+            const int err = errno;
+            throw std::runtime_error(file.string() + " に書き込めません (" +
+                                     (err ? file_error_cause(err) : "メモリが足りません") + ")");
+        }
     }
     ~ResultsWorkbookWriter() {
         if (wb_) workbook_close(wb_);
@@ -85,6 +93,7 @@ class ResultsWorkbookWriter {
         make_formats();
         for (const ResultSheet& sheet : book_.sheets)
             if (sheet.in_workbook) write_sheet(sheet);
+        errno = 0;
         const lxw_error err = workbook_close(wb_);
         wb_ = nullptr;
         if (err != LXW_NO_ERROR) fail(err);
@@ -102,7 +111,7 @@ class ResultsWorkbookWriter {
     lxw_error first_error_ = LXW_NO_ERROR;
 
     [[noreturn]] void fail(lxw_error e) {
-        throw std::runtime_error(file_.string() + " に書き込めません (" + lxw_strerror(e) + ")");
+        throw std::runtime_error(file_.string() + " に書き込めません (" + lxw_cause(e) + ")");
     }
     void keep(lxw_error e) {
         if (e != LXW_NO_ERROR && first_error_ == LXW_NO_ERROR) first_error_ = e;

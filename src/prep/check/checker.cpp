@@ -56,6 +56,9 @@ int record_size(const std::string& section, const Tables& d) {
     return pna::record_size(s, file_shape(d.control, d.params));
 }
 
+// The network records the tables hold (the "E" record may follow them).
+constexpr size_t kMaxNetworkRecords = 400;
+
 class Checker {
   public:
     Checker(const FieldsRead& r, const Tables& d, const LineName& line_name)
@@ -191,9 +194,12 @@ class Checker {
             for (size_t k = 0; k <= starts.size(); ++k) {
                 size_t at = k < starts.size() ? starts[k] : s.values.back() + 1;
                 if (at == 0 || at >= f_.size() || f_[at].line != f_[at - 1].line) continue;
-                // The end record "E" after a full list is read as its first
-                // field alone; the rest of its line goes with the next header.
-                if (k == starts.size() && !starts.empty() && f_[starts.back()].text == "E")
+                // The end record "E" after a full list of network records is
+                // read as its first field alone; the rest of its line goes
+                // with the next header.
+                if (k == starts.size() && starts.size() == kMaxNetworkRecords + 1 &&
+                    s.section == section_name(DataSection::NetworkRecords) &&
+                    f_[starts.back()].text == "E")
                     continue;
                 const int line = k > 0 ? f_[starts[k - 1]].line : f_[at].line;
                 if (size == 0)

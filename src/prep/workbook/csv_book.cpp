@@ -9,6 +9,7 @@
 
 #include "io/data_file.h"
 #include "io/file_checks.h"
+#include "io/text.h"
 
 namespace pna::prep {
 
@@ -112,6 +113,40 @@ void write_csv_dir(const Book& book, const std::filesystem::path& dir, bool forc
         write_file_atomically(dir / (s.name + ".csv"), sheet_to_csv(s), true);
 }
 
+namespace {
+
+// A sheet file that a spreadsheet program saved in another encoding or with
+// another separator is named as such: read as UTF-8 CSV it would only show as
+// missing tables.
+void check_csv_form(const std::string& text, const std::string& what) {
+    const bool utf16_mark = text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0;
+    if (utf16_mark || text.find('\0') != std::string::npos)
+        throw std::runtime_error(what +
+                                 " は UTF-16 (Unicode テキスト) で保存されています。"
+                                 "CSV UTF-8 (コンマ区切り) で保存し直してください");
+    if (!is_valid_utf8(text))
+        throw std::runtime_error(what +
+                                 " は UTF-8 ではありません (Shift_JIS・CP932 で保存されているよう"
+                                 "です)。CSV UTF-8 (コンマ区切り) で保存し直してください");
+    // The separator of the fields outside quotes: a book's sheets all have
+    // tables of several columns.
+    size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        commas += c == ',';
+        semicolons += c == ';';
+        tabs += c == '\t';
+    }
+    if (commas == 0 && (semicolons > 0 || tabs > 0))
+        throw std::runtime_error(what + " の区切りが" +
+                                 (tabs >= semicolons ? "タブです" : "セミコロン (;) です") +
+                                 "。CSV UTF-8 (コンマ区切り) で保存し直してください");
+}
+
+}  // namespace
+
 Book read_csv_dir(const std::filesystem::path& dir) {
     Book book;
     for (const std::string& name : sheet_names()) {
@@ -119,8 +154,10 @@ Book read_csv_dir(const std::filesystem::path& dir) {
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) continue;
         // Only a regular file of the data file's size: a pipe never blocks the read.
-        book.sheets.push_back(sheet_from_csv(
-            name, read_regular_file(path, "CSV のシート " + path.string(), kMaxDataFileBytes)));
+        const std::string what = "CSV のシート " + path.string();
+        std::string text = read_regular_file(path, what, kMaxDataFileBytes);
+        check_csv_form(text, what);
+        book.sheets.push_back(sheet_from_csv(name, text));
     }
     if (book.sheets.empty())
         throw std::runtime_error(dir.string() +

@@ -14,6 +14,7 @@
 
 #include "io/data_file.h"
 #include "io/location.h"
+#include "io/text.h"
 #include "model/data_file_writer.h"
 #include "model/project_rules.h"
 
@@ -69,6 +70,36 @@ std::string title(DataSection s) {
 // The column head of a list section's values: "最小口径(mm)".
 std::string list_head(DataSection s) {
     return field_heading(layout_of(s).fields[0]);
+}
+
+// A heading or item name as typed, with full-width letters, digits, signs and
+// blanks folded to their half-width forms: "GH(m)" and "ＧＨ(m)" name the same
+// column.
+std::string fold_width(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const size_t n = std::min(utf8_char_length(b), utf8.size() - i);
+        if (n == 3 && b == 0xEF) {
+            // U+FF01..U+FF5E: EF BC 81..EF BD 9E.
+            const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
+            const auto b2 = static_cast<unsigned char>(utf8[i + 2]);
+            const unsigned code = 0xF000u | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+            if (code >= 0xFF01 && code <= 0xFF5E) {
+                out += static_cast<char>(code - 0xFF01 + 0x21);
+                i += 3;
+                continue;
+            }
+        }
+        if (utf8.compare(i, 3, "\xE3\x80\x80") == 0) {  // ideographic space
+            out += ' ';
+            i += 3;
+            continue;
+        }
+        out.append(utf8, i, n);
+        i += n;
+    }
+    return out;
 }
 
 std::string cell_text(const Cell& c) {
@@ -595,6 +626,9 @@ std::optional<TableView> BookReader::table(const char* sheet_name, const std::st
 int BookReader::column(const TableView& t, const std::string& head, bool required) {
     for (size_t c = 0; c < t.heads.size(); ++c)
         if (t.heads[c] == head) return static_cast<int>(c);
+    const std::string folded = fold_width(head);
+    for (size_t c = 0; c < t.heads.size(); ++c)
+        if (fold_width(t.heads[c]) == folded) return static_cast<int>(c);
     if (required)
         problem(t.sheet->name + " シート " + std::to_string(t.head_row) + " 行: 表「" + t.title +
                 "」に列「" + head + "」がありません");
@@ -678,7 +712,11 @@ std::map<std::string, size_t> BookReader::params(const TableView& t,
     if (key_col < 0) return at;
     for (size_t row : t.rows) {
         std::string key = cell_text(cell(t, row, key_col));
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        const auto known = std::find_if(keys.begin(), keys.end(), [&](const std::string& k) {
+            return k == key || fold_width(k) == fold_width(key);
+        });
+        if (known != keys.end()) key = *known;
+        if (known == keys.end()) {
             problem(place(t, row, "項目") + ": 不明な項目 \"" + key + "\"");
             continue;
         }

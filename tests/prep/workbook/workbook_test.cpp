@@ -338,6 +338,51 @@ TEST(Workbook, CellsAreReadAsWhatTheyHold) {
     }
 }
 
+// A CSV sheet saved by a spreadsheet program in another encoding or with
+// another separator is named as such; a heading typed in half-width letters
+// names the same column as its full-width spelling.
+TEST(Workbook, CsvSheetsOfAnotherFormAreNamed) {
+    test::TempDir dir;
+    fs::copy_file(test::example_data("minimal"), dir / "PNA.DAT");
+    ASSERT_EQ(test::run_cli_in(dir.path(), {"--data-to-csv", "PNA.DAT", "-o", "csv"}).status, 0);
+    const fs::path sheet = dir / "csv" / "節点.csv";
+    const std::string good = test::read_bytes(sheet);
+    ASSERT_EQ(test::run_cli_in(dir.path(), {"--data-from-csv", "csv", "-o", "GOOD.DAT"}).status, 0);
+    const std::string body = good.substr(3);  // without the byte order mark
+    auto replaced = [](std::string t, const std::string& from, const std::string& to) {
+        for (size_t at = 0; (at = t.find(from, at)) != std::string::npos; at += to.size())
+            t.replace(at, from.size(), to);
+        return t;
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (char c : body) utf16 += std::string{c, '\0'};  // the ASCII of it is enough
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;  // nullptr: read as the original
+    } cases[] = {
+        {"CP932", utf8_to_cp932(body), "は UTF-8 ではありません (Shift_JIS・CP932"},
+        {"UTF-16", utf16, "は UTF-16 (Unicode テキスト) で保存されています"},
+        {"semicolons", replaced(body, ",", ";"), "の区切りがセミコロン (;) です"},
+        {"tabs", replaced(body, ",", "\t"), "の区切りがタブです"},
+        {"half-width heading", replaced(good, "ＧＨ(m)", "GH(m)"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(sheet, std::ios::binary | std::ios::trunc) << c.text;
+        const test::CliOutcome r =
+            test::run_cli_in(dir.path(), {"--data-from-csv", "csv", "-o", "X.DAT", "--force"});
+        if (c.message) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("CSV のシート"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(test::read_bytes(dir / "X.DAT"), test::read_bytes(dir / "GOOD.DAT"));
+        }
+    }
+}
+
 TEST(Workbook, CsvKeepsQuotedNumbersAsText) {
     const Sheet s = sheet_from_csv("x", "\xEF\xBB\xBF\"01\",1.50,\"a,\"\"b\"\"\",,\r\nplain\n");
     ASSERT_EQ(s.rows.size(), 2u);
