@@ -528,23 +528,94 @@ ResultSheet unit_supply_sheet(const Results& r) {
     return s;
 }
 
-ResultSheet supply_sheet(const Results& r) {
-    ResultSheet s{"給水量調書",
-                  {case_column(), text("始点"), text("終点"), number("給水人口", "人", 2, true),
-                   number("日最大", "m3/D", 2, true), number("時間比", "", 2, true),
-                   number("給水量", "m3/D", 2, true), number("消火栓", "m3/D", 2, true),
-                   number("雑水量", "m3/D", 2, true), number("合計", "m3/D", 2, true),
-                   number("合計", "L/s", 3, true)},
-                  {},
-                  {}};
-    s.rows = [&r](const ResultRowWriter& write) {
-        for (const CaseResults* c : r.in_case_order())
-            for (const SupplyResult& x : c->supply)
-                write({case_cell(c->case_no), x.from, x.to, x.population, x.daily_max, x.peak_ratio,
-                       x.supply, x.hydrant, x.misc, x.total, x.total_ls});
-    };
-    return s;
-}
+// Table 3) of the supply statement, one row per section: what every case
+// shares (population, daily maximum, peak ratio, supply) once, then each
+// case's hydrant, miscellaneous and total supply side by side. Should a
+// section's shared values differ between cases, each case keeps its own.
+class SupplyTable {
+  public:
+    explicit SupplyTable(const Results& r) : order_(r.in_case_order()) {
+        for (size_t ci = 0; ci < order_.size(); ++ci)
+            for (const SupplyResult& x : order_[ci]->supply) {
+                const auto key = std::make_pair(x.from, x.to);
+                if (at_.emplace(key, sections_.size()).second) sections_.push_back(&x);
+                if (!same_shared(*sections_[at_[key]], x)) shared_ = false;
+            }
+    }
+
+    ResultSheet sheet() const {
+        std::vector<ResultColumn> cols{text("始点"), text("終点")};
+        // Without a case number: the columns every case shares.
+        const auto shared_columns = [](int case_no) {
+            const auto h = [&](const char* t) {
+                return case_no ? case_heading(t, case_no) : std::string(t);
+            };
+            return std::vector<ResultColumn>{
+                number(h("給水人口"), "人", 2, true), number(h("日最大"), "m3/D", 2, true),
+                number(h("時間比"), "", 2, true), number(h("給水量"), "m3/D", 2, true)};
+        };
+        if (shared_)
+            for (ResultColumn& c : shared_columns(0)) cols.push_back(std::move(c));
+        for (const CaseResults* c : order_) {
+            if (!shared_)
+                for (ResultColumn& col : shared_columns(c->case_no)) cols.push_back(std::move(col));
+            for (ResultColumn col : {number(case_heading("消火栓", c->case_no), "m3/D", 2, true),
+                                     number(case_heading("雑水量", c->case_no), "m3/D", 2, true),
+                                     number(case_heading("合計", c->case_no), "m3/D", 2, true),
+                                     number(case_heading("合計", c->case_no), "L/s", 3, true)})
+                cols.push_back(std::move(col));
+        }
+        ResultSheet s{"給水量調書", std::move(cols), {}, {}, 2};
+        // The rows are written later, from a copy of the table (which points
+        // into the results).
+        s.rows = [table = *this](const ResultRowWriter& write) { table.rows(write); };
+        return s;
+    }
+
+  private:
+    std::vector<const CaseResults*> order_;
+    std::vector<const SupplyResult*> sections_;  // first seen, in case order
+    std::map<std::pair<std::string, std::string>, size_t> at_;
+    bool shared_ = true;
+
+    static bool same_shared(const SupplyResult& a, const SupplyResult& b) {
+        return a.population == b.population && a.daily_max == b.daily_max &&
+               a.peak_ratio == b.peak_ratio && a.supply == b.supply;
+    }
+    static void put_shared(ResultRow& row, const SupplyResult& x) {
+        for (double v : {x.population, x.daily_max, x.peak_ratio, x.supply}) row.emplace_back(v);
+    }
+
+    void rows(const ResultRowWriter& write) const {
+        const size_t cases = order_.size();
+        std::vector<const SupplyResult*> value(sections_.size() * cases, nullptr);
+        for (size_t ci = 0; ci < cases; ++ci)
+            for (const SupplyResult& x : order_[ci]->supply)
+                value[at_.at({x.from, x.to}) * cases + ci] = &x;
+        ResultRow row;
+        for (size_t i = 0; i < sections_.size(); ++i) {
+            row.clear();
+            row.emplace_back(sections_[i]->from);
+            row.emplace_back(sections_[i]->to);
+            if (shared_) put_shared(row, *sections_[i]);
+            for (size_t ci = 0; ci < cases; ++ci) {
+                const SupplyResult* x = value[i * cases + ci];
+                if (!shared_) {
+                    if (x)
+                        put_shared(row, *x);
+                    else
+                        row.resize(row.size() + 4);
+                }
+                if (x)
+                    for (double v : {x->hydrant, x->misc, x->total, x->total_ls})
+                        row.emplace_back(v);
+                else
+                    row.resize(row.size() + 4);
+            }
+            write(row);
+        }
+    }
+};
 
 ResultSheet days_sheet(const Results& r) {
     ResultSheet s{"日数別給水量一覧表",
@@ -607,7 +678,7 @@ std::vector<ResultSheet> results_sheets(const Results& results, const PressureCh
     sheets.push_back(route_sheet(results));
     sheets.push_back(design_supply_sheet(results));
     sheets.push_back(unit_supply_sheet(results));
-    sheets.push_back(supply_sheet(results));
+    sheets.push_back(SupplyTable(results).sheet());
     sheets.push_back(days_sheet(results));
     sheets.push_back(study_sheet(results));
     sheets.push_back(cost_sheet(results));

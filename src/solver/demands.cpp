@@ -140,12 +140,7 @@ void water_supply_demands(Run& run) {
     // Fire supply: the hydrants of the case's nodes and of the nodes with a
     // negative population.
     if (d.case_no >= 2) {
-        accumulate(run, [&](int n) {
-            if (d.network.node_present(n) < 0 ||
-                d.network.node_days(n) == static_cast<float>(d.case_no))
-                return d.network.node_hydrant(n);
-            return 0.0f;
-        });
+        accumulate(run, [&](int n) { return hydrant_draw(d.network, n, d.case_no); });
         for_arriving(d, [&](int n, int m) {
             d.case_state.in_fire_supply(n, m) = d.case_state.in_flow(n, m);
         });
