@@ -114,7 +114,8 @@ TEST(InterruptedRun, TheCommandLineSaysSoAndExitsWithTheSignalsStatus) {
     // はい to the first question; at the second the report has begun.
     ASSERT_EQ(::write(answers[1], "\n", 1), 1);
     bool second_question = false;
-    for (int i = 0; i < 500 && !second_question; ++i) {
+    // Up to two minutes: a sanitizer build on a loaded machine starts slowly.
+    for (int i = 0; i < 6000 && !second_question; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const std::string text = test::read_bytes(out);
         size_t first = text.find("処理を続行しますか。");
