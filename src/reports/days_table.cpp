@@ -124,7 +124,7 @@ void write_heading(Run& run) {
 
 void write_days_table(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 1 || d.control.statement_flag == 0 || d.control.project_kind != 2 ||
+    if (d.pass() != Pass::Final || d.control.statement_flag == 0 || d.control.kind() != ProjectKind::Agricultural ||
         d.control.flow_mode == 1)
         return;
 

@@ -247,7 +247,7 @@ void write_pipe_table(Run& run) {
 // listing is the case loop's next step.
 void write_hydraulic_tables(Run& run) {
     const Tables& d = run.tables;
-    if (d.final_pass == 0) return;
+    if (d.pass() == Pass::Sizing) return;
     const int sel = d.control.print_selection;
     const bool node_table = sel != 2 && sel != 5;
     const bool pipe_table = sel != 2 && sel != 4 && sel != 5;

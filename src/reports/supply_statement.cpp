@@ -257,7 +257,7 @@ std::string without_blanks(const std::string& s) {
 
 void write_supply_statement(Run& run) {
     Tables& d = run.tables;
-    if (d.final_pass != 1 || d.control.statement_flag == 0 || d.control.project_kind == 2 ||
+    if (d.pass() != Pass::Final || d.control.statement_flag == 0 || d.control.kind() == ProjectKind::Agricultural ||
         d.control.flow_mode == 1)
         return;
     const int kinds = std::max(d.control.misc_kind_count, 0);

@@ -32,7 +32,7 @@ double depth_flow(const Tables& d, int n, float depth, const char* what) {
 
 std::vector<std::pair<int, std::string>> secondary_source_warnings(const Tables& d) {
     std::vector<std::pair<int, std::string>> lines;
-    if (d.control.project_kind != 2) return lines;
+    if (d.control.kind() != ProjectKind::Agricultural) return lines;
     const int n = d.network.nodes();
     for (int k = 1; k <= d.params.secondary_count; ++k) {
         const std::string& node = d.params.secondary_node(k);

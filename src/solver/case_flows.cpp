@@ -30,13 +30,13 @@ void solve_case_flows(Run& run) {
     Tables& d = run.tables;
     d.begin_case();
     if (d.control.adjust_count != 0) set_valve_flags(d);
-    if (d.control.project_kind == 2) {
+    if (d.control.kind() == ProjectKind::Agricultural) {
         agricultural_demands(run);
     } else {
         water_supply_demands(run);
     }
     set_up_loop_flows(run);
-    if (d.final_pass == 1) {
+    if (d.pass() == Pass::Final) {
         assign_pipe_types(run);
     } else {
         size_diameters(run);

@@ -535,7 +535,7 @@ void LoopBalancing::finish_by_newton(size_t stuck) {
     run_.out.put_progress("   管網計算: ニュートン法の " + std::to_string(steps) +
                           " 回の反復で全閉合管網の閉合誤差が計算精度 " +
                           plain_text(d_.control.closure_tol) + " m 以下になりました");
-    if (d_.final_pass == 1)
+    if (d_.pass() == Pass::Final)
         d_.case_state.case_note = "   ハーディ・クロス法が " + std::to_string(pass_bound_) +
                                   " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
                                   std::to_string(steps) + " 回) で求めました";
