@@ -93,6 +93,24 @@ double amount_of(const Row& row) {
     return amount_of(row.price, row.length);
 }
 
+// One row of the statement, built in `line`: `indent` blanks, the pipe type
+// (when the project has types), diameter, length, unit price and amount.
+void statement_line(std::string& line, const Row& row, int indent, bool typed,
+                    const NumberMask& amount_mask) {
+    line.assign(static_cast<size_t>(indent), ' ');
+    if (typed) {
+        append_padded(line, 6, row.type);
+        line.append(3, ' ');
+    }
+    append_right(line, "####0"_mask, row.diam);
+    line.append(3, ' ');
+    append_right(line, "###,##0"_mask, row.length);
+    line.append(3, ' ');
+    append_right(line, "###,##0"_mask, row.price);
+    line.append(3, ' ');
+    append_right(line, amount_mask, amount_of(row));
+}
+
 void statement_to_report(Run& run) {
     Tables& d = run.tables;
     OutputChannel& out = run.out;
@@ -117,12 +135,9 @@ void statement_to_report(Run& run) {
         "                                          (mm) 　   (m)      (円/m)        (円)    ");
     out.report_line(rule);
     out.report_blank();
+    std::string line;
     for (const Row& row : statement_rows(d)) {
-        std::string line = typed ? blanks(32) + pad_right(6, row.type) + blanks(3) : blanks(41);
-        line += fmt_right("####0"_mask, row.diam) + blanks(3) +
-                fmt_right("###,##0"_mask, row.length) + blanks(3) +
-                fmt_right("###,##0"_mask, row.price) + blanks(3) +
-                fmt_right("##,###,##0"_mask, amount_of(row));
+        statement_line(line, row, typed ? 32 : 41, typed, "##,###,##0"_mask);
         out.report_line(line);
     }
     out.confirm_continue();
@@ -149,12 +164,10 @@ void statement_to_progress(Run& run) {
     out.put_progress("                            　(mm) 　     (m)    (円/m)         (円)    ");
     out.put_progress(rule);
     out.put_blank_progress();
+    std::string line;
     for (const Row& row : statement_rows(d)) {
-        std::string line = typed ? blanks(20) + pad_right(6, row.type) + blanks(3) : blanks(29);
-        line += fmt_right("####0"_mask, row.diam) + blanks(3) +
-                fmt_right("###,##0"_mask, row.length) + blanks(3) +
-                fmt_right("###,##0"_mask, row.price) + blanks(3) +
-                fmt_right(typed ? "###,###,##0"_mask : "##,###,##0"_mask, amount_of(row));
+        statement_line(line, row, typed ? 20 : 29, typed,
+                       typed ? "###,###,##0"_mask : "##,###,##0"_mask);
         out.put_progress(line);
     }
     out.put_blank_progress();

@@ -25,17 +25,26 @@ int last_page(int n, int per_page) {
     return static_cast<int>(std::ceil(static_cast<double>(n) / per_page)) - 1;
 }
 
-std::string progress_group(const Tables& d, int s) {
-    return std::string("　") + pad_right(5, d.study.study_from(s)) + " " +
-           pad_right(5, d.study.study_to(s)) + fmt_right("###0"_mask, d.study.study_diameter(s)) +
-           " " + fmt_right("###0.0"_mask, d.study.study_head(s));
+// A progress group appended to `line`.
+void progress_group(std::string& line, const Tables& d, int s) {
+    line += "　";
+    append_padded(line, 5, d.study.study_from(s));
+    line += ' ';
+    append_padded(line, 5, d.study.study_to(s));
+    append_right(line, "###0"_mask, d.study.study_diameter(s));
+    line += ' ';
+    append_right(line, "###0.0"_mask, d.study.study_head(s));
 }
 
-// A report group without the blanks in front of it.
-std::string report_group(const Tables& d, int s) {
-    return pad_right(5, d.study.study_from(s)) + blanks(2) + pad_right(5, d.study.study_to(s)) +
-           blanks(1) + fmt_right("####0"_mask, d.study.study_diameter(s)) + blanks(2) +
-           fmt_right("###0.#0"_mask, d.study.study_head(s));
+// A report group, without the blanks in front of it, appended to `line`.
+void report_group(std::string& line, const Tables& d, int s) {
+    append_padded(line, 5, d.study.study_from(s));
+    line.append(2, ' ');
+    append_padded(line, 5, d.study.study_to(s));
+    line += ' ';
+    append_right(line, "####0"_mask, d.study.study_diameter(s));
+    line.append(2, ' ');
+    append_right(line, "###0.#0"_mask, d.study.study_head(s));
 }
 
 const std::string& case_title(const Tables& d) {
@@ -48,6 +57,7 @@ void study_to_progress(Run& run) {
     const int n = section_total(d);
     d.report.study_last_page = last_page(n, 90);
     out.put_blank_progress();
+    std::string line;  // each row, built in place
     for (int p = 0; p <= d.report.study_last_page; ++p) {
         for (int r = 1; r <= 30; ++r) {
             if (d.report.page_rows == 0) {
@@ -65,9 +75,10 @@ void study_to_progress(Run& run) {
                 out.put_blank_progress();
                 continue;
             }
-            std::string line = progress_group(d, s);
-            if (s + 30 <= n) line += progress_group(d, s + 30);
-            if (s + 60 <= n) line += progress_group(d, s + 60);
+            line.clear();
+            progress_group(line, d, s);
+            if (s + 30 <= n) progress_group(line, d, s + 30);
+            if (s + 60 <= n) progress_group(line, d, s + 60);
             out.put_progress(line);
             if (d.report.page_rows == 30) {
                 d.report.page_rows = 0;
@@ -86,6 +97,7 @@ void study_to_report(Run& run) {
     const std::string rule = blanks(6) + std::string(125, '*');
     d.report.study_last_page = last_page(n, 136);
     d.report.page_rows = 0;
+    std::string line;  // each row, built in place
     for (int p = 0; p <= d.report.study_last_page; ++p) {
         for (int r = 1; r <= 34; ++r) {
             if (d.report.page_rows == 0) {
@@ -102,12 +114,15 @@ void study_to_report(Run& run) {
                 out.report_line(rule);
             }
             d.report.page_rows += 1;
-            std::string line;
+            line.clear();
             const int s = r + 136 * p;
             if (s <= n) {
-                line = blanks(7) + report_group(d, s);
-                for (int g = 1; g <= 3 && s + 34 * g <= n; ++g)
-                    line += blanks(5) + report_group(d, s + 34 * g);
+                line.assign(7, ' ');
+                report_group(line, d, s);
+                for (int g = 1; g <= 3 && s + 34 * g <= n; ++g) {
+                    line.append(5, ' ');
+                    report_group(line, d, s + 34 * g);
+                }
             }
             out.report_line(line);
         }

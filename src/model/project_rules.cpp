@@ -87,7 +87,8 @@ float hydrant_draw(const NetworkData& net, int n, int case_no) {
 }
 
 bool case_has_hydrant_flow(const ControlData& control, const NetworkData& net, int case_no) {
-    if (control.kind() == ProjectKind::Agricultural || control.flow_mode == 1 || case_no < 2) return false;
+    if (control.kind() == ProjectKind::Agricultural || control.flow_mode == 1 || case_no < 2)
+        return false;
     for (int n = 1; n <= net.nodes(); ++n)
         if (hydrant_draw(net, n, case_no) > 0) return true;
     return false;

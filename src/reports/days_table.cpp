@@ -124,8 +124,8 @@ void write_heading(Run& run) {
 
 void write_days_table(Run& run) {
     Tables& d = run.tables;
-    if (d.pass() != Pass::Final || d.control.statement_flag == 0 || d.control.kind() != ProjectKind::Agricultural ||
-        d.control.flow_mode == 1)
+    if (d.pass() != Pass::Final || d.control.statement_flag == 0 ||
+        d.control.kind() != ProjectKind::Agricultural || d.control.flow_mode == 1)
         return;
 
     d.report.page_rows = 0;

@@ -139,7 +139,8 @@ std::string device_line(const Tables& d, const Layout& lay, int i, int j) {
 // for it (not with selections 1 and 5).
 void write_route_listing(Run& run) {
     Tables& d = run.tables;
-    if (d.pass() == Pass::Sizing || d.control.print_selection == 1 || d.control.print_selection == 5)
+    if (d.pass() == Pass::Sizing || d.control.print_selection == 1 ||
+        d.control.print_selection == 5)
         return;
     OutputChannel& out = run.out;
     Layout lay;

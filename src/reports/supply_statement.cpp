@@ -186,19 +186,37 @@ SectionValues section_values(const Tables& d, int n, int j) {
     return v;
 }
 
-std::string section_row(const Tables& d, int n, int j) {
+void section_row(std::string& row, const Tables& d, int n, int j) {
     const SectionValues v = section_values(d, n, j);
-    std::string row = " " + pad_right(5, d.network.link_node(n)) + "   " +
-                      pad_right(5, d.network.link_succ(n, j)) + "   " +
-                      fmt_right("###,##0.#0"_mask, v.population) + "   " +
-                      fmt_right("###,##0.#0"_mask, v.daily_max) + "   " +
-                      fmt_right("#,##0.#0"_mask, v.ratio) + "   " +
-                      fmt_right("###,##0.#0"_mask, v.supply);
-    row += v.fire == 0 ? blanks(11) : "   " + fmt_right("#,##0.#0"_mask, v.fire);
-    row += v.misc == 0 ? blanks(14) : "   " + fmt_right("###,##0.#0"_mask, v.misc) + " ";
-    row += "   " + fmt_right("###,##0.#0"_mask, v.total) + "   " +
-           fmt_right("##,##0.##0"_mask, v.total / kDayToLitrePerSec);
-    return row;
+    row.assign(" ");
+    append_padded(row, 5, d.network.link_node(n));
+    row += "   ";
+    append_padded(row, 5, d.network.link_succ(n, j));
+    row += "   ";
+    append_right(row, "###,##0.#0"_mask, v.population);
+    row += "   ";
+    append_right(row, "###,##0.#0"_mask, v.daily_max);
+    row += "   ";
+    append_right(row, "#,##0.#0"_mask, v.ratio);
+    row += "   ";
+    append_right(row, "###,##0.#0"_mask, v.supply);
+    if (v.fire == 0) {
+        row.append(11, ' ');
+    } else {
+        row += "   ";
+        append_right(row, "#,##0.#0"_mask, v.fire);
+    }
+    if (v.misc == 0) {
+        row.append(14, ' ');
+    } else {
+        row += "   ";
+        append_right(row, "###,##0.#0"_mask, v.misc);
+        row += ' ';
+    }
+    row += "   ";
+    append_right(row, "###,##0.#0"_mask, v.total);
+    row += "   ";
+    append_right(row, "##,##0.##0"_mask, v.total / kDayToLitrePerSec);
 }
 
 void write_section_supplies(Run& run) {
@@ -214,6 +232,7 @@ void write_section_supplies(Run& run) {
     out.report_blank();
 
     bool first_row = true;
+    std::string row;  // every section's row, built in place
     for (int n = 1; n <= nodes; ++n) {
         // Successors 1 to the whole part of the leaving count, as the flow
         // stages use them.
@@ -230,7 +249,8 @@ void write_section_supplies(Run& run) {
             }
             first_row = false;
             d.report.statement_rows += 1;
-            out.report_tab_line(5, section_row(d, n, j));
+            section_row(row, d, n, j);
+            out.report_tab_line(5, row);
             // The table ends with the last section of the last record, every
             // outgoing section of that record listed.
             if (n == nodes && j == sections) {
@@ -257,8 +277,8 @@ std::string without_blanks(const std::string& s) {
 
 void write_supply_statement(Run& run) {
     Tables& d = run.tables;
-    if (d.pass() != Pass::Final || d.control.statement_flag == 0 || d.control.kind() == ProjectKind::Agricultural ||
-        d.control.flow_mode == 1)
+    if (d.pass() != Pass::Final || d.control.statement_flag == 0 ||
+        d.control.kind() == ProjectKind::Agricultural || d.control.flow_mode == 1)
         return;
     const int kinds = std::max(d.control.misc_kind_count, 0);
 
