@@ -43,9 +43,9 @@ install(FILES share/copyright DESTINATION ${PNA_DOC_DEST})
 set(PNA_CHANGELOG ${CMAKE_BINARY_DIR}/package/changelog.Debian)
 string(TIMESTAMP PNA_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${PNA_CHANGELOG}
-  "pna (${PNA_PACKAGE_VERSION}) unstable; urgency=medium\n\n"
+  "pna (${PNA_PACKAGE_VERSION}-1) unstable; urgency=medium\n\n"
   "  * Built from the project's sources.\n\n"
-  " -- PNA developers <pna@localhost>  ${PNA_CHANGELOG_DATE}\n")
+  " -- PNA developers <pna-developers@example.org>  ${PNA_CHANGELOG_DATE}\n")
 add_custom_command(OUTPUT ${PNA_CHANGELOG}.gz
   COMMAND gzip -9nkf ${PNA_CHANGELOG} DEPENDS ${PNA_CHANGELOG})
 add_custom_target(pna_changelog ALL DEPENDS ${PNA_CHANGELOG}.gz)
@@ -78,13 +78,15 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pna)
 set(CPACK_PACKAGE_VERSION ${PNA_PACKAGE_VERSION})
-set(CPACK_PACKAGE_CONTACT "PNA developers <pna@localhost>")
+set(CPACK_PACKAGE_CONTACT "PNA developers <pna-developers@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pipe network hydraulic calculation and design reports")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "pipe network hydraulic calculation and design reports
- Balances the flows of a water-pipe network of loops and branches, walks the
- hydraulic grades from the source, sizes and prices the pipes and writes the
- Japanese design reports, in a terminal (pna) or a window (pna-gui).")
+  "Balances the flows of a water-pipe network of loops and branches, walks the
+hydraulic grades from the source, sizes and prices the pipes and writes the
+Japanese design reports, in a terminal (pna) or a window (pna-gui).")
+# A Debian revision of its own: the package is made from the project's
+# sources, not by the project's own release.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
