@@ -25,31 +25,10 @@ int usage_error(const std::string& what) {
     return kUsageStatus;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The results outputs and the limits of the pressure check the options ask for.
+pna::ResultsRequest results_request(const pna::app::Parsed& args) {
     using namespace pna;
-    // Progress output going away (a pager closed, `| head`) must not kill the
-    // calculation: writes to a closed pipe fail with EPIPE instead, and the
-    // report is still finished.
-    std::signal(SIGPIPE, SIG_IGN);
-    const app::Parsed args = app::parse_arguments(app::Program::Cli, argc, argv);
-    if (args.mode != app::Mode::Run) return app::run_tool_command(args);
-    if (args.error) return usage_error(*args.error);
-    if (args.info == app::Opt::Help) {
-        std::cout << app::help_text(app::Program::Cli);
-        return 0;
-    }
-    if (args.info == app::Opt::Version) {
-        std::cout << app::version_line(app::Program::Cli);
-        return 0;
-    }
-
-    app::RunSetup setup;
-    if (!args.operands.empty()) setup.data_path = args.operands.front();
-    setup.report_path = args.value(app::Opt::Report);
-    setup.printer_pdf = args.value(app::Opt::PrinterPdf);
-    ResultsRequest& results = setup.results;
+    ResultsRequest results;
     for (const app::Given& g : args.options) {
         switch (g.spec->id) {
             case app::Opt::ResultsXlsx:
@@ -87,6 +66,34 @@ int main(int argc, char** argv) {
                 break;
         }
     }
+    return results;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace pna;
+    // Progress output going away (a pager closed, `| head`) must not kill the
+    // calculation: writes to a closed pipe fail with EPIPE instead, and the
+    // report is still finished.
+    std::signal(SIGPIPE, SIG_IGN);
+    const app::Parsed args = app::parse_arguments(app::Program::Cli, argc, argv);
+    if (args.mode != app::Mode::Run) return app::run_tool_command(args);
+    if (args.error) return usage_error(*args.error);
+    if (args.info == app::Opt::Help) {
+        std::cout << app::help_text(app::Program::Cli);
+        return 0;
+    }
+    if (args.info == app::Opt::Version) {
+        std::cout << app::version_line(app::Program::Cli);
+        return 0;
+    }
+
+    app::RunSetup setup;
+    if (!args.operands.empty()) setup.data_path = args.operands.front();
+    setup.report_path = args.value(app::Opt::Report);
+    setup.printer_pdf = args.value(app::Opt::PrinterPdf);
+    setup.results = results_request(args);
 
     CliConsole console(args.has(app::Opt::Yes), std::cin, std::cout, std::cerr,
                        isatty(STDOUT_FILENO) == 1);

@@ -268,8 +268,11 @@ const Prose kGuiDescription = {
 const Prose kGuiExitStatus = {"0 正常終了、1 エラー終了、2 「いいえ」で中止",
                               "0 normal end, 1 error, 2 stopped by いいえ (no)"};
 
-std::string_view pick(const OptionSpec& o, Language l, bool help) {
-    if (help) return l == Language::Japanese ? o.help_ja : o.help_en;
+std::string_view help_of(const OptionSpec& o, Language l) {
+    return l == Language::Japanese ? o.help_ja : o.help_en;
+}
+
+std::string_view value_of(const OptionSpec& o, Language l) {
     return l == Language::Japanese ? o.value_ja : o.value_en;
 }
 
@@ -311,7 +314,7 @@ bool is_command_of(Mode mode, const char* arg) {
 // "--name VALUE" with the words of a language.
 std::string with_value(const OptionSpec& o, Language l) {
     std::string s(o.name);
-    if (o.value != V::None) (s += ' ') += pick(o, l, false);
+    if (o.value != V::None) (s += ' ') += value_of(o, l);
     return s;
 }
 
@@ -509,9 +512,9 @@ std::string roff(std::string_view text) {
 std::string roff_option(const OptionSpec& o, Language l) {
     std::string s = ".TP\n\\fB" + roff(o.name) + "\\fR";
     if (!o.short_name.empty()) s += ", \\fB" + roff(o.short_name) + "\\fR";
-    if (o.value != V::None) s += " \\fI" + roff(pick(o, l, false)) + "\\fR";
+    if (o.value != V::None) s += " \\fI" + roff(value_of(o, l)) + "\\fR";
     s += '\n';
-    for (std::string_view line : lines_of(pick(o, l, true))) s += roff(line) + "\n.br\n";
+    for (std::string_view line : lines_of(help_of(o, l))) s += roff(line) + "\n.br\n";
     return s;
 }
 
@@ -712,7 +715,7 @@ std::string manual_page(Program program, Language l) {
         for (size_t nl; (nl = synopsis.find('\n')) != std::string::npos;)
             synopsis.replace(nl, synopsis.find_first_not_of(' ', nl + 1) - nl, " ");
         s += ".TP\n\\fB" + roff(o.name) + "\\fR" + roff(synopsis.substr(o.name.size())) + '\n';
-        for (std::string_view line : lines_of(pick(o, l, true))) s += roff(line) + "\n.br\n";
+        for (std::string_view line : lines_of(help_of(o, l))) s += roff(line) + "\n.br\n";
     }
     s += ".PP\n";
     s += roff_list(G::Tool, M::Tools, l);
