@@ -135,6 +135,16 @@ void append_cp932(std::string& out, std::string_view utf8) {
     }
 }
 
+std::string to_data_file_bytes(std::string_view utf8) {
+    std::string crlf;
+    crlf.reserve(utf8.size() + utf8.size() / 32);
+    for (char c : utf8) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return utf8_to_cp932(crlf);
+}
+
 std::string utf8_to_cp932(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -28,6 +28,9 @@ std::string cp932_to_utf8(std::string_view bytes);
 
 // UTF-8 to CP932 bytes. Characters that CP932 cannot hold become "?".
 std::string utf8_to_cp932(std::string_view utf8);
+// A text made in UTF-8 with '\n' line ends as a data file holds it: CR LF
+// line ends, CP932.
+std::string to_data_file_bytes(std::string_view utf8);
 // The same, appended to out. A text of ASCII only is copied as it is (CP932
 // keeps ASCII unchanged); the converter is made once per thread.
 void append_cp932(std::string& out, std::string_view utf8);

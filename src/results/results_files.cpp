@@ -100,9 +100,7 @@ void write_results_csv(const std::vector<ResultSheet>& sheets, const fs::path& f
 }
 
 void write_results_xlsx(const ResultsBook& book, const fs::path& file) {
-    using Write = void (*)(const ResultsBook*, const fs::path*, const fs::path*);
-    auto write = reinterpret_cast<Write>(module_function(
-        kResultsWorkbookModuleFile, kWriteResultsWorkbookSymbol, "ワークブックの書き出し"));
+    auto write = module_entry(kWriteResultsWorkbook);
     // The library writes the workbook by name, under the unique temporary
     // name, which is removed if anything fails.
     AtomicFile f(file, true);

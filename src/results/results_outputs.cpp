@@ -23,34 +23,7 @@
 
 namespace pna {
 
-const char* const kResultsUsage =
-    "  --results-xlsx ファイル    計算結果の表をブック (xlsx) に書きます\n"
-    "  --results-csv フォルダ     計算結果の表を CSV (UTF-8) でフォルダに書きます\n"
-    "  --pressure-check           水圧照査を行い、結果を経過に示します\n"
-    "  水圧照査の基準 (水道の既定値は水道施設の技術的基準を定める省令 (配水施設) による。\n"
-    "  農業用水の既定値は仮の値で、事業の設計基準の値を指定してください):\n"
-    "  --min-pressure MPa         最小動水圧、消火栓を使わないケース (以上)\n"
-    "                             水道 0.15 MPa (15.296 m)、農業用水 0.05 MPa (5.099 m)\n"
-    "  --fire-min-pressure MPa    最小動水圧、消火栓を使うケース (火災時、これを超える)\n"
-    "                             水道 0 MPa (正圧)\n"
-    "  --max-pressure MPa         最大静水圧 (以下) 0.74 MPa (75.459 m)\n"
-    "  --min-velocity m/s         最小流速 (0.3)\n"
-    "  --max-velocity m/s         最大流速 (水道 3.0、農業用水 2.0)\n"
-    "                             流速の範囲は水道施設設計指針の目安: 外れると「注意」\n"
-    "  --velocity-criterion       流速の範囲も基準とし、外れると「不可」にします\n"
-    "  --drawing ファイル.pdf|.svg  ケースごとの管網図と開いた管網の動水勾配線図を描きます\n"
-    "                             節点の位置はデータファイル名に .xy を付けたファイル\n"
-    "                             (CSV: 節点名,x,y、m) から読み、なければ自動で配置して書きます\n";
-
 namespace {
-
-std::optional<double> parse_limit(const std::string& text) {
-    double v = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || v < 0)
-        return std::nullopt;
-    return v;
-}
 
 std::optional<drawing::DrawingFormat> drawing_format(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
@@ -174,66 +147,6 @@ std::optional<std::string> refuse_run_files(const RunFiles& files, const Results
         }
     }
     return plan.clash();
-}
-
-int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
-                         std::string& error) {
-    std::string a = argv[i];
-    std::string value;
-    const size_t eq = a.find('=');
-    const std::string name = a.substr(0, eq);
-    static const char* const kWithValue[] = {
-        "--results-xlsx", "--results-csv",  "--min-pressure", "--fire-min-pressure",
-        "--max-pressure", "--min-velocity", "--max-velocity", "--drawing"};
-    if (name == "--pressure-check" && eq == std::string::npos) {
-        request.pressure_check = true;
-        return 1;
-    }
-    if (name == "--velocity-criterion" && eq == std::string::npos) {
-        request.limits.velocity_rule = VelocityRule::Criterion;
-        request.pressure_check = true;
-        return 1;
-    }
-    bool known = false;
-    for (const char* k : kWithValue) known = known || name == k;
-    if (!known) return 0;
-    if (eq != std::string::npos) {
-        value = a.substr(eq + 1);
-    } else if (i + 1 < argc) {
-        value = argv[++i];
-    }
-    if (value.empty()) {
-        error = name + " には値を指定してください";
-        return -1;
-    }
-    if (name == "--results-xlsx") {
-        request.xlsx = value;
-        return 1;
-    }
-    if (name == "--results-csv") {
-        request.csv_dir = value;
-        return 1;
-    }
-    if (name == "--drawing") {
-        if (!drawing_format(value)) {
-            error = "--drawing のファイル " + value + " は .pdf か .svg にしてください";
-            return -1;
-        }
-        request.drawing = value;
-        return 1;
-    }
-    const auto v = parse_limit(value);
-    if (!v) {
-        error = name + " の値 " + value + " は 0 以上の数値ではありません";
-        return -1;
-    }
-    if (name == "--min-pressure") request.limits.min_pressure = v;
-    if (name == "--fire-min-pressure") request.limits.fire_min_pressure = v;
-    if (name == "--max-pressure") request.limits.max_pressure = v;
-    if (name == "--min-velocity") request.limits.min_velocity = v;
-    if (name == "--max-velocity") request.limits.max_velocity = v;
-    request.pressure_check = true;
-    return 1;
 }
 
 ResultSheet run_info_sheet(const std::string& name, const RunInfo& info) {

@@ -68,13 +68,4 @@ std::vector<std::string> results_sheet_names();
 // through the error exit.
 void attach_results_outputs(Run& run, const ResultsRequest& request);
 
-// The command-line options of the results. Returns 0 when argv[i] is none of
-// them, 1 when it was taken (i moves past its value), -1 on a usage error
-// (message in `error`).
-int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
-                         std::string& error);
-
-// The lines of the usage text that describe those options.
-extern const char* const kResultsUsage;
-
 }  // namespace pna

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "results/results_sheets.h"
+#include "results/results_workbook_module.h"
 
 namespace pna {
 
@@ -24,7 +26,10 @@ void write_results_workbook(const ResultsBook& book, const std::filesystem::path
 
 }  // namespace pna
 
-// The entry the program looks up by name (results/results_workbook_module.h).
+// The entry the program looks up by name (its type is declared in
+// results/results_workbook_module.h).
 extern "C" __attribute__((visibility("default"))) void pna_results_xlsx_write(
     const pna::ResultsBook* book, const std::filesystem::path* tmp,
     const std::filesystem::path* file);
+
+static_assert(std::is_same_v<decltype(&pna_results_xlsx_write), pna::WriteResultsWorkbook>);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "io/version.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/runner.h"
@@ -41,7 +42,10 @@ TEST(CliOptions, Version) {
     test::TempDir dir;
     const test::CliOutcome r = test::run_cli_in(dir.path(), {"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "pna 1.0.0\n");
+    // The project's version, with the commit when built from a checkout: the
+    // same text as the About dialog and the manual pages.
+    EXPECT_EQ(r.out, "pna " + std::string(version_text()) + "\n");
+    EXPECT_EQ(std::string(version_text()).rfind(std::string(version()), 0), 0u);
 }
 
 TEST(CliOptions, DoubleDashEndsTheOptionsAndReportGoesWhereAsked) {

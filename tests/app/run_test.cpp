@@ -184,7 +184,7 @@ TEST(Cli, TheProgramLinksNoOptionalLibrary) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string libs = test::read_bytes(dir / "ldd.txt");
     EXPECT_NE(libs.find("libc.so"), std::string::npos) << libs;
-    for (const char* optional : {"Qt", "xlsxwriter", "orcus"})
+    for (const char* optional : {"Qt", "xlsxwriter", "libxml2", "libzip"})
         EXPECT_EQ(libs.find(optional), std::string::npos) << optional << "\n" << libs;
 }
 

@@ -28,6 +28,7 @@
 #include "app/gui/results_settings.h"
 #include "app/gui/translation.h"
 #include "io/text.h"
+#include "io/version.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/runner.h"
@@ -175,7 +176,7 @@ TEST(Window, VersionDialog) {
     EXPECT_FALSE(about->isModal());
     EXPECT_EQ(about->windowTitle(), u("管路網水理計算プログラムのﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about->title_label->text(), u("管路網水理計算プログラム"));
-    EXPECT_EQ(about->version_label->text(), u("ﾊﾞｰｼﾞｮﾝ 1.0.0"));
+    EXPECT_EQ(about->version_label->text(), u("ﾊﾞｰｼﾞｮﾝ ") + QString::fromUtf8(version_text()));
     EXPECT_EQ(about->system_info_button->text(), u("ｼｽﾃﾑ情報(&S)..."));
     // A real text, wrapped in the dialog rather than widening it.
     EXPECT_TRUE(about->disclaimer_label->text().contains(u("確かめてください")));

@@ -9,10 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/gui/key_store.h"
-
-#ifndef PNA_VERSION
-#define PNA_VERSION "1.0.0"
-#endif
+#include "io/version.h"
 
 namespace pna::gui {
 
@@ -41,7 +38,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     tf.setPointSizeF(tf.pointSizeF() * 1.4);
     tf.setBold(true);
     title_label->setFont(tf);
-    version_label = new QLabel(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ ") + QStringLiteral(PNA_VERSION), this);
+    version_label =
+        new QLabel(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ ") + QString::fromUtf8(version_text()), this);
     version_label->setObjectName(QStringLiteral("version_label"));
     description_label =
         new QLabel(QString::fromUtf8("管路網の計画と設計のために流量と水頭を計算し、人口が変わった"

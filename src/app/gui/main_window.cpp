@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/common/run_setup.h"
 #include "app/gui/about_dialog.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
@@ -69,14 +70,6 @@ const char* kProgressRecordName = "実行状況.txt";
 std::string utf8(const QString& s) {
     QByteArray b = s.toUtf8();
     return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
-
-// The footer of a printed page: the project and the case being printed.
-std::string page_footer(const Tables& d) {
-    std::string footer = "事業名: " + d.control.project_name;
-    if (d.case_no >= 1 && d.case_no <= d.control.case_count)
-        footer += "　　ケース名: " + d.control.case_name(d.case_no);
-    return footer;
 }
 
 QStringList qt_name_filters(const QString& filter) {
@@ -311,6 +304,14 @@ std::string MainWindow::report_path() const {
     return (folder / kReportFileName).string();
 }
 
+app::RunSetup MainWindow::run_setup() const {
+    return {.data_path = data_path_,
+            .report_path = report_path(),
+            .printer_pdf = {},
+            .progress_record = progress_record_path(),
+            .results = results_settings->request()};
+}
+
 std::string MainWindow::progress_record_path() const {
     std::filesystem::path report(report_path());
     std::string name = kProgressRecordName;
@@ -423,11 +424,7 @@ void MainWindow::set_run_commands_enabled(bool on) {
 // is shown and the window stays as it was.
 bool MainWindow::files_allow_run() {
     if (!results_settings->confirm_destinations()) return false;
-    const auto refused = refuse_run_files({.data = data_path_,
-                                           .report = report_path(),
-                                           .printer_pdf = {},
-                                           .progress_record = progress_record_path()},
-                                          results_settings->request(), prep::sheet_names());
+    const auto refused = app::refuse_files(run_setup(), data_path_, report_path());
     if (!refused) return true;
     statusBar()->showMessage(q(*refused));
     if (refusal_notice)
@@ -447,17 +444,13 @@ void MainWindow::start_run() {
     WindowConsole console(*this);
     Run run(console);
     console.attach(&run.out);
-    run.tables.data_path = data_path_;
     // The report goes beside the data file.
-    run.out.set_report_path(report_path());
+    app::prepare_run(run, run_setup());
     run.out.set_workdir(std::filesystem::path(report_path()).parent_path());
-    if (prep::is_workbook_path(data_path_)) prep::use_workbook(run, data_path_);
-    run.review_entries = prep::review_data_file;
-    run.explain_read_error = prep::explain_read_error;
     bool printed = false;
     std::string printed_to;
     qtprint::PrintOptions print;
-    print.footer = [&run] { return page_footer(run.tables); };
+    print.footer = [&run] { return app::page_footer(run.tables); };
     print.binding_mm = binding_mm();
     print.preview = [this, &printed, &printed_to](const std::function<bool(QPrinter&)>& paint) {
         printed = true;
@@ -465,40 +458,21 @@ void MainWindow::start_run() {
         return printed_to;
     };
     run.out.set_printer_factory(qtprint::make_printer_factory(run.out, {}, print));
-    attach_results_outputs(run, results_settings->request());
     model_.attach(&run.out.progress());
     RunEnd end = execute_run(run);
 
     // The last lines say where the report went and where this list is kept.
-    std::string where = printed ? printed_to : run.out.report_where();
-    const std::string partial =
-        where.empty() ? std::string("報告書は書かれていません") : "途中までの報告書: " + where;
-    if (end.reason == RunEnd::Reason::Declined)
-        run.out.put_progress("「いいえ」で計算を中止しました。" + partial);
-    else if (end.reason == RunEnd::Reason::Interrupted)
-        run.out.put_progress(end.diagnostic + "。" + partial);
-    else if (printed && printed_to.empty())
+    const std::string where = printed ? printed_to : run.out.report_where();
+    const bool stopped =
+        end.reason == RunEnd::Reason::Declined || end.reason == RunEnd::Reason::Interrupted;
+    if (!stopped && printed && printed_to.empty())
         run.out.put_progress("報告書は印刷しませんでした");
-    else if (!where.empty())
-        run.out.put_progress("報告書: " + where);
+    else if (const auto line = app::closing_line(end, where))
+        run.out.put_progress(*line);
     save_progress_record(console.all_lines());
     model_.detach();
     show_progress();
-    int status = 1;
-    switch (end.reason) {
-        case RunEnd::Reason::Normal:
-            status = 0;
-            break;
-        case RunEnd::Reason::Declined:
-            status = 2;
-            break;
-        case RunEnd::Reason::Error:
-            status = 1;
-            break;
-        case RunEnd::Reason::Interrupted:
-            status = interrupted_status(end.signal);
-            break;
-    }
+    const int status = app::exit_status(end, false, false);
     emit runEnded(status);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/run_setup.h"
 #include "io/console.h"
 #include "io/progress_list.h"
 #include "model/run.h"
@@ -108,6 +109,8 @@ class MainWindow : public QMainWindow {
     std::string report_path() const;
     // The file that keeps the progress list of a run, beside the report.
     std::string progress_record_path() const;
+    // What the run reads and writes, as both front ends set a run up.
+    app::RunSetup run_setup() const;
 
     QLabel* status_label;
     ProgressView* progress_view;

@@ -4,14 +4,11 @@
 #pragma once
 
 #include "io/console.h"
+#include "io/module_loader.h"
 #include "io/output_channel.h"
 #include "io/qt/printer_sink.h"
 
 namespace pna::qtprint {
-
-// The module file and its one entry.
-inline const char* kPrinterModuleFile = "libpna_printer.so";
-inline const char* kOpenPrinterSymbol = "pna_open_printed_report";
 
 // The entry: opens the printer sink of a run as make_printer_factory does (the
 // PDF file pdf_override when it is not empty, else the default printer, else
@@ -21,6 +18,10 @@ inline const char* kOpenPrinterSymbol = "pna_open_printed_report";
 // std::runtime_error when the printer cannot be opened.
 using OpenPrintedReport = ReportSink* (*)(OutputChannel* out, const char* pdf_override,
                                           const PrintOptions* options);
+
+inline constexpr Module kPrinterModule{"libpna_printer.so", "印刷"};
+inline constexpr ModuleEntry<OpenPrintedReport> kOpenPrintedReport{kPrinterModule,
+                                                                   "pna_open_printed_report"};
 
 }  // namespace pna::qtprint
 

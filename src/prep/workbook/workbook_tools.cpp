@@ -21,31 +21,6 @@ namespace pna::prep {
 
 namespace {
 
-const char* kCommands[] = {"--data-to-xlsx", "--data-from-xlsx", "--data-to-csv",
-                           "--data-from-csv"};
-
-const char* kUsage =
-    "使い方: pna --data-to-xlsx データファイル -o ブック.xlsx [--force]\n"
-    "        pna --data-from-xlsx ブック.xlsx -o データファイル [--force]\n"
-    "        pna --data-to-csv データファイル -o フォルダ [--force]\n"
-    "        pna --data-from-csv フォルダ -o データファイル [--force]\n";
-
-int usage_error(const std::string& why) {
-    std::cerr << "pna: " << why << "\n\n" << kUsage;
-    return 64;
-}
-
-// The data file's own line ends and code page; a text that CP932 cannot hold
-// is refused rather than written with substitutes.
-std::string to_data_file_bytes(const std::string& utf8) {
-    std::string crlf;
-    for (char c : utf8) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return utf8_to_cp932(crlf);
-}
-
 Book read_book(const std::filesystem::path& p) {
     return std::filesystem::is_directory(p) ? read_csv_dir(p) : read_xlsx(p);
 }
@@ -60,20 +35,19 @@ BookFromData book_of_data_file(const std::filesystem::path& input) {
 }
 
 // The files a book command reads and writes: a CSV book is its sheet files.
-std::optional<std::string> book_command_clash(const std::string& command,
-                                              const std::filesystem::path& input,
-                                              const std::filesystem::path& output) {
+std::optional<std::string> clash_of(BookTool tool, const std::filesystem::path& input,
+                                    const std::filesystem::path& output) {
     OutputPlan plan;
     auto sheet_files = [](const std::filesystem::path& dir) {
         std::vector<std::filesystem::path> files;
         for (const std::string& name : sheet_names()) files.push_back(dir / (name + ".csv"));
         return files;
     };
-    if (command == "--data-from-csv")
+    if (tool == BookTool::DataFromCsv)
         for (const auto& f : sheet_files(input)) plan.read(f, "CSV のシート");
     else
         plan.read(input, "入力ファイル");
-    if (command == "--data-to-csv")
+    if (tool == BookTool::DataToCsv)
         for (const auto& f : sheet_files(output)) plan.write(f, "CSV のシート");
     else
         plan.write(output, "出力ファイル");
@@ -82,43 +56,23 @@ std::optional<std::string> book_command_clash(const std::string& command,
 
 }  // namespace
 
-bool is_workbook_command(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        for (const char* c : kCommands)
-            if (!std::strcmp(argv[i], c)) return true;
-    return false;
-}
-
 bool is_workbook_path(const std::filesystem::path& path) {
     return is_xlsx_path(path);
 }
 
-int workbook_main(int argc, char** argv) {
-    std::string command, input, output;
-    bool force = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (std::find(std::begin(kCommands), std::end(kCommands), a) != std::end(kCommands)) {
-            if (!command.empty()) return usage_error("コマンドは一つだけ指定できます");
-            command = a;
-            if (i + 1 >= argc) return usage_error(a + " には入力が必要です");
-            input = argv[++i];
-        } else if (a == "-o") {
-            if (i + 1 >= argc) return usage_error("-o には出力が必要です");
-            output = argv[++i];
-        } else if (a == "--force") {
-            force = true;
-        } else {
-            return usage_error("不明な引数 " + a);
-        }
-    }
-    if (output.empty()) return usage_error(command + " には -o 出力が必要です");
-    if (const auto clash = book_command_clash(command, input, output)) return usage_error(*clash);
+std::optional<std::string> book_clash(const BookRequest& request) {
+    return clash_of(request.tool, request.input, request.output);
+}
+
+int run_book_tool(const BookRequest& request) {
+    const std::string& input = request.input;
+    const std::string& output = request.output;
+    const bool force = request.force;
     try {
-        if (command == "--data-to-xlsx" || command == "--data-to-csv") {
+        if (request.tool == BookTool::DataToXlsx || request.tool == BookTool::DataToCsv) {
             BookFromData b = book_of_data_file(input);
             for (const auto& w : b.warnings) std::cerr << "pna: 警告: " << w << '\n';
-            if (command == "--data-to-xlsx") {
+            if (request.tool == BookTool::DataToXlsx) {
                 if (!force && std::filesystem::exists(output))
                     throw std::runtime_error(output + " はすでにあります (置き換えるには --force)");
                 write_xlsx(b.book, output);

@@ -4,14 +4,28 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "model/run.h"
 
 namespace pna::prep {
 
-bool is_workbook_command(int argc, char** argv);
-int workbook_main(int argc, char** argv);
+enum class BookTool { DataToXlsx, DataFromXlsx, DataToCsv, DataFromCsv };
+
+struct BookRequest {
+    BookTool tool = BookTool::DataToXlsx;
+    std::string input;
+    std::string output;
+    bool force = false;  // an existing output is replaced
+};
+
+// Why the tool may not run: an output (a CSV book is its sheet files) would
+// land on an input or on another output.
+std::optional<std::string> book_clash(const BookRequest& request);
+
+// Runs the tool; returns the exit status.
+int run_book_tool(const BookRequest& request);
 
 // --check of a workbook: the problems of the book, then those of the data file
 // made from it, each named by sheet and row. Returns the exit status.

@@ -6,17 +6,9 @@
 
 #include "io/file_checks.h"
 #include "io/module_loader.h"
-#include "io/xlsx_module.h"
+#include "prep/workbook/xlsx_entries.h"
 
 namespace pna::prep {
-
-namespace {
-
-void* entry(const char* symbol) {
-    return module_function(kXlsxModuleFile, symbol, "ワークブックの読み書き");
-}
-
-}  // namespace
 
 bool is_xlsx_path(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
@@ -26,11 +18,10 @@ bool is_xlsx_path(const std::filesystem::path& path) {
 }
 
 void write_xlsx(const Book& book, const std::filesystem::path& path) {
-    using Write = void (*)(const Book*, const std::filesystem::path*, const std::filesystem::path*);
     // Written under a unique temporary name, renamed only when complete.
     AtomicFile file(path, true);
     const std::filesystem::path tmp = file.hand_over();
-    reinterpret_cast<Write>(entry(kWriteBookSymbol))(&book, &tmp, &path);
+    module_entry(kWriteBook)(&book, &tmp, &path);
     file.commit();
 }
 
@@ -39,9 +30,8 @@ Book read_xlsx(const std::filesystem::path& path) {
     // it unpacks past that bound either.
     const std::string bytes =
         read_regular_file(path, "ワークブック " + path.string(), kMaxDataFileBytes);
-    using Read = void (*)(const std::string*, const std::filesystem::path*, std::uint64_t, Book*);
     Book book;
-    reinterpret_cast<Read>(entry(kReadBookSymbol))(&bytes, &path, kMaxDataFileBytes, &book);
+    module_entry(kReadBook)(&bytes, &path, kMaxDataFileBytes, &book);
     return book;
 }
 

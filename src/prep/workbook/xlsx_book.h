@@ -1,5 +1,5 @@
-// A book as an xlsx workbook: written with libxlsxwriter, read with liborcus's
-// import interface and a small receiver of cell values.
+// A book as an xlsx workbook: written with libxlsxwriter, read by the xlsx
+// module's own reader (xlsx/workbook_reader) into cells of every kind.
 #pragma once
 
 #include <filesystem>
