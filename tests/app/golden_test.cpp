@@ -31,7 +31,9 @@ struct PinnedRun {
 };
 
 // Shown in the test's name, which stays the same from run to run.
-void PrintTo(const PinnedRun& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const PinnedRun& p, std::ostream* os) {
+    *os << p.name;
+}
 
 // A grid of the benchmarks with several cases of different demands and every
 // report table: the 182-node grid (156 loops, 337 pipes), large enough that

@@ -291,7 +291,9 @@ struct ExampleTables {
     std::set<std::string> printed;  // the tables its report prints
 };
 
-void PrintTo(const ExampleTables& e, std::ostream* os) { *os << e.example; }
+void PrintTo(const ExampleTables& e, std::ostream* os) {
+    *os << e.example;
+}
 
 class ResultsMatchReport : public ::testing::TestWithParam<ExampleTables> {};
 
