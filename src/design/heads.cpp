@@ -9,10 +9,12 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "design/walk_support.h"
 #include "io/location.h"
 #include "model/hydraulics.h"
+#include "model/loop_devices.h"
 #include "model/project_rules.h"
 #include "model/run.h"
 
@@ -91,17 +93,91 @@ void walk_head_losses(Run& run) {
     }
 }
 
+namespace {
+
+// Static levels where a closed loop carries a device: every node takes the
+// highest level it can reach from the source (HWL). A pipe passes the level
+// both ways; a reducing valve passes the lower of the level above it and its
+// setting, a booster pump the level that arrives at it, each only in the
+// direction of its record, except that a device only on routes also passes
+// the level back as a plain pipe. A node the source reaches by no way takes
+// HWL, as a loop that joins nothing starts at the source.
+void static_levels_from_source(Tables& d) {
+    const float hwl = d.control.high_water_level;
+    std::unordered_map<std::string, float> level;
+    level[d.loops.loop_from(1, 1)] = hwl;
+    struct Link {
+        const std::string *from, *to;  // in record direction
+        float setting;                 // of a device at `to`, 0 for a plain pipe
+        bool one_way;                  // a device on a closed loop
+    };
+    std::vector<Link> links;
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        int n = d.loops.secs(i);
+        for (int j = 1; j <= n; ++j) {
+            const bool forward = d.loops.loop_dir(i, j) != 1;
+            Link k{forward ? &d.loops.loop_from(i, j) : &d.loops.loop_to(i, j),
+                   forward ? &d.loops.loop_to(i, j) : &d.loops.loop_from(i, j), 0, false};
+            if (d.case_state.loop_valve_flag(i, j) == 1) {
+                k.setting =
+                    forward ? d.case_state.adjust_at_end(i, j) : d.case_state.adjust_at_start(i, j);
+                k.one_way = loop_device_of(d, d.loops.section_no(i, j)) != nullptr;
+            }
+            links.push_back(k);
+        }
+    }
+    // Levels only rise and no link raises one above HWL: at most one round per node.
+    auto raise = [&](const std::string& node, float to) {
+        auto [it, fresh] = level.try_emplace(node, to);
+        if (!fresh && !(to > it->second)) return false;
+        it->second = to;
+        return true;
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Link& k : links) {
+            if (auto up = level.find(*k.from); up != level.end()) {
+                const float passed = k.setting < 0 ? std::min(up->second, -k.setting) : up->second;
+                moved = raise(*k.to, passed) || moved;
+            }
+            if (k.setting != 0 && k.one_way) continue;
+            if (auto down = level.find(*k.to); down != level.end())
+                moved = raise(*k.from, down->second) || moved;
+        }
+    }
+    auto at = [&](const std::string& node) {
+        auto it = level.find(node);
+        return it == level.end() ? hwl : it->second;
+    };
+    for (int i = 1; i <= d.loops.loop_count; ++i) {
+        int n = d.loops.secs(i);
+        for (int j = 1; j <= n; ++j) {
+            d.case_state.static_start(i, j) = at(d.loops.loop_from(i, j));
+            d.case_state.static_end(i, j) = at(d.loops.loop_to(i, j));
+        }
+    }
+}
+
+}  // namespace
+
 // Static water levels: HWL from the source, carried along every loop; a node
 // already reached by an earlier loop takes that loop's level; below a reducing
 // valve the level is the lower of the level above it and the valve's setting,
 // and a booster pump carries the level that arrives at it. A valve on a
 // section that the loop runs against its record direction stands at the
 // section's start node: the levels walked before it in the loop, back to the
-// loop's first node or the previous device, are those below the valve.
+// loop's first node or the previous device, are those below the valve. Where
+// a closed loop carries a device, every node takes the highest level it can
+// reach from the source instead (static_levels_from_source), whichever way
+// the loops are written.
 void walk_static_levels(Run& run) {
     Tables& d = run.tables;
     const float hwl = d.control.high_water_level;
     const bool devices = d.control.adjust_count != 0;
+    if (!d.case_state.loop_devices.empty()) {
+        static_levels_from_source(d);
+        return;
+    }
     const JoinIndex joins(d);
     for (int i = 1; i <= d.loops.loop_count; ++i) {
         int n = d.loops.secs(i);

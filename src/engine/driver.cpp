@@ -3,7 +3,6 @@
 #include <exception>
 #include <new>
 
-#include "design/pressure_devices.h"
 #include "engine/case_loop.h"
 #include "input/reading_order.h"
 #include "io/file_checks.h"
@@ -33,7 +32,6 @@ std::string diagnose(const Run& run, const std::string& what) {
 // once before the cases, on the progress list.
 void warn_before_cases(Run& run) {
     for (const auto& w : secondary_source_warnings(run.tables)) run.out.warn(w.second);
-    for (const auto& w : closed_loop_device_warnings(run.tables)) run.out.warn(w.second);
 }
 
 // Values after the last section that the readers take are never read: a node

@@ -247,6 +247,18 @@ void append_padded(std::string& line, int width, std::string_view text) {
     if (n > 0) line.append(static_cast<size_t>(n), ' ');
 }
 
+void append_name(std::string& line, int width, std::string_view text) {
+    line.append(text);
+    const long long n = static_cast<long long>(width) - static_cast<long long>(display_width(text));
+    line.append(n > 0 ? static_cast<size_t>(n) : 1, ' ');
+}
+
+std::string name_field(int width, std::string_view text) {
+    std::string field;
+    append_name(field, width, text);
+    return field;
+}
+
 std::string pad_trim(int width, std::string_view text) {
     size_t b = text.find_first_not_of(' ');
     std::string_view t;

@@ -116,6 +116,12 @@ std::string pad_right(int width, std::string_view text);
 // pad_right appended to a line being built, with no string of its own.
 void append_padded(std::string& line, int width, std::string_view text);
 
+// A name in a field of the given width followed by another field: padded as
+// append_padded, and a name that fills or overflows the field is followed by
+// one blank, so that it never runs into the next field.
+void append_name(std::string& line, int width, std::string_view text);
+std::string name_field(int width, std::string_view text);
+
 // The trimmed text right-aligned by blanks in front, in a width counted as two
 // columns per character of the trimmed text.
 std::string pad_trim(int width, std::string_view text);

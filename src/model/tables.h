@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/network_index.h"
 #include "model/project_kind.h"
@@ -152,6 +153,29 @@ struct LoopModel {
     int arriving_section(int node, int slot) const { return ix(in_sec_no(node, slot)); }
 };
 
+// How a booster pump or reducing valve on a closed loop works in a case.
+enum class DeviceState {
+    Active,  // holds its setting as the grade at its node
+    Open,    // passes the water unchanged: its setting is on the other side of its inlet
+    Closed,  // stops water that would run back through it
+};
+
+// A device on a closed loop as the balancing of a case solved it: a pipe that
+// a closed loop holds and that leads, in the direction of its network record,
+// into a pressure-adjustment node with a setting other than 0.
+struct LoopDevice {
+    int loop = 0, pos = 0;  // its first entry in a closed loop
+    int section = 0;        // section number of the pipe
+    std::string node;       // the adjustment node at the pipe's downstream end
+    float setting = 0;      // m, > 0 booster pump, < 0 reducing valve (as read)
+    DeviceState state = DeviceState::Open;
+    double change = 0;  // m, grade lost across the device in record direction
+                        // (a pump's rise is negative); for a closed device the
+                        // difference it holds
+    double flow = 0;    // m3/s through the pipe in record direction
+    bool pump() const { return setting > 0; }
+};
+
 // The state of one case: a fresh object at the start of every case
 // (Tables::begin_case), dropped at its end (Tables::end_case).
 struct CaseState {
@@ -193,6 +217,9 @@ struct CaseState {
     Table<double> misc_demand{"misc_demand"};
     // balancing
     float correction_count = 0;  // correction passes
+    // The devices on closed loops as the last balancing left them, in the
+    // order of their first closed-loop entry; empty when there are none.
+    std::vector<LoopDevice> loop_devices;
     // One line the report gives under the case name of the case's first page
     // (how the balancing ended when it was not the usual way); empty when none.
     std::string case_note;

@@ -4,9 +4,11 @@
 // in L/s. Two half-rows share a printed row, so a page lists 68 nodes.
 #include "reports/days_table.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "io/text.h"
 #include "model/run.h"
 #include "reports/case_note.h"
 
@@ -16,10 +18,13 @@ namespace {
 
 constexpr int kRowsPerPage = 34;
 constexpr int kEntriesPerPage = 2 * kRowsPerPage;
-// Width of the area block (area, soil, depth and supply with their blanks);
-// a half-row without it keeps this many blanks so its last fields stay under
-// their heads.
+// Width of the area block (area, soil, depth and supply with their blanks)
+// with the narrowest soil column; a half-row without it keeps as many blanks
+// so its last fields stay under their heads.
 constexpr int kAreaBlockWidth = 31;
+// The narrowest soil column, display columns; a longer soil name of the data
+// file widens the column of every row and the heads above it.
+constexpr int kSoilWidth = 4;
 
 const char* const kTitle =
     "                                    ********* 日 数 別 給 水 量 一 覧 表 ********** 事業名 : ";
@@ -81,8 +86,17 @@ std::vector<DaysRow> build_rows(const Tables& d) {
     return rows;
 }
 
-std::string area_block(const DaysRow& r) {
-    return "  " + fmt_right("##,##0"_mask, r.area) + "    " + pad_right(4, r.soil) + "  " +
+// The soil column's width: the narrowest, or the longest soil name of the
+// soil table.
+int soil_width(const Tables& d) {
+    long long widest = kSoilWidth;
+    for (int k = 1; k <= d.params.soil_count; ++k)
+        widest = std::max(widest, static_cast<long long>(display_width(d.params.soil_name(k))));
+    return static_cast<int>(widest);
+}
+
+std::string area_block(const DaysRow& r, int soil) {
+    return "  " + fmt_right("##,##0"_mask, r.area) + "    " + pad_right(soil, r.soil) + "  " +
            fmt_right("###0"_mask, r.depth) + "  " + fmt_right("##0.##0"_mask, r.supply);
 }
 
@@ -94,17 +108,29 @@ std::string misc_and_total(const DaysRow& r) {
 // Either half shows the area block for a node with an area, even when the
 // node draws nothing that day; a node of miscellaneous supply only leaves it
 // blank.
-std::string half_row(int indent, const DaysRow& r) {
+std::string half_row(int indent, const DaysRow& r, int soil) {
     return blanks(indent) + pad_right(5, r.node) +
-           (r.area > 0 ? area_block(r) : blanks(kAreaBlockWidth)) + misc_and_total(r);
+           (r.area > 0 ? area_block(r, soil) : blanks(kAreaBlockWidth + soil - kSoilWidth)) +
+           misc_and_total(r);
 }
 
-std::string left_half(const DaysRow& r) {
-    return half_row(9, r);
+std::string left_half(const DaysRow& r, int soil) {
+    return half_row(9, r, soil);
 }
 
-std::string right_half(const DaysRow& r) {
-    return half_row(13, r);
+std::string right_half(const DaysRow& r, int soil) {
+    return half_row(13, r, soil);
+}
+
+// A head line with the soil column widened: the extra blanks go in after the
+// given mark (the soil head, or the blanks under it), in both halves.
+std::string widened(std::string line, const char* after_mark, int extra) {
+    if (extra <= 0) return line;
+    const std::string mark(after_mark);
+    for (size_t at = line.find(mark); at != std::string::npos;
+         at = line.find(mark, at + mark.size() + static_cast<size_t>(extra)))
+        line.insert(at + mark.size(), static_cast<size_t>(extra), ' ');
+    return line;
 }
 
 void write_heading(Run& run) {
@@ -115,8 +141,9 @@ void write_heading(Run& run) {
     out.report_line(blanks(95) + run.tables.control.case_name(run.tables.case_no));
     write_case_note(run);
     out.report_line(rule);
-    out.report_line(kHeads);
-    out.report_line(kUnits);
+    const int extra = soil_width(run.tables) - kSoilWidth;
+    out.report_line(widened(kHeads, "土壌", extra));
+    out.report_line(widened(kUnits, "m2", extra));
     out.report_line(rule);
 }
 
@@ -131,6 +158,7 @@ void write_days_table(Run& run) {
     d.report.page_rows = 0;
     d.report.days_row_count = 0;
     const std::vector<DaysRow> rows = build_rows(d);
+    const int soil = soil_width(d);
     const int n = static_cast<int>(rows.size());
     d.report.days_row_count = static_cast<float>(n);
 
@@ -145,9 +173,9 @@ void write_days_table(Run& run) {
                 run.out.report_blank();
                 continue;
             }
-            std::string line = left_half(rows[static_cast<size_t>(e - 1)]);
+            std::string line = left_half(rows[static_cast<size_t>(e - 1)], soil);
             if (e + kRowsPerPage <= n)
-                line += right_half(rows[static_cast<size_t>(e + kRowsPerPage - 1)]);
+                line += right_half(rows[static_cast<size_t>(e + kRowsPerPage - 1)], soil);
             run.out.report_line(line);
         }
         if (d.report.page_rows == kRowsPerPage) {

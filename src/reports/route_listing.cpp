@@ -97,7 +97,7 @@ std::string pipe_line(const Tables& d, const Layout& lay, int i, int j) {
     const int gap = lay.typed ? 1 : 2;
     std::string line(lay.typed ? 2 : 1, ' ');
     line.reserve(128);
-    append_padded(line, 5, d.loops.loop_from(i, j));
+    append_name(line, 5, d.loops.loop_from(i, j));
     append_padded(line, 5, d.loops.loop_to(i, j));
     line.append(2, ' ');
     if (lay.typed) {
@@ -128,7 +128,7 @@ std::string pipe_line(const Tables& d, const Layout& lay, int i, int j) {
 }
 
 std::string device_line(const Tables& d, const Layout& lay, int i, int j) {
-    return (lay.typed ? "  " : " ") + pad_right(5, d.loops.loop_from(i, j)) +
+    return (lay.typed ? "  " : " ") + name_field(5, d.loops.loop_from(i, j)) +
            pad_right(5, d.loops.loop_to(i, j)) + blanks(lay.typed ? 6 : 5) +
            d.case_state.adjust_label(i, j) + plain_text(d.case_state.adjust_change(i, j)) + " m ";
 }

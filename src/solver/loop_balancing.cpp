@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "io/location.h"
 #include "model/hydraulics.h"
+#include "model/loop_devices.h"
 #include "model/project_rules.h"
 #include "model/run.h"
 #include "solver/loop_incidence.h"
@@ -146,8 +149,12 @@ class LoopBalancing {
 
     void balance() {
         lay_out();
+        find_devices();
         try {
-            balance_each_loop();
+            if (devs_.empty())
+                balance_each_loop();
+            else
+                solve_with_devices();
         } catch (...) {
             write_back();
             throw;
@@ -177,6 +184,13 @@ class LoopBalancing {
     std::vector<double> len_over_d_;     // (Weston)
     std::vector<double> q_, h_;          // loop_flow, loop_head_loss
     std::vector<float> v_;               // sec_velocity
+    std::vector<int> sign_;              // +1: the entry runs its pipe in record direction
+    // Devices on closed loops (below); per section, the device of its pipe
+    // (-1: none) and the setting of a device on a route (0: none).
+    struct Device;
+    std::vector<Device> devs_;
+    std::vector<int> dev_of_;
+    std::vector<double> route_setting_;
 
     size_t begin(size_t l) const { return first_[l]; }
     size_t end(size_t l) const { return first_[l + 1]; }
@@ -202,6 +216,7 @@ class LoopBalancing {
                                                      static_cast<size_t>(own.pos - 1)
                                                : kNone);
                 later_.push_back(static_cast<size_t>(links.later(li, k).loop));
+                sign_.push_back(d_.loops.loop_dir(li, k) == 1 ? -1 : 1);
                 q_.push_back(cs.loop_flow(li, k));
                 h_.push_back(cs.loop_head_loss(li, k));
                 v_.push_back(cs.sec_velocity(li, k));
@@ -298,7 +313,7 @@ class LoopBalancing {
                 } else {
                     h_[s] = head_loss(s);
                 }
-                running = static_cast<float>(h_[s] + running);
+                running = static_cast<float>(h_[s] + device_drop(s) + running);
             }
             if (!empty(l)) {
                 closure_[l] = closed_[l] ? std::fabs(running) : 9e-5f;
@@ -414,9 +429,21 @@ class LoopBalancing {
                plain_text(closure_[l]) + " m)";
     }
 
-    std::string newton_failure() const {
+    // Where Newton's method ended: its steps and the loop with the largest
+    // closure error at the flows of its last step.
+    std::string newton_end(int steps) const {
+        size_t worst = 0;
+        for (size_t l = 1; l <= loops_; ++l)
+            if (closed_[l] && !empty(l) && (worst == 0 || closure_[l] > closure_[worst])) worst = l;
+        std::string where = " (" + std::to_string(steps) + " 回の反復の後";
+        if (worst != 0)
+            where += "、最も大きいのは" + describe(Location::of_loop(static_cast<int>(worst))) +
+                     " の閉合誤差 " + plain_text(closure_[worst]) + " m";
+        return where + ")";
+    }
+    std::string newton_failure(int steps) const {
         return "。ニュートン法でも閉合誤差が計算精度 " + plain_text(d_.control.closure_tol) +
-               " m 以下になりません";
+               " m 以下になりません" + newton_end(steps);
     }
 
     // d h / d q of an owned section (Hazen-Williams or Weston), never zero: a
@@ -451,6 +478,56 @@ class LoopBalancing {
             if (closure_[l] > d_.control.closure_tol) return false;
         return true;
     }
+
+    // Booster pumps and reducing valves on closed loops, solved with the loop
+    // equations by Newton's method. An active device holds its setting as the
+    // grade at its node: the grade it takes off (a valve) or adds (a pump) is
+    // an unknown of its own, its loops' equations carry it, and one more
+    // equation says that the grade reaching the node through the device is
+    // the setting. An open device passes the water unchanged. A closed device
+    // stops water that would run back through it: its flow is 0 and the grade
+    // it holds is the unknown. The states are found as the solution
+    // converges: solved with the states as they stand, then changed where the
+    // solution contradicts them, until none changes.
+    struct Step {
+        size_t s;      // section
+        bool forward;  // walked from its start to its end node
+    };
+    struct Device {
+        size_t s = 0;       // the section that owns the pipe
+        size_t device = 0;  // its place in the case's list of devices
+        bool pump = false;
+        double setting = 0;  // m, the grade it holds
+        DeviceState state = DeviceState::Open;
+        double e = 0;  // m, grade lost across it in record direction
+        int unknown = -1;
+        std::vector<Step> path;  // from the source to the node upstream of the pipe
+    };
+    struct Terms {  // a grade as a sum: constant, section losses and device drops
+        double value = 0;
+        std::vector<std::pair<size_t, double>> losses;
+        std::vector<std::pair<size_t, double>> drops;
+    };
+    void find_devices();
+    void find_paths();
+    double device_drop(size_t s) const {  // in loop direction
+        if (dev_of_.empty() || dev_of_[s] < 0) return 0.0;
+        return sign_[s] * devs_[static_cast<size_t>(dev_of_[s])].e;
+    }
+    double record_flow(const Device& v) const { return sign_[v.s] * q_[v.s]; }
+    double record_loss(const Device& v) const { return sign_[v.s] * h_[v.s]; }
+    Terms grade_at_inlet(const Device& v) const;
+    void solve_with_devices();
+    bool solve_states(const std::vector<size_t>& closed_ids, const std::vector<int>& unknown,
+                      const std::vector<Moved>& moved, int& steps, double& worst);
+    double device_residuals(const std::vector<size_t>& closed_ids, std::vector<double>& r,
+                            double& worst) const;
+    void fill_device_jacobian(const std::vector<size_t>& closed_ids,
+                              const std::vector<int>& unknown, std::vector<double>& jac) const;
+    void add_loss_slope(std::vector<double>& row, const std::vector<int>& unknown, size_t s,
+                        double coef) const;
+    bool settle_states(std::vector<std::string>& changed);
+    std::string device_name(const Device& v) const;
 };
 
 // The loop sums of the closed loops into r; returns the sum of their squares.
@@ -509,12 +586,12 @@ void LoopBalancing::finish_by_newton(size_t stuck) {
     std::vector<double> jac(n * n), base(moved.size()), r, trial;
     int steps = 0;
     for (; !all_within(closed_ids); ++steps) {
-        if (steps >= kMaxNewtonSteps) throw std::runtime_error(failure + newton_failure());
+        if (steps >= kMaxNewtonSteps) throw std::runtime_error(failure + newton_failure(steps));
         const double norm = squared_sums(closed_ids, r);
         fill_jacobian(closed_ids, unknown, jac);
         std::vector<double> x = r;
         for (double& v : x) v = -v;
-        if (!solve_dense(jac, x, n)) throw std::runtime_error(failure + newton_failure());
+        if (!solve_dense(jac, x, n)) throw std::runtime_error(failure + newton_failure(steps));
         for (size_t i = 0; i < moved.size(); ++i) base[i] = q_[moved[i].s];
         double step = 1;
         for (;;) {
@@ -527,7 +604,12 @@ void LoopBalancing::finish_by_newton(size_t stuck) {
             measure(false);
             if (squared_sums(closed_ids, trial) < norm) break;
             step /= 2;
-            if (step < 1e-9) throw std::runtime_error(failure + newton_failure());
+            if (step < 1e-9) {
+                // Back to the flows of the last step, where the method ended.
+                for (size_t i = 0; i < moved.size(); ++i) q_[moved[i].s] = base[i];
+                measure(false);
+                throw std::runtime_error(failure + newton_failure(steps));
+            }
         }
         d_.case_state.correction_count += 1;
         measure(true);
@@ -538,6 +620,366 @@ void LoopBalancing::finish_by_newton(size_t stuck) {
     if (d_.pass() == Pass::Final)
         d_.case_state.case_note = "   ハーディ・クロス法が " + std::to_string(pass_bound_) +
                                   " 回の修正で閉合しないため、流量はニュートン法 (反復 " +
+                                  std::to_string(steps) + " 回) で求めました";
+}
+
+// Flows of a closed device's equation are weighed in L/s against the heads in m.
+constexpr double kClosedFlowWeight = 1000.0;
+// Newton's method on the device equations goes on to this residual (m, or
+// L/s for a closed device), well below any closure tolerance, so that the
+// solution does not depend on where it started.
+constexpr double kDeviceResidual = 1e-9;
+// A flow against a device's record direction smaller than this (m3/s) is a
+// flow at rest.
+constexpr double kRestingFlow = 1e-9;
+// The device states are looked at again at most this many times.
+constexpr int kMaxDeviceRounds = 30;
+
+void LoopBalancing::find_devices() {
+    d_.case_state.loop_devices = find_loop_devices(d_);
+    const std::vector<LoopDevice>& found = d_.case_state.loop_devices;
+    if (found.empty()) return;
+    dev_of_.assign(q_.size(), -1);
+    route_setting_.assign(q_.size(), 0.0);
+    for (size_t k = 0; k < found.size(); ++k) {
+        Device v;
+        const size_t at =
+            first_[static_cast<size_t>(found[k].loop)] + static_cast<size_t>(found[k].pos - 1);
+        v.s = owner_[at] == kNone ? at : owner_[at];
+        v.device = k;
+        v.pump = found[k].pump();
+        v.setting = std::fabs(found[k].setting);
+        devs_.push_back(v);
+    }
+    for (size_t s = 0; s < q_.size(); ++s) {
+        const int section = d_.loops.section_no(loop_of_[s], pos_of_[s]);
+        for (size_t k = 0; k < found.size(); ++k)
+            if (section != 0 && found[k].section == section) dev_of_[s] = static_cast<int>(k);
+        if (dev_of_[s] < 0 && d_.case_state.loop_valve_flag(loop_of_[s], pos_of_[s]) == 1) {
+            const std::string& node = sign_[s] > 0 ? d_.loops.loop_to(loop_of_[s], pos_of_[s])
+                                                   : d_.loops.loop_from(loop_of_[s], pos_of_[s]);
+            route_setting_[s] = adjustment_setting(d_, node);
+        }
+    }
+    find_paths();
+}
+
+// The way from the source to the node upstream of every device: over the loop
+// sections, crossing as few devices as there are ways to avoid.
+void LoopBalancing::find_paths() {
+    std::unordered_map<std::string, size_t> id;
+    auto node = [&](const std::string& name) {
+        return id.try_emplace(name, id.size()).first->second;
+    };
+    std::vector<std::vector<Step>> leaving;
+    for (size_t s = 0; s < q_.size(); ++s) {
+        const size_t a = node(d_.loops.loop_from(loop_of_[s], pos_of_[s]));
+        const size_t b = node(d_.loops.loop_to(loop_of_[s], pos_of_[s]));
+        leaving.resize(id.size());
+        leaving[a].push_back({s, true});
+        leaving[b].push_back({s, false});
+    }
+    const size_t source = node(d_.loops.loop_from(1, 1));
+    leaving.resize(id.size());
+    constexpr size_t kFar = static_cast<size_t>(-1);
+    std::vector<size_t> crossings(id.size(), kFar);
+    std::vector<Step> reached_by(id.size(), Step{kNone, true});
+    std::deque<size_t> todo{source};
+    crossings[source] = 0;
+    while (!todo.empty()) {
+        const size_t at = todo.front();
+        todo.pop_front();
+        for (const Step& step : leaving[at]) {
+            const size_t s = step.s;
+            const size_t to = node(step.forward ? d_.loops.loop_to(loop_of_[s], pos_of_[s])
+                                                : d_.loops.loop_from(loop_of_[s], pos_of_[s]));
+            const size_t cost = (dev_of_[s] >= 0 || route_setting_[s] != 0) ? 1 : 0;
+            if (crossings[at] + cost >= crossings[to]) continue;
+            crossings[to] = crossings[at] + cost;
+            reached_by[to] = step;
+            if (cost == 0)
+                todo.push_front(to);
+            else
+                todo.push_back(to);
+        }
+    }
+    for (Device& v : devs_) {
+        const std::string& upstream = sign_[v.s] > 0
+                                          ? d_.loops.loop_from(loop_of_[v.s], pos_of_[v.s])
+                                          : d_.loops.loop_to(loop_of_[v.s], pos_of_[v.s]);
+        size_t at = node(upstream);
+        if (at >= crossings.size() || crossings[at] == kFar)
+            throw LocatedError(place(v.s),
+                               " の加減圧節点には水源から届く管網がないため、"
+                               "動水位を求められません");
+        v.path.clear();
+        while (at != source) {
+            const Step step = reached_by[at];
+            v.path.push_back(step);
+            const size_t s = step.s;
+            at = node(step.forward ? d_.loops.loop_from(loop_of_[s], pos_of_[s])
+                                   : d_.loops.loop_to(loop_of_[s], pos_of_[s]));
+        }
+        std::reverse(v.path.begin(), v.path.end());
+    }
+}
+
+// The grade arriving at a device's node through its pipe, before the device:
+// walked from the source (LWL) along its path. A device on a route that the
+// path enters from upstream, with the water running its way, brings the
+// grade to its setting when it acts, as the route walk does.
+LoopBalancing::Terms LoopBalancing::grade_at_inlet(const Device& v) const {
+    Terms t;
+    t.value = d_.control.low_water_level;
+    for (const Step& step : v.path) {
+        const size_t s = step.s;
+        const double c = step.forward ? -1.0 : 1.0;
+        t.value += c * (h_[s] + device_drop(s));
+        t.losses.push_back({s, c});
+        if (dev_of_[s] >= 0) t.drops.push_back({static_cast<size_t>(dev_of_[s]), c * sign_[s]});
+        const double setting = route_setting_[s];
+        if (setting != 0 && step.forward == (sign_[s] > 0) && sign_[s] * q_[s] >= 0) {
+            const double held = std::fabs(setting);
+            if (setting > 0 ? t.value < held : t.value > held) {
+                t.value = held;
+                t.losses.clear();
+                t.drops.clear();
+            }
+        }
+    }
+    t.value -= record_loss(v);
+    t.losses.push_back({v.s, -static_cast<double>(sign_[v.s])});
+    return t;
+}
+
+// The residuals of the equations: every closed loop's sum of losses and
+// device drops, then for every device with an unknown, the grade it misses
+// its setting by (active) or its flow (closed). Returns the sum of squares.
+double LoopBalancing::device_residuals(const std::vector<size_t>& closed_ids,
+                                       std::vector<double>& r, double& worst) const {
+    r.clear();
+    for (size_t l : closed_ids) {
+        double sum = 0;
+        for (size_t s = begin(l), e = end(l); s < e; ++s) sum += h_[s] + device_drop(s);
+        r.push_back(sum);
+    }
+    for (const Device& v : devs_) {
+        if (v.unknown < 0) continue;
+        if (v.state == DeviceState::Active)
+            r.push_back(grade_at_inlet(v).value - v.e - v.setting);
+        else
+            r.push_back(kClosedFlowWeight * record_flow(v));
+    }
+    double norm = 0;
+    worst = 0;
+    for (double x : r) {
+        norm += x * x;
+        worst = std::max(worst, std::fabs(x));
+    }
+    return norm;
+}
+
+// coef x d h(s) / d x into a row of the Jacobian: the owning section's flow
+// moves with its loop's unknown and against that of the later loop sharing it.
+void LoopBalancing::add_loss_slope(std::vector<double>& row, const std::vector<int>& unknown,
+                                   size_t s, double coef) const {
+    const size_t o = owner_[s] == kNone ? s : owner_[s];
+    const size_t ol = static_cast<size_t>(loop_of_[o]);
+    if (!closed_[ol]) return;
+    const double g = coef * (owner_[s] == kNone ? 1.0 : -1.0) * slope(o);
+    row[static_cast<size_t>(unknown[ol])] += g;
+    const int b = later_[o] != 0 ? unknown[later_[o]] : -1;
+    if (b >= 0) row[static_cast<size_t>(b)] -= g;
+}
+
+void LoopBalancing::fill_device_jacobian(const std::vector<size_t>& closed_ids,
+                                         const std::vector<int>& unknown,
+                                         std::vector<double>& jac) const {
+    size_t n = closed_ids.size();
+    for (const Device& v : devs_) n += v.unknown >= 0 ? 1 : 0;
+    jac.assign(n * n, 0.0);
+    std::vector<double> row(n);
+    size_t at = 0;
+    auto put = [&] {
+        std::copy(row.begin(), row.end(), jac.begin() + static_cast<long>(at * n));
+        ++at;
+    };
+    for (size_t l : closed_ids) {
+        std::fill(row.begin(), row.end(), 0.0);
+        for (size_t s = begin(l), e = end(l); s < e; ++s) {
+            add_loss_slope(row, unknown, s, 1.0);
+            if (dev_of_[s] >= 0) {
+                const int u = devs_[static_cast<size_t>(dev_of_[s])].unknown;
+                if (u >= 0) row[static_cast<size_t>(u)] += sign_[s];
+            }
+        }
+        put();
+    }
+    for (const Device& v : devs_) {
+        if (v.unknown < 0) continue;
+        std::fill(row.begin(), row.end(), 0.0);
+        if (v.state == DeviceState::Active) {
+            const Terms t = grade_at_inlet(v);
+            for (const auto& [s, c] : t.losses) add_loss_slope(row, unknown, s, c);
+            for (const auto& [k, c] : t.drops)
+                if (devs_[k].unknown >= 0) row[static_cast<size_t>(devs_[k].unknown)] += c;
+            row[static_cast<size_t>(v.unknown)] -= 1.0;
+        } else {
+            const size_t ol = static_cast<size_t>(loop_of_[v.s]);
+            const double w = kClosedFlowWeight * sign_[v.s];
+            if (closed_[ol]) row[static_cast<size_t>(unknown[ol])] += w;
+            const int b = later_[v.s] != 0 ? unknown[later_[v.s]] : -1;
+            if (b >= 0) row[static_cast<size_t>(b)] -= w;
+        }
+        put();
+    }
+}
+
+// Newton's method with the device states as they stand, each step halved
+// while it does not lower the sum of the squared residuals. True when the
+// residuals end below kDeviceResidual, or within the closure tolerance where
+// the method can go no further; worst is the largest residual at the end.
+bool LoopBalancing::solve_states(const std::vector<size_t>& closed_ids,
+                                 const std::vector<int>& unknown, const std::vector<Moved>& moved,
+                                 int& steps, double& worst) {
+    const double tol = d_.control.closure_tol;
+    int next = static_cast<int>(closed_ids.size());
+    for (Device& v : devs_) {
+        v.unknown = v.state == DeviceState::Open ? -1 : next++;
+        if (v.state == DeviceState::Open) v.e = 0;
+    }
+    std::vector<double> r, trial, jac, base(moved.size()), base_e(devs_.size());
+    for (int taken = 0;; ++taken, ++steps) {
+        measure(false);
+        const double norm = device_residuals(closed_ids, r, worst);
+        if (worst <= kDeviceResidual) return true;
+        if (taken >= kMaxNewtonSteps) return worst <= tol;
+        fill_device_jacobian(closed_ids, unknown, jac);
+        std::vector<double> x = r;
+        for (double& v : x) v = -v;
+        if (!solve_dense(jac, x, x.size())) return worst <= tol;
+        for (size_t i = 0; i < moved.size(); ++i) base[i] = q_[moved[i].s];
+        for (size_t k = 0; k < devs_.size(); ++k) base_e[k] = devs_[k].e;
+        for (double step = 1;; step /= 2) {
+            if (step < 1e-9) {
+                for (size_t i = 0; i < moved.size(); ++i) q_[moved[i].s] = base[i];
+                for (size_t k = 0; k < devs_.size(); ++k) devs_[k].e = base_e[k];
+                measure(false);
+                return worst <= tol;
+            }
+            for (size_t i = 0; i < moved.size(); ++i) {
+                const Moved& m = moved[i];
+                const double dx =
+                    x[static_cast<size_t>(m.a)] - (m.b >= 0 ? x[static_cast<size_t>(m.b)] : 0);
+                q_[m.s] = base[i] + step * dx;
+            }
+            for (size_t k = 0; k < devs_.size(); ++k)
+                if (devs_[k].unknown >= 0)
+                    devs_[k].e = base_e[k] + step * x[static_cast<size_t>(devs_[k].unknown)];
+            measure(false);
+            double trial_worst;
+            if (device_residuals(closed_ids, trial, trial_worst) < norm) break;
+        }
+        d_.case_state.correction_count += 1;
+        measure(true);
+    }
+}
+
+// Looks at every device with the solution of its states: a device that the
+// solution contradicts changes its state (its name goes into changed). True
+// when none changed.
+bool LoopBalancing::settle_states(std::vector<std::string>& changed) {
+    const double tol = d_.control.closure_tol;
+    measure(false);
+    for (Device& v : devs_) {
+        const double inlet = grade_at_inlet(v).value;
+        const double q = record_flow(v);
+        DeviceState next = v.state;
+        switch (v.state) {
+            case DeviceState::Active:
+                if (q < -kRestingFlow)
+                    next = DeviceState::Closed;
+                else if (v.pump ? v.e > tol : v.e < -tol)
+                    next = DeviceState::Open;  // its setting is on the other side of its inlet
+                break;
+            case DeviceState::Open:
+                if (q < -kRestingFlow)
+                    next = DeviceState::Closed;
+                else if (v.pump ? inlet < v.setting - tol : inlet > v.setting + tol)
+                    next = DeviceState::Active;
+                break;
+            case DeviceState::Closed: {
+                // No flow: the inlet grade on one side, the grade it holds on the other.
+                const double node = inlet - v.e;
+                if (v.pump && node < v.setting - tol)
+                    next = inlet < v.setting ? DeviceState::Active : DeviceState::Open;
+                else if (v.e > tol)
+                    next = !v.pump && inlet > v.setting ? DeviceState::Active : DeviceState::Open;
+                break;
+            }
+        }
+        if (next == v.state) continue;
+        changed.push_back(device_name(v));
+        if (next == DeviceState::Active && v.state == DeviceState::Open) v.e = inlet - v.setting;
+        if (next == DeviceState::Open) v.e = 0;
+        v.state = next;
+    }
+    return changed.empty();
+}
+
+std::string LoopBalancing::device_name(const Device& v) const {
+    const LoopDevice& found = d_.case_state.loop_devices.at(v.device);
+    return (v.pump ? "ブースタポンプ " : "減圧弁 ") + found.node + " (" + describe(place(v.s)) +
+           ")";
+}
+
+void LoopBalancing::solve_with_devices() {
+    std::vector<int> unknown(loops_ + 1, -1);
+    std::vector<size_t> closed_ids;
+    for (size_t l = 1; l <= loops_; ++l) {
+        if (closed_[l] && !empty(l)) {
+            unknown[l] = static_cast<int>(closed_ids.size());
+            closed_ids.push_back(l);
+        }
+    }
+    std::vector<Moved> moved;
+    for (size_t l : closed_ids)
+        for (size_t s = begin(l), e = end(l); s < e; ++s)
+            if (owner_[s] == kNone)
+                moved.push_back({s, unknown[l], later_[s] != 0 ? unknown[later_[s]] : -1});
+    run_.out.put_progress("   管網計算: 閉合管網上の加減圧節点 " + std::to_string(devs_.size()) +
+                          " 箇所を含めて、閉合方程式をニュートン法で解きます");
+    int steps = 0;
+    std::vector<std::string> changed;
+    for (int round = 1;; ++round) {
+        double worst = 0;
+        if (!solve_states(closed_ids, unknown, moved, steps, worst))
+            throw std::runtime_error(
+                "閉合管網上の加減圧節点を含む閉合方程式がニュートン法で計算精度 " +
+                plain_text(d_.control.closure_tol) + " m 以内に解けません" + newton_end(steps) +
+                "。加減圧節点の式の残差は最大 " + plain_text(worst) + " です");
+        changed.clear();
+        if (settle_states(changed)) break;
+        if (round >= kMaxDeviceRounds) {
+            std::string names;
+            for (const std::string& n : changed) names += (names.empty() ? "" : "、") + n;
+            throw std::runtime_error(names + " の状態 (作動・全開・逆流で閉止) が " +
+                                     std::to_string(kMaxDeviceRounds) +
+                                     " 回の見直しで定まりません");
+        }
+    }
+    measure(false);
+    for (const Device& v : devs_) {
+        LoopDevice& out = d_.case_state.loop_devices.at(v.device);
+        out.state = v.state;
+        out.change = v.e;
+        out.flow = v.state == DeviceState::Closed ? 0.0 : record_flow(v);
+    }
+    run_.out.put_progress("   管網計算: ニュートン法の " + std::to_string(steps) +
+                          " 回の反復で全閉合管網の閉合誤差が計算精度 " +
+                          plain_text(d_.control.closure_tol) + " m 以下になりました");
+    if (d_.final_pass == 1)
+        d_.case_state.case_note = "   閉合管網上の加減圧節点を含めて、流量はニュートン法 (反復 " +
                                   std::to_string(steps) + " 回) で求めました";
 }
 

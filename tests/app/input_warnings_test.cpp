@@ -232,9 +232,7 @@ TEST(RunWarnings, EachIsSaidOnceWithItsPlace) {
           "データファイル PNA.DAT の 18 行目: 管路 3-4 の口径 100 mm は単価表にありません。"
           "工事費に入りません",
           "データファイル PNA.DAT の 18 行目: 管路 3-5 の口径 100 mm は単価表にありません。"
-          "工事費に入りません",
-          "加減圧節点 4 は閉合管網 1 にあります。その増減圧は流量修正の後に動水位へ掛けるもので、"
-          "閉合管網の流量には入りません"}},
+          "工事費に入りません"}},
         {"a secondary source with a demand of its own",
          read_bytes(example_data("agricultural")),
          {"副水源の節点 J17 の需要 (面積 11000 m2) は副水源の流入に置き換わり、流量には入りません "

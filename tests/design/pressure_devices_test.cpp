@@ -4,6 +4,7 @@
 
 #include "design/heads.h"
 #include "io/text.h"
+#include "model/tables.h"
 #include "reports/route_listing.h"
 #include "support/report_recorder.h"
 #include "support/table_fill.h"
@@ -136,43 +137,6 @@ TEST(DeviceTable, RowKindsAndOnlyInTheSizingPass) {
     }
 }
 
-// Closed loop S-A-B-S with pumps at A (60) and B (90); LWL 50, losses 5, 2, -7.
-TEST(ClosedLoopDevices, ShareTheFirstSettingEachFromItsOwnInlet) {
-    ScriptedConsole console;
-    pna::Run run(console);
-    Tables& d = run.tables;
-    test::fill_loop_routes(d, {{"S A B S", 0}});
-    test::fill_adjust_nodes(d, {{"A", 60}, {"B", 90}});
-    d.control.low_water_level = 50;
-    d.control.high_water_level = 70;
-    d.case_state.loop_head_loss(1, 1) = 5;
-    d.case_state.loop_head_loss(1, 2) = 2;
-    d.case_state.loop_head_loss(1, 3) = -7;
-    d.final_pass = 1;
-    for (int pass = 1; pass <= 2; ++pass) {  // the changed settings give the same result again
-        SCOPED_TRACE("case " + std::to_string(pass));
-        run_head_stages(run);
-        // Both nodes take A's setting, met first in loop order, for the rest of the run.
-        EXPECT_FLOAT_EQ(d.devices.adjust_head(1), 60);
-        EXPECT_FLOAT_EQ(d.devices.adjust_head(2), 60);
-        // A: inlet 50 - 5 = 45, raised by 15 to 60. B: inlet 60 - 2 = 58,
-        // raised by 2 to 60; then 60 + 7 = 67 back at S.
-        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 1), 60);
-        EXPECT_FLOAT_EQ(d.case_state.grade_start(1, 2), 60);
-        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 2), 60);
-        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 3), 67);
-        // Changes from the corrected grades: R(|50 - 60|) = 10, R(|60 - 60|) = 0.
-        EXPECT_FLOAT_EQ(d.case_state.adjust_change(1, 1), 10);
-        EXPECT_FLOAT_EQ(d.case_state.adjust_change(1, 2), 0);
-        // Acting pumps restart the loss: (0, 5), (0, 2); then 2 - 7 = -5.
-        EXPECT_FLOAT_EQ(d.case_state.cum_loss_start(1, 2), 0);
-        EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 2), 2);
-        EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 3), -5);
-        EXPECT_EQ(d.case_state.adjust_label(1, 1), "  ブ-スタ-ポンプ = ");
-        EXPECT_EQ(d.case_state.adjust_label(1, 3), "");
-    }
-}
-
 // The grade and static level the node table prints for a node: those at the
 // end of the first section, in loop order, that ends at it.
 std::pair<float, float> node_levels(const Tables& d, const std::string& node) {
@@ -184,55 +148,64 @@ std::pair<float, float> node_levels(const Tables& d, const std::string& node) {
     return {0, 0};
 }
 
-// Route S-A, closed loop A-V-B-A with a valve at V (-40), route B-P with a
-// pump at P (60); the closed loop written with the records (A-V, V-B, B-A) and
-// against them, the adjustment list in both orders. LWL 50, HWL 70; losses
-// S-A 5, A-V 2, V-B 1, B-A -3 in record direction, B-P 1.
-TEST(ClosedLoopDevices, ValveHoldsItsSettingInBothSensesAndListOrders) {
-    for (bool against : {false, true})
-        for (bool pump_first : {false, true}) {
-            SCOPED_TRACE(std::string(against ? "loop against the records" : "loop with them") +
-                         (pump_first ? ", pump listed first" : ", valve listed first"));
-            ScriptedConsole console;
-            pna::Run run(console);
-            Tables& d = run.tables;
-            test::fill_loop_routes(d,
-                                   {{"S A", 1}, {against ? "A B V A" : "A V B A", 0}, {"B P", 1}});
-            d.case_state.loop_head_loss(1, 1) = 5;
-            d.case_state.loop_head_loss(3, 1) = 1;
-            const double forward_losses[] = {2, 1, -3};  // A-V, V-B, B-A
-            for (int j = 1; j <= 3; ++j) {
-                if (against) {
-                    d.loops.loop_dir(2, j) = 1;
-                    d.case_state.loop_head_loss(2, j) = -forward_losses[3 - j];
-                } else {
-                    d.case_state.loop_head_loss(2, j) = forward_losses[j - 1];
-                }
+// Route S-A, closed loop A-V-B-A with a valve at V (-40) as the balancing
+// solved it, route B-P with a pump at P (60); the closed loop written with the
+// records (A-V, V-B, B-A) and against them. LWL 50, HWL 70; losses S-A 5, and
+// in record direction A-V 2, V-B 1, B-A -6, B-P 1: the loop closes with the
+// valve's 3 m (2 + 3 + 1 - 6 = 0).
+TEST(ClosedLoopDevices, SolvedValveHoldsItsSettingInBothSenses) {
+    for (bool against : {false, true}) {
+        SCOPED_TRACE(against ? "loop against the records" : "loop with them");
+        ScriptedConsole console;
+        pna::Run run(console);
+        Tables& d = run.tables;
+        test::fill_loop_routes(d, {{"S A", 1}, {against ? "A B V A" : "A V B A", 0}, {"B P", 1}});
+        d.case_state.loop_head_loss(1, 1) = 5;
+        d.case_state.loop_head_loss(3, 1) = 1;
+        const double forward_losses[] = {2, 1, -6};  // A-V, V-B, B-A
+        for (int j = 1; j <= 3; ++j) {
+            if (against) {
+                d.loops.loop_dir(2, j) = 1;
+                d.case_state.loop_head_loss(2, j) = -forward_losses[3 - j];
+            } else {
+                d.case_state.loop_head_loss(2, j) = forward_losses[j - 1];
             }
-            if (pump_first)
-                test::fill_adjust_nodes(d, {{"P", 60}, {"V", -40}});
-            else
-                test::fill_adjust_nodes(d, {{"V", -40}, {"P", 60}});
-            d.control.low_water_level = 50;
-            d.control.high_water_level = 70;
-            d.final_pass = 1;
-            run_head_stages(run);
-            // A at 45; the valve's inlet 45 - 2 = 43 comes down to 40 at V, then
-            // B at 40 - 1 = 39; the pump raises 39 - 1 = 38 at P to 60.
-            EXPECT_FLOAT_EQ(node_levels(d, "A").first, 45);
-            EXPECT_FLOAT_EQ(node_levels(d, "V").first, 40);
-            EXPECT_FLOAT_EQ(node_levels(d, "B").first, 39);
-            EXPECT_FLOAT_EQ(node_levels(d, "P").first, 60);
-            // Static levels: 70 down to the valve's 40, which the pump passes on.
-            EXPECT_FLOAT_EQ(node_levels(d, "A").second, 70);
-            EXPECT_FLOAT_EQ(node_levels(d, "V").second, 40);
-            EXPECT_FLOAT_EQ(node_levels(d, "B").second, 40);
-            EXPECT_FLOAT_EQ(node_levels(d, "P").second, 40);
-            const int valve_pos = against ? 3 : 1;
-            EXPECT_EQ(d.case_state.adjust_label(2, valve_pos), "  減圧弁 = ");
-            EXPECT_EQ(d.case_state.adjust_change(2, valve_pos) < 0, true);
-            EXPECT_FLOAT_EQ(d.case_state.adjust_change(3, 1), 21);  // R(|39 - 60|)
         }
+        test::fill_adjust_nodes(d, {{"V", -40}, {"P", 60}});
+        const int valve_pos = against ? 3 : 1;
+        LoopDevice valve;
+        valve.loop = 2;
+        valve.pos = valve_pos;
+        valve.section = d.loops.section_no(2, valve_pos);
+        valve.node = "V";
+        valve.setting = -40;
+        valve.state = DeviceState::Active;
+        valve.change = 3;
+        d.case_state.loop_devices = {valve};
+        d.control.low_water_level = 50;
+        d.control.high_water_level = 70;
+        d.final_pass = 1;
+        run_head_stages(run);
+        // A at 45; the valve's inlet 45 - 2 = 43 comes down to 40 at V, then
+        // B at 39 both ways round; the pump raises 39 - 1 = 38 at P to 60.
+        EXPECT_FLOAT_EQ(node_levels(d, "A").first, 45);
+        EXPECT_FLOAT_EQ(node_levels(d, "V").first, 40);
+        EXPECT_FLOAT_EQ(node_levels(d, "B").first, 39);
+        EXPECT_FLOAT_EQ(node_levels(d, "P").first, 60);
+        // The cumulative loss keeps LWL less the grade: 5 + 2 + 3 = 10 at V.
+        EXPECT_FLOAT_EQ(
+            against ? d.case_state.cum_loss_start(2, 3) : d.case_state.cum_loss_end(2, 1), 10);
+        // Static levels: B is reached from A round the loop without the valve,
+        // and V from B against the record of V-B, a plain pipe: all stand at 70.
+        EXPECT_FLOAT_EQ(node_levels(d, "V").second, 70);
+        EXPECT_FLOAT_EQ(node_levels(d, "B").second, 70);
+        EXPECT_FLOAT_EQ(node_levels(d, "P").second, 70);
+        EXPECT_EQ(d.case_state.adjust_label(2, valve_pos), "  減圧弁 = ");
+        // The listing's change, from the grades at the section's two ends (the
+        // pipe's 2 m and the valve's 3 m): R(|45 - 40|) = 5, negative for a valve.
+        EXPECT_FLOAT_EQ(d.case_state.adjust_change(2, valve_pos), -5);
+        EXPECT_FLOAT_EQ(d.case_state.adjust_change(3, 1), 21);  // R(|39 - 60|)
+    }
 }
 
 // A device on the first section of a route that continues from an earlier
@@ -298,6 +271,47 @@ TEST(RouteDevices, IdleDeviceChangesNothing) {
         EXPECT_FLOAT_EQ(d.case_state.cum_loss_end(1, 3), 6);
         // Below a valve the static level is the lower of 70 and 48.
         EXPECT_FLOAT_EQ(d.case_state.static_end(1, 3), setting < 0 ? 48 : 70);
+    }
+}
+
+// A device on a route whose water runs against its record direction stays
+// idle and the run warns, naming device, case and flow; with the water its
+// way it acts. Route S-A-P-B, pump at P (80), losses 3, 2, 1; LWL 50.
+TEST(RouteDevices, DeviceAgainstTheFlowIsIdleWithAWarning) {
+    struct Case {
+        double flow;  // m3/s through A-P, loop direction = record direction
+        float grade_at_p;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {0.002, 80, nullptr},
+        // Inlet 45: the pump would add 35 m, but 5.5 L/s flow back through it.
+        {-0.0055, 45,
+         "ケース 1 (平常時) の 管網 1 の区間 2 (A - P): ブースタポンプ P "
+         "を水が逆向きに流れています "
+         "(-5.5 L/s)。この装置は働かせず、増減圧を 0 m とします"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flow);
+        ScriptedConsole console;
+        pna::Run run(console);
+        Tables& d = run.tables;
+        test::fill_loop_routes(d, {{"S A P B", 1}});
+        test::fill_adjust_nodes(d, {{"P", 80}});
+        d.control.case_name(1) = "平常時";
+        d.case_no = 1;
+        d.control.low_water_level = 50;
+        d.control.high_water_level = 70;
+        for (int j = 1; j <= 3; ++j) d.case_state.loop_head_loss(1, j) = 4 - j;
+        d.case_state.loop_flow(1, 2) = c.flow;
+        d.final_pass = 1;
+        run_head_stages(run);
+        EXPECT_FLOAT_EQ(d.case_state.grade_end(1, 2), c.grade_at_p);
+        const bool warned = std::find(console.warnings.begin(), console.warnings.end(),
+                                      c.warning ? c.warning : "") != console.warnings.end();
+        EXPECT_EQ(warned, c.warning != nullptr)
+            << (console.warnings.empty() ? "" : console.warnings[0]);
+        EXPECT_EQ(console.warnings.size(), c.warning ? 1u : 0u);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "io/text.h"
 #include "support/report_recorder.h"
 
 namespace pna {
@@ -248,6 +249,33 @@ TEST(DaysTable, WrittenOnlyInTheFinalPassOfAnAgriculturalCase) {
         EXPECT_TRUE(r.lines.empty())
             << c.final_pass << c.statement_flag << c.project_kind << c.flow_mode;
     }
+}
+
+// A soil name wider than the column widens it for every row and the heads,
+// so that two-character and three-character soils line up: N1 on 砂壌土 (6
+// columns), N2 on 砂 (2 columns), N3 without area (its blanks widen too).
+TEST(DaysTable, SoilColumnAsWideAsTheLongestSoilName) {
+    ReportRun r;
+    Tables& d = r.run.tables;
+    fill_days(d, 3, "砂壌土");
+    d.network.node_soil(2) = 2;
+    d.network.node_present(3) = 0;
+    d.case_state.misc_demand(3) = 0.0002;
+    write_days_table(r.run);
+    ASSERT_GE(r.lines.size(), 14u);
+    EXPECT_EQ(
+        r.lines[8],
+        "        節点     面積    土壌      水深   給水量   雑給水    合計            節点     "
+        "面積    土壌      水深   給水量   雑給水    合計");
+    EXPECT_EQ(
+        r.lines[9],
+        "                  m2                mm    L/sec    L/sec    L/sec                    "
+        "  m2                mm    L/sec    L/sec    L/sec");
+    // The total of every row ends in the same column, under 合計.
+    const size_t end = display_width(r.lines[11]);
+    for (size_t k = 11; k <= 13; ++k) EXPECT_EQ(display_width(r.lines[k]), end) << r.lines[k];
+    EXPECT_NE(r.lines[11].find("砂壌土  "), std::string::npos) << r.lines[11];
+    EXPECT_NE(r.lines[12].find("砂      "), std::string::npos) << r.lines[12];
 }
 
 }  // namespace

@@ -160,13 +160,14 @@ TEST(HydraulicReport, ColumnsAreDisplayColumns) {
     EXPECT_EQ(display_width(node), 86u + 4 + 9 + 2 + 9 + 2 + 8 + 2 + 8 - 1);
     // The first pipe line, 配水池 to イ: the names are padded to 5 display
     // columns; 配水池 takes 6 (one past its field, as a long half-width name
-    // would) and イ takes 2 and 3 blanks, so its fields end 1 column further
-    // right than with half-width names of up to 5 characters.
+    // would) and is followed by one blank so that it does not run into イ,
+    // which takes 2 and 3 blanks: its fields end 2 columns further right than
+    // with half-width names of up to 4 characters.
     const std::string& pipe = *(title + 2);
     EXPECT_EQ(column_of(pipe, "配水池"), 7u);
-    EXPECT_EQ(column_of(pipe, "イ"), 13u);
-    EXPECT_EQ(display_width(pipe), 4u + 2 + 6 + 5 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 1 + 9 + 1 + 7 +
-                                       1 + 8 + 1 + 8 + 1 + 8);
+    EXPECT_EQ(column_of(pipe, "イ"), 14u);
+    EXPECT_EQ(display_width(pipe), 4u + 2 + 6 + 1 + 5 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 1 + 9 + 1 +
+                                       7 + 1 + 8 + 1 + 8 + 1 + 8);
     // The next pipe line, イ to ロ: both names fit, so its fields stand where
     // those of half-width names do.
     const std::string& next = *(title + 4);

@@ -195,13 +195,23 @@ void compare_supply(const CaseResults& c, const PrintedTable& t) {
 
 // Two half-rows to a line, 34 lines a page: the left halves of a page list
 // its first 34 nodes, the right halves the next 34. Positions count display
-// columns; a soil name wider than its four columns pushes the rest of its half
-// (and the right half after a left one) to the right by the excess.
-size_t soil_excess(const std::string& line, size_t h) {
-    const std::string soil = chars(line, h + 17, 8, true);
-    const std::string name = soil.substr(0, soil.find(' '));
-    const size_t w = display_width(name);
-    return w > 4 ? w - 4 : 0;
+// columns, or as many as the widest soil name of the table takes: a wider
+// column pushes the rest of every half (and the right half after a left one)
+// to the right by the excess.
+size_t soil_excess(const PrintedTable& t) {
+    for (const std::string& line : t.lines) {
+        const size_t h = 9;
+        if (chars(line, h + 7, 6, true).empty()) continue;  // no area in the left half
+        // The soil name, the blanks after it, then the depth (4 columns, after 2 blanks).
+        size_t col =
+            h + 17 +
+            display_width(
+                chars(line, h + 17, 8, true).substr(0, chars(line, h + 17, 8, true).find(' ')));
+        while (col < 200 && chars(line, col, 1, true).empty()) ++col;
+        while (col < 200 && !chars(line, col, 1, true).empty()) ++col;
+        return col - (h + 17) - 6 - 4;
+    }
+    return 0;
 }
 
 void compare_days(const CaseResults& c, const PrintedTable& t) {
@@ -210,7 +220,7 @@ void compare_days(const CaseResults& c, const PrintedTable& t) {
         const size_t end = std::min(p + 34, t.lines.size());
         for (size_t i = p; i < end; ++i) halves.emplace_back(t.lines[i], 9);
         for (size_t i = p; i < end; ++i) {
-            const size_t right = 63 + 13 + soil_excess(t.lines[i], 9);
+            const size_t right = 63 + 13 + soil_excess(t);
             if (!chars(t.lines[i], right, 5, true).empty()) halves.emplace_back(t.lines[i], right);
         }
     }
@@ -220,9 +230,8 @@ void compare_days(const CaseResults& c, const PrintedTable& t) {
         const auto& [line, h] = halves[i];
         const std::string where = c.case_name + " days " + d.node;
         EXPECT_EQ(chars(line, h, 5, true), d.node) << where;
-        size_t x = 0;  // how far a wide soil name pushed the rest
+        const size_t x = soil_excess(t);  // how far a wide soil column pushed the rest
         if (!chars(line, h + 7, 6, true).empty()) {
-            x = soil_excess(line, h);
             EXPECT_EQ(field_number(line, h + 7, 6, true), d.area) << where;
             EXPECT_EQ(chars(line, h + 17, 4 + x, true), d.soil) << where;
             EXPECT_EQ(field_number(line, h + 23 + x, 4, true), d.depth) << where;

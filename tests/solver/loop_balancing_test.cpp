@@ -178,6 +178,8 @@ TEST(Balancing, FailuresEndWithTheLoopNamed) {
             EXPECT_NE(what.find("。ニュートン法でも閉合誤差が計算精度 0 m 以下になりません"),
                       std::string::npos)
                 << what;
+            // Where Newton's method ended, not the corrections' closure again.
+            EXPECT_NE(what.find(" 回の反復の後、最も大きいのは管網 "), std::string::npos) << what;
         }
         EXPECT_GE(s.d.case_state.correction_count, kMaxBalancingPasses);
         EXPECT_LE(s.d.case_state.correction_count, kMaxBalancingPasses + kMaxNewtonSteps);

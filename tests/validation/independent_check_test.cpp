@@ -12,10 +12,12 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/device_equations.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/linear_solve.h"
@@ -38,7 +40,8 @@ struct PipeRow {
 struct Position {
     std::string from, to;
     bool device = false;
-    std::optional<double> end_grade;  // printed grade of the end node
+    std::optional<double> end_grade;   // printed grade of the end node
+    std::optional<double> end_static;  // its static level (static head + ground height)
 };
 
 struct Route {
@@ -151,7 +154,10 @@ std::map<std::string, CaseReport> read_report(const std::vector<std::string>& li
             if (t.size() == 4 &&
                 number(t[0])) {  // grade, ground height, static head, effective head
                 if (next == Next::Start) r.start_grade = number(t[0]);
-                if (next == Next::End) r.positions.back().end_grade = number(t[0]);
+                if (next == Next::End) {
+                    r.positions.back().end_grade = number(t[0]);
+                    r.positions.back().end_static = *number(t[2]) + *number(t[1]);
+                }
                 next = Next::Any;  // a start line repeated at a page break
             }
         }
@@ -682,6 +688,182 @@ TEST(IndependentCheck, ExamplesAgreeWithTheExactSolutionInEveryCase) {
         ASSERT_NE(at, std::string::npos);
         text.replace(at + head.size(), 3, "1,3");
         check_run(text, control_items(text), ex.cases);
+    }
+}
+
+// ------------------------------------------------- devices on closed loops
+
+// The water-supply example with a reducing valve at node 3 (-76 m: the pipe
+// 2-3 of the closed loop 2-3-7-6) and a booster pump at node 10 (79 m: the
+// pipe 6-10 of the closed loop 6-7-11-10, which the loop as written runs
+// against its record), beside its pump and valve on routes.
+std::string with_loop_devices(bool reversed, bool swapped) {
+    std::string text = read_bytes(test::example_data("water-supply"));
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    replace("0.001,85,80,3,2,2", "0.001,85,80,3,2,4");
+    replace("1,2,7,0,1,75,75,0,3,", "1,2,7,0,1,75,75,1,3,");  // closure errors of the passes
+    replace("27,95\n30,-45",
+            swapped ? "27,95\n30,-45\n10,79\n3,-76" : "27,95\n30,-45\n3,-76\n10,79");
+    // The closed loops written the other way round, each from the same node.
+    const std::vector<std::pair<std::string, std::string>> loops = {
+        {"2,3,7,6,2", "2,6,7,3,2"},     {"3,4,8,7,3", "3,7,8,4,3"},
+        {"4,5,9,8,4", "4,8,9,5,4"},     {"6,7,11,10,6", "6,10,11,7,6"},
+        {"7,8,12,11,7", "7,11,12,8,7"}, {"8,9,13,12,8", "8,12,13,9,8"}};
+    if (reversed)
+        for (const auto& [as_given, other] : loops) replace(as_given + "\n", other + "\n");
+    // Later loops in the other order: both start at nodes of the first.
+    if (swapped) {
+        const std::string a = reversed ? "6,10,11,7,6" : "6,7,11,10,6";
+        const std::string b = reversed ? "7,11,12,8,7" : "7,8,12,11,7";
+        replace(a + "\n\n" + b + "\n", b + "\n\n" + a + "\n");
+    }
+    return text;
+}
+
+struct DeviceRunValues {
+    std::map<std::string, double> flows;   // m3/s from the smaller node name to the larger
+    std::map<std::string, double> grades;  // by node, first printed in the route listing
+    std::map<std::string, double> statics;
+};
+
+TEST(IndependentCheck, DevicesOnClosedLoopsAgreeWithTheExactSolution) {
+    const double hwl = 85, lwl = 80;
+    std::vector<DeviceRunValues> runs;
+    for (bool reversed : {false, true})
+        for (bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(reversed ? "loops reversed" : "loops as given") +
+                         (swapped ? ", lists swapped" : ""));
+            const RunResult run = run_data(with_loop_devices(reversed, swapped));
+            ASSERT_EQ(run.reason, RunEnd::Reason::Normal) << run.diagnostic;
+            std::vector<std::string> order;
+            const auto cases = read_report(run.report, &order);
+            ASSERT_EQ(order.size(), 3u);
+            const CaseReport& cr = cases.at(order.front());  // the normal case
+
+            // The equations of the report's network with the two devices.
+            std::vector<Pipe> pipes;
+            std::map<std::string, size_t> index;
+            std::vector<double> printed;
+            for (const PipeRow& row : cr.pipes) {
+                Pipe p;
+                p.from = row.from;
+                p.to = row.to;
+                p.d = static_cast<float>(row.diam_mm / 1000.0);
+                p.c = row.c;
+                p.length = row.length;
+                p.weston = static_cast<float>(p.d) <= 0.055f;
+                index[pair_key(p.from, p.to)] = pipes.size();
+                pipes.push_back(p);
+                printed.push_back(row.flow);
+            }
+            DeviceEquations eq;
+            eq.source_grade = lwl;
+            eq.loss = [&](size_t p, double q) { return head_loss(pipes[p], q); };
+            for (const Route& r : cr.routes) {
+                if (!r.closed()) continue;
+                std::vector<std::pair<size_t, int>> loop;
+                for (const Position& pos : r.positions) {
+                    const size_t p = index.at(pair_key(pos.from, pos.to));
+                    loop.push_back({p, pipes[p].from == pos.from ? 1 : -1});
+                }
+                eq.loops.push_back(loop);
+            }
+            // Ways from the source "1" over the pipes of the report, through no
+            // device (the routes' devices at 27 and 30 end their ways): breadth first.
+            const std::set<size_t> device_pipes = {
+                index.at(pair_key("2", "3")), index.at(pair_key("6", "10")),
+                index.at(pair_key("16", "27")), index.at(pair_key("22", "30"))};
+            std::map<std::string, std::vector<std::pair<size_t, int>>> way{{"1", {}}};
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (size_t p = 0; p < pipes.size(); ++p) {
+                    if (device_pipes.count(p)) continue;
+                    for (int sign : {1, -1}) {
+                        const std::string& a = sign > 0 ? pipes[p].from : pipes[p].to;
+                        const std::string& b = sign > 0 ? pipes[p].to : pipes[p].from;
+                        if (!way.count(a) || way.count(b)) continue;
+                        way[b] = way[a];
+                        way[b].push_back({p, sign});
+                        grew = true;
+                    }
+                }
+            }
+            auto device = [&](const std::string& up, const std::string& node, double setting) {
+                DeviceSpec v;
+                v.pipe = index.at(pair_key(up, node));
+                v.toward = pipes[v.pipe].to == node ? 1 : -1;
+                v.setting = std::fabs(setting);
+                v.pump = setting > 0;
+                v.path = way.at(up);
+                return v;
+            };
+            eq.devices = {device("2", "3", -76), device("6", "10", 79)};
+            const auto solutions = eq.solutions(printed, 0.001);
+            ASSERT_EQ(solutions.size(), 1u) << "one set of states agrees with its solution";
+            const auto& exact = solutions.front();
+            // Both act: the valve brings 3 down to 76 m, the pump lifts 10 to 79 m.
+            EXPECT_EQ(exact.states[0], Held::Active);
+            EXPECT_EQ(exact.states[1], Held::Active);
+
+            // Printed flows: rounded to 0.001 L/s.
+            for (size_t p = 0; p < pipes.size(); ++p)
+                EXPECT_NEAR(printed[p], exact.q[p], 6e-7) << pipes[p].from << "-" << pipes[p].to;
+            // Printed grades: the listing adds the losses rounded to the
+            // millimetre along its way, so a node's grade may differ by half a
+            // millimetre per section walked (at most 8 here) and its print by
+            // half a millimetre more.
+            auto exact_grade = [&](const std::string& node) {
+                if (node == "3") return 76.0;
+                if (node == "10") return 79.0;
+                double g = eq.source_grade;
+                for (auto [p, sign] : way.at(node)) g -= sign * head_loss(pipes[p], exact.q[p]);
+                return g;
+            };
+            DeviceRunValues values;
+            for (const Route& r : cr.routes) {
+                for (const Position& pos : r.positions) {
+                    if (!pos.end_grade) continue;
+                    if (way.count(pos.to) || pos.to == "3" || pos.to == "10")
+                        EXPECT_NEAR(*pos.end_grade, exact_grade(pos.to), 0.0045)
+                            << "loop " << r.number << ", node " << pos.to;
+                    values.grades.try_emplace(pos.to, *pos.end_grade);
+                    values.statics.try_emplace(pos.to, *pos.end_static);
+                }
+            }
+            for (size_t p = 0; p < pipes.size(); ++p) {
+                const bool along = pipes[p].from < pipes[p].to;
+                values.flows[pair_key(pipes[p].from, pipes[p].to)] =
+                    along ? printed[p] : -printed[p];
+            }
+            // Static levels: the valve's node and every loop node is reached
+            // round the loops from the source without passing the valve, so all
+            // stand at HWL; below the route's valve at 30 (-45 m) it is 45 m.
+            EXPECT_DOUBLE_EQ(values.statics.at("3"), hwl);
+            EXPECT_DOUBLE_EQ(values.statics.at("7"), hwl);
+            EXPECT_DOUBLE_EQ(values.statics.at("10"), hwl);
+            EXPECT_DOUBLE_EQ(values.statics.at("31"), 45);
+            // The old warning is gone; the device note says how the flows were found.
+            EXPECT_EQ(std::count_if(run.report.begin(), run.report.end(),
+                                    [](const std::string& l) {
+                                        return l.find("閉合管網上の加減圧節点を含めて") !=
+                                               std::string::npos;
+                                    }),
+                      3);
+            runs.push_back(values);
+        }
+    // The same numbers whichever way the loops and lists are written: flows
+    // to the printed digit, grades within the rounding of the walks.
+    ASSERT_EQ(runs.size(), 4u);
+    for (size_t k = 1; k < runs.size(); ++k) {
+        for (const auto& [pipe, q] : runs[0].flows)
+            EXPECT_NEAR(runs[k].flows.at(pipe), q, 1.5e-6) << "variant " << k << " pipe " << pipe;
+        for (const auto& [node, g] : runs[0].grades)
+            EXPECT_NEAR(runs[k].grades.at(node), g, 0.006) << "variant " << k << " node " << node;
+        EXPECT_EQ(runs[k].statics, runs[0].statics) << "variant " << k;
     }
 }
 

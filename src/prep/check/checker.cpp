@@ -10,7 +10,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "design/pressure_devices.h"
 #include "io/location.h"
 #include "model/data_layout.h"
 #include "model/project_rules.h"
@@ -700,8 +699,6 @@ class Checker {
         // What the calculation does in its own way: the run says the same.
         for (const auto& [k, text] : secondary_source_warnings(d_))
             warn(record_line(section_name(DataSection::SecondarySources), k), text);
-        for (const auto& [k, text] : closed_loop_device_warnings(d_))
-            warn(record_line(section_name(DataSection::AdjustNodes), k), text);
     }
 };
 
