@@ -827,9 +827,10 @@ TEST(IndependentCheck, DevicesOnClosedLoopsAgreeWithTheExactSolution) {
             for (const Route& r : cr.routes) {
                 for (const Position& pos : r.positions) {
                     if (!pos.end_grade) continue;
-                    if (way.count(pos.to) || pos.to == "3" || pos.to == "10")
+                    if (way.count(pos.to) || pos.to == "3" || pos.to == "10") {
                         EXPECT_NEAR(*pos.end_grade, exact_grade(pos.to), 0.0045)
                             << "loop " << r.number << ", node " << pos.to;
+                    }
                     values.grades.try_emplace(pos.to, *pos.end_grade);
                     values.statics.try_emplace(pos.to, *pos.end_static);
                 }
