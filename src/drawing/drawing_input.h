@@ -48,11 +48,35 @@ struct DrawingInput {
     bool velocity_criterion = false;            // outside the range fails (else a caution)
     std::vector<CaseMinimum> case_minimums;     // per case; a case not listed: min_pressure
     std::vector<std::string> sources;           // where the limits come from
+    // Paths named by the user for a grade profile each, per case: node names
+    // in order, each joined to the next by the shortest way along the pipes.
+    std::vector<std::vector<std::string>> profile_paths;
     std::vector<NodeFault> node_faults;
     std::vector<PipeFault> pipe_faults;
 };
 
 enum class DrawingFormat { Pdf, Svg };
+
+// Where things stand on a network sheet, in millimetres from the sheet's top
+// left corner: what the placement of the labels can be checked against.
+struct SheetBox {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+struct SheetLine {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct SheetLabel {
+    SheetBox box;
+    double anchor_x = 0, anchor_y = 0;  // the point of its node or pipe it names
+    bool leader = false;                // drawn with a leader line to that point
+    bool crowded = false;               // found no place clear of everything
+};
+struct NetworkSheet {
+    int page = 0;  // 1 first
+    std::vector<SheetLabel> labels;
+    std::vector<SheetBox> symbols;  // nodes, the source, devices
+    std::vector<SheetLine> pipes;
+};
 
 struct DrawingSummary {
     int pages = 0;
@@ -61,6 +85,7 @@ struct DrawingSummary {
     // Labels that could not be placed clear of the other labels, the nodes and
     // the pipes (then placed where they overlap least).
     int crowded_labels = 0;
+    std::vector<NetworkSheet> network_sheets;
 };
 
 }  // namespace pna::drawing
