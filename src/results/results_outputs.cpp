@@ -38,7 +38,11 @@ const char* const kResultsUsage =
     "  --max-velocity m/s         最大流速 (水道 3.0、農業用水 2.0)\n"
     "                             流速の範囲は水道施設設計指針の目安: 外れると「注意」\n"
     "  --velocity-criterion       流速の範囲も基準とし、外れると「不可」にします\n"
-    "  --drawing ファイル.pdf|.svg  ケースごとの管網図と開いた管網の動水勾配線図を描きます\n"
+    "  --drawing ファイル.pdf|.svg|.dxf  ケースごとの管網図と動水勾配線図を描きます\n"
+    "                             (最も不利な節点までの経路と開いた管網。.dxf は管網図だけを\n"
+    "                             CAD 用に m 単位で)\n"
+    "  --profile 節点,節点,...    その経路の動水勾配線図もケースごとに描きます (節点の間は\n"
+    "                             管路に沿った最短の経路、何度でも指定できます)\n"
     "                             節点の位置はデータファイル名に .xy を付けたファイル\n"
     "                             (CSV: 節点名,x,y、m) から読み、なければ自動で配置して書きます\n";
 
@@ -58,6 +62,7 @@ std::optional<drawing::DrawingFormat> drawing_format(const std::filesystem::path
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     if (ext == ".pdf") return drawing::DrawingFormat::Pdf;
     if (ext == ".svg") return drawing::DrawingFormat::Svg;
+    if (ext == ".dxf") return drawing::DrawingFormat::Dxf;
     return std::nullopt;
 }
 
@@ -77,6 +82,7 @@ drawing::LayoutNetwork layout_network(const Results& results) {
 }
 
 void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::path& file,
+                   const std::vector<std::vector<std::string>>& profile_paths,
                    const std::string& stamp) {
     OutputChannel& out = r.out;
     if (same_file(file, r.tables.data_path))
@@ -99,6 +105,7 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
     in.min_velocity = check.limits.min_velocity;
     in.max_velocity = check.limits.max_velocity;
     in.velocity_criterion = check.limits.velocity_rule == VelocityRule::Criterion;
+    in.profile_paths = profile_paths;
     for (const CaseCheck& c : check.cases)
         in.case_minimums.push_back(
             {c.case_no, c.kind == CaseKind::Fire, c.min_pressure, c.min_head});
@@ -183,8 +190,9 @@ int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
     const size_t eq = a.find('=');
     const std::string name = a.substr(0, eq);
     static const char* const kWithValue[] = {
-        "--results-xlsx", "--results-csv",  "--min-pressure", "--fire-min-pressure",
-        "--max-pressure", "--min-velocity", "--max-velocity", "--drawing"};
+        "--results-xlsx",      "--results-csv",  "--min-pressure",
+        "--fire-min-pressure", "--max-pressure", "--min-velocity",
+        "--max-velocity",      "--drawing",      "--profile"};
     if (name == "--pressure-check" && eq == std::string::npos) {
         request.pressure_check = true;
         return 1;
@@ -214,9 +222,28 @@ int parse_results_option(int argc, char** argv, int& i, ResultsRequest& request,
         request.csv_dir = value;
         return 1;
     }
+    if (name == "--profile") {
+        // Node names split at commas; at least two, none empty.
+        std::vector<std::string> names;
+        size_t from = 0;
+        for (;;) {
+            const size_t comma = value.find(',', from);
+            names.push_back(value.substr(from, comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        const bool empty_name =
+            std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.empty(); });
+        if (names.size() < 2 || empty_name) {
+            error = "--profile の " + value + " は 節点名,節点名,... (2 つ以上) にしてください";
+            return -1;
+        }
+        request.profile_paths.push_back(names);
+        return 1;
+    }
     if (name == "--drawing") {
         if (!drawing_format(value)) {
-            error = "--drawing のファイル " + value + " は .pdf か .svg にしてください";
+            error = "--drawing のファイル " + value + " は .pdf か .svg か .dxf にしてください";
             return -1;
         }
         request.drawing = value;
@@ -261,7 +288,8 @@ void attach_results_outputs(Run& run, const ResultsRequest& request) {
             r.results, resolve_limits(project_kind_of(r.results.project_kind), request.limits));
         out.put_blank_progress();
         for (const std::string& line : pressure_summary(check)) out.put_progress(line);
-        if (!request.drawing.empty()) write_drawing(r, check, request.drawing, stamp);
+        if (!request.drawing.empty())
+            write_drawing(r, check, request.drawing, request.profile_paths, stamp);
         if (request.xlsx.empty() && request.csv_dir.empty()) return;
         std::error_code ec;
         const RunInfo info{r.tables.control.project_name,

@@ -304,6 +304,48 @@ TEST(Drawing, LabelsStandClearBesideWhatTheyName) {
     }
 }
 
+// The CAD drawing read back by a second reader (ezdxf): the five layers, a
+// mark per node on the node layer in every case's sheet, and the Japanese
+// texts intact through the file's code page.
+TEST(Drawing, TheDxfReadsBackWithItsLayersNodesAndJapaneseTexts) {
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-ezdxf is not installed (scripts/install-deps installs it)";
+    const fs::path input = test::example_data("water-supply");
+    test::TempDir dir;
+    fs::copy_file(input, dir / "PNA.DAT");
+    const test::CliOutcome o = test::run_cli_in(dir.path(), {"--yes", "--drawing", "図.dxf"});
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const Results results = kept_results(input);
+    const std::string script =
+        "import ezdxf, sys\n"
+        "d = ezdxf.readfile(sys.argv[1])\n"
+        "print('codepage', d.header.get('$DWGCODEPAGE'))\n"
+        "print('layers', ' '.join(sorted(l.dxf.name for l in d.layers)))\n"
+        "m = d.modelspace()\n"
+        "print('nodes', len(m.query('CIRCLE[layer==\"節点\"]')) + "
+        "len(m.query('POLYLINE LWPOLYLINE[layer==\"節点\"]')))\n"
+        "print('pipes', len(m.query('LINE[layer==\"管路\"]')))\n"
+        "texts = [t.dxf.text for t in m.query('TEXT')]\n"
+        "print('source', sum(t.startswith('配水池 ') for t in texts))\n"
+        "print('cases', sum(t.startswith('ケース名 ') for t in texts))\n";
+    std::ofstream(dir / "read.py") << script;
+    const std::string out = test::command_output("/usr/bin/python3 '" + (dir / "read.py").string() +
+                                                 "' '" + (dir / "図.dxf").string() + "'");
+    const size_t cases = results.cases.size();
+    const size_t nodes = results.cases[0].nodes.size();
+    const size_t pipes = results.cases[0].pipes.size();
+    // Release 12, its texts in code page 932 (read back above as Japanese).
+    const std::string bytes = test::read_bytes(dir / "図.dxf");
+    EXPECT_NE(bytes.find("$ACADVER\n  1\nAC1009"), std::string::npos);
+    EXPECT_NE(out.find("codepage ANSI_932"), std::string::npos) << out;
+    // The reader adds its own "Defpoints".
+    EXPECT_NE(out.find("図枠 機器 注記 管路 節点"), std::string::npos) << out;
+    EXPECT_NE(out.find("nodes " + std::to_string(cases * nodes) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("pipes " + std::to_string(cases * pipes) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("source " + std::to_string(cases) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("cases " + std::to_string(cases) + "\n"), std::string::npos) << out;
+}
+
 TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
     const fs::path input = test::fixture_file("route_with_valve.dat");
     test::TempDir dir;
@@ -322,7 +364,11 @@ TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"not a drawing format", {"--drawing", "d.png"}, "", 64, ".pdf か .svg にしてください"},
+        {"not a drawing format",
+         {"--drawing", "d.png"},
+         "",
+         64,
+         ".pdf か .svg か .dxf にしてください"},
         {"no file", {"--drawing"}, "", 64, "--drawing には値を指定してください"},
         {"a bad side file line",
          {"--yes", "--drawing", "d.pdf"},

@@ -19,6 +19,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "drawing/dxf_sheets.h"
 #include "drawing/profile.h"
 
 namespace pna::drawing {
@@ -467,17 +468,23 @@ int paint_labels(Sheet& s, const std::vector<PlannedLabel>& labels,
         const bool leader = distance - l.anchor_radius > kLeaderGap;
         if (leader) {
             s.pen(QColor(90, 90, 90), 0.12);
-            s.line(anchor + gap / distance * l.anchor_radius, near);
+            const QPointF from = anchor + gap / distance * l.anchor_radius;
+            s.line(from, near);
+            record.leaders.push_back({from.x(), from.y(), near.x(), near.y()});
         }
         for (size_t k = 0; k < l.lines.size(); ++k)
             s.text({r.left(), r.top() + text_mm * 1.25 * static_cast<double>(k)}, l.lines[k],
                    text_mm, l.colours[std::min(k, l.colours.size() - 1)],
                    k == 0 && l.colours.size() > 1);
+        std::vector<std::string> texts;
+        for (const QString& line : l.lines) texts.push_back(line.toStdString());
         record.labels.push_back({{r.left(), r.top(), r.width(), r.height()},
                                  anchor.x(),
                                  anchor.y(),
                                  leader,
-                                 !placed_clear[i]});
+                                 !placed_clear[i],
+                                 texts,
+                                 text_mm});
     }
     return least;
 }
@@ -547,6 +554,13 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
     for (const auto& [name, p] : node_at) nodes.push_back(p);
     NetworkSheet record;
     record.page = page;
+    record.x_mm = centre.x();
+    record.y_mm = centre.y();
+    record.x_m = (x0 + x1) / 2;
+    record.y_m = (y0 + y1) / 2;
+    record.mm_per_m = mm_per_m;
+    record.scale = scale;
+    record.case_name = c.case_name;
     for (const auto& [a, b] : segments) record.pipes.push_back({a.x(), a.y(), b.x(), b.y()});
     // What labels must keep clear of besides nodes and pipes: the source's
     // square and the device marks.
@@ -576,7 +590,10 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
             const double clear = kNodeRadius + kDeviceHalf + 0.4;
             const double size = std::min(1.0, len / (2 * clear));
             const QPointF centre = end + back * std::max(clear * size, len / 2 * (size < 1));
-            device_mark(s, centre, dir, dev->second->device_label.find("ブ") == 0, size);
+            const bool pump = dev->second->device_label.find("ブ") == 0;
+            device_mark(s, centre, dir, pump, size);
+            record.marks.push_back({pump ? SheetMark::Kind::Pump : SheetMark::Kind::Valve,
+                                    centre.x(), centre.y(), kDeviceHalf * size, dir.x(), dir.y()});
             const double half = kDeviceHalf * size;
             keep_symbol({centre.x() - half, centre.y() - half, 2 * half, 2 * half});
         }
@@ -596,6 +613,8 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
             s.painter().setBrush(kSourceFill);
             s.painter().drawRect(s.rect(square));
             keep_symbol(square);
+            record.marks.push_back(
+                {SheetMark::Kind::Source, at_node.x(), at_node.y(), kSourceHalf, 1, 0});
             continue;
         }
         auto f = node_fault.find(n.name);
@@ -606,6 +625,8 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
                                         2 * kNodeRadius, 2 * kNodeRadius}));
         record.symbols.push_back({at_node.x() - kNodeRadius, at_node.y() - kNodeRadius,
                                   2 * kNodeRadius, 2 * kNodeRadius});
+        record.marks.push_back(
+            {SheetMark::Kind::Node, at_node.x(), at_node.y(), kNodeRadius, 1, 0});
     }
 
     // The labels: pipes first (they must stay near their pipe), then nodes.
@@ -1037,7 +1058,7 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
             try {
                 path = path_through(*c, names);
             } catch (const std::exception& e) {
-                throw std::runtime_error(std::string("縦断図の経路: ") + e.what());
+                throw std::runtime_error(std::string("--profile の経路: ") + e.what());
             }
             add_profile_sheets(profiles, *c, path.front() + " → " + path.back(),
                                {"経路", "指定 " + path.front() + " → " + path.back()},
@@ -1051,6 +1072,8 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
                                        (r.positions.empty() ? r.start_name : r.positions.back().to),
                                    {"管網", "NO" + std::to_string(r.number)}, route_profile(*c, r));
     }
+    // A CAD drawing holds the network sheets only.
+    if (format == DrawingFormat::Dxf) profiles.clear();
     DrawingSummary summary;
     summary.network_pages = static_cast<int>(cases.size());
     summary.profile_pages = static_cast<int>(profiles.size());
@@ -1063,7 +1086,9 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
     std::unique_ptr<QSvgGenerator> svg;
     QPainter painter;
     double k = 0;
-    if (format == DrawingFormat::Pdf) {
+    if (format != DrawingFormat::Svg) {
+        // A DXF is made from the sheets as painted here, so that its labels
+        // stand where the placement put them; the PDF bytes are left unused.
         pdf = std::make_unique<QPdfWriter>(&buffer);
         pdf->setCreator(QStringLiteral("pna"));
         pdf->setTitle(q(in.results->project_name));
@@ -1102,6 +1127,13 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
         ProfilePainter(s, in, p).paint();
     }
     painter.end();
+    if (format == DrawingFormat::Dxf) {
+        const SheetFrame frame{kFrame.left(), kFrame.top(), kFrame.width(), kFrame.height(),
+                               kTitle.left(), kTitle.top(), kTitle.width(), kTitle.height()};
+        bytes = dxf_network_sheets(summary.network_sheets, frame, in.results->project_name,
+                                   in.data_file, in.date);
+        return summary;
+    }
     bytes.assign(buffer.data().constData(), static_cast<size_t>(buffer.data().size()));
     return summary;
 }
