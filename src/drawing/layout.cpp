@@ -70,7 +70,7 @@ std::vector<std::vector<double>> pipe_distances(const Part& part) {
             const auto [du, u] = queue.top();
             queue.pop();
             if (du > d[u]) continue;
-            for (const auto [v, len] : adj[u])
+            for (const auto& [v, len] : adj[u])
                 if (du + len < d[v]) {
                     d[v] = du + len;
                     queue.emplace(d[v], v);
@@ -261,7 +261,7 @@ Coords radial_tree(const Part& part, const std::vector<std::vector<double>>& dis
     seen[centre] = true;
     for (size_t k = 0; k < order.size(); ++k) {
         const int u = order[k];
-        for (const auto [v, len] : adj[u])
+        for (const auto& [v, len] : adj[u])
             if (!seen[v]) {
                 seen[v] = true;
                 parent[v] = u;
@@ -279,7 +279,7 @@ Coords radial_tree(const Part& part, const std::vector<std::vector<double>>& dis
     Coords at(n);
     for (int u : order) {
         double start = from[u];
-        for (const auto [v, len] : children[u]) {
+        for (const auto& [v, len] : children[u]) {
             const double share = span[u] * leaves[v] / leaves[u];
             span[v] = std::min(share, std::numbers::pi * 0.98);
             from[v] = start + (share - span[v]) / 2;

@@ -293,9 +293,10 @@ TEST(Drawing, LabelsStandClearBesideWhatTheyName) {
                 const double dy = std::max(
                     {b.top - labels[i].anchor_y, 0.0, labels[i].anchor_y - b.top - b.height});
                 // Beside: within the source's half diagonal and the leader gap.
-                if (!labels[i].leader)
+                if (!labels[i].leader) {
                     EXPECT_LE(std::hypot(dx, dy), 1.8 * std::sqrt(2.0) + 1.2)
                         << "page " << sheet.page << " label " << i;
+                }
                 leaders += labels[i].leader;
             }
         }
