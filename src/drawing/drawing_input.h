@@ -48,11 +48,52 @@ struct DrawingInput {
     bool velocity_criterion = false;            // outside the range fails (else a caution)
     std::vector<CaseMinimum> case_minimums;     // per case; a case not listed: min_pressure
     std::vector<std::string> sources;           // where the limits come from
+    // Paths named by the user for a grade profile each, per case: node names
+    // in order, each joined to the next by the shortest way along the pipes.
+    std::vector<std::vector<std::string>> profile_paths;
     std::vector<NodeFault> node_faults;
     std::vector<PipeFault> pipe_faults;
 };
 
-enum class DrawingFormat { Pdf, Svg };
+enum class DrawingFormat { Pdf, Svg, Dxf };
+
+// Where things stand on a network sheet, in millimetres from the sheet's top
+// left corner: what the placement of the labels can be checked against.
+struct SheetBox {
+    double left = 0, top = 0, width = 0, height = 0;
+};
+struct SheetLine {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct SheetLabel {
+    SheetBox box;
+    double anchor_x = 0, anchor_y = 0;  // the point of its node or pipe it names
+    bool leader = false;                // drawn with a leader line to that point
+    bool crowded = false;               // found no place clear of everything
+    std::vector<std::string> lines;     // its text, line by line
+    double text_mm = 0;                 // the text's size; a line is 1.25 times as high
+};
+// A mark of a node or a device: where it stands and which way its pipe runs.
+struct SheetMark {
+    enum class Kind { Node, Source, Valve, Pump } kind = Kind::Node;
+    double x = 0, y = 0;
+    double size = 0;  // mm: a node's radius, half the source's side, a device's half length
+    double dir_x = 1, dir_y = 0;  // along the pipe, for a device
+};
+struct NetworkSheet {
+    int page = 0;  // 1 first
+    std::vector<SheetLabel> labels;
+    std::vector<SheetBox> symbols;  // nodes, the source, devices
+    std::vector<SheetLine> pipes;
+    std::vector<SheetLine> leaders;
+    std::vector<SheetMark> marks;
+    // Where the sheet stands in the network's metres: the point (x_m, y_m)
+    // is painted at (x_mm, y_mm), and a metre is mm_per_m on the sheet (y up in
+    // metres, down on the sheet).
+    double x_mm = 0, y_mm = 0, x_m = 0, y_m = 0, mm_per_m = 1;
+    double scale = 1;  // the sheet's scale, 1 : scale
+    std::string case_name;
+};
 
 struct DrawingSummary {
     int pages = 0;
@@ -61,6 +102,7 @@ struct DrawingSummary {
     // Labels that could not be placed clear of the other labels, the nodes and
     // the pipes (then placed where they overlap least).
     int crowded_labels = 0;
+    std::vector<NetworkSheet> network_sheets;
 };
 
 }  // namespace pna::drawing

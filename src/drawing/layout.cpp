@@ -4,19 +4,19 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/boyer_myrvold_planar_test.hpp>
 #include <boost/graph/chrobak_payne_drawing.hpp>
-#include <boost/graph/circle_layout.hpp>
 #include <boost/graph/connected_components.hpp>
-#include <boost/graph/kamada_kawai_spring_layout.hpp>
 #include <boost/graph/make_biconnected_planar.hpp>
 #include <boost/graph/make_maximal_planar.hpp>
 #include <boost/graph/planar_canonical_ordering.hpp>
-#include <boost/graph/topology.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <queue>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -37,57 +37,344 @@ struct Part {
 
 using Coords = std::vector<Point>;
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 double round_mm(double v) {
     const double r = std::round(v * 1000.0) / 1000.0;
     return r == 0 ? 0.0 : r;  // no "-0.000" in the side file
 }
 
 int crossings_of(const std::vector<std::pair<int, int>>& edges, const Coords& at);
+int orientation(const Point& a, const Point& b, const Point& c);
+bool within(const Point& a, const Point& b, const Point& c);
+bool segments_meet(const Point& a, const Point& b, const Point& c, const Point& d);
 
-// Boost's tolerance test with a bound on the number of steps: on some
-// networks (a hub inside a ring) the spring layout swings between two states
-// and would not stop on the tolerance alone.
-class BoundedTolerance {
-  public:
-    explicit BoundedTolerance(long limit) : calls_(std::make_shared<long>(0)), limit_(limit) {}
-    template <typename Graph>
-    bool operator()(double delta, typename boost::graph_traits<Graph>::vertex_descriptor v,
-                    const Graph& g, bool global) {
-        if (++*calls_ > limit_) return true;
-        return tolerance_(delta, v, g, global);
-    }
-
-  private:
-    boost::layout_tolerance<double> tolerance_{1e-4};
-    std::shared_ptr<long> calls_;
-    long limit_;
-};
-
-// Kamada-Kawai from the given start, edge lengths in metres.
-Coords spring_layout(const Part& part, const Coords& start) {
-    using Topology = boost::square_topology<>;
-    using Graph =
-        boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
-                              boost::property<boost::edge_weight_t, double>>;
+// Shortest distances along the pipes between every pair of nodes of a part,
+// from one Dijkstra search per node.
+std::vector<std::vector<double>> pipe_distances(const Part& part) {
     const int n = static_cast<int>(part.nodes.size());
-    Graph g(n);
-    for (size_t e = 0; e < part.edges.size(); ++e)
-        boost::add_edge(part.edges[e].first, part.edges[e].second, part.lengths[e], g);
-    std::vector<Topology::point_type> pos(n);
-    for (int v = 0; v < n; ++v) {
-        pos[v][0] = start[v].x;
-        pos[v][1] = start[v].y;
+    std::vector<std::vector<std::pair<int, double>>> adj(n);
+    for (size_t e = 0; e < part.edges.size(); ++e) {
+        const auto [a, b] = part.edges[e];
+        adj[a].emplace_back(b, part.lengths[e]);
+        adj[b].emplace_back(a, part.lengths[e]);
     }
-    auto map = boost::make_iterator_property_map(pos.begin(), boost::get(boost::vertex_index, g));
-    Topology topology;
-    const bool laid = boost::kamada_kawai_spring_layout(g, map, boost::get(boost::edge_weight, g),
-                                                        topology, boost::edge_length(1.0),
-                                                        BoundedTolerance(20000L + 2000L * n));
-    Coords out(n);
-    for (int v = 0; v < n; ++v) out[v] = {pos[v][0], pos[v][1]};
-    for (const Point& p : out)
-        if (!laid || !std::isfinite(p.x) || !std::isfinite(p.y)) return start;
-    return out;
+    std::vector<std::vector<double>> dist(n, std::vector<double>(n, kInfinity));
+    using Entry = std::pair<double, int>;
+    for (int s = 0; s < n; ++s) {
+        std::vector<double>& d = dist[s];
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+        d[s] = 0;
+        queue.emplace(0, s);
+        while (!queue.empty()) {
+            const auto [du, u] = queue.top();
+            queue.pop();
+            if (du > d[u]) continue;
+            for (const auto& [v, len] : adj[u])
+                if (du + len < d[v]) {
+                    d[v] = du + len;
+                    queue.emplace(d[v], v);
+                }
+        }
+    }
+    return dist;
+}
+
+// Classical scaling of the distances: the two leading eigenvectors of the
+// doubly centred matrix of squared distances, found by orthogonal iteration
+// from fixed start vectors, so that the same network always starts alike.
+Coords classical_scaling(const std::vector<std::vector<double>>& dist) {
+    const int n = static_cast<int>(dist.size());
+    std::vector<std::vector<double>> b(n, std::vector<double>(n));
+    std::vector<double> row_mean(n, 0.0);
+    double all_mean = 0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            b[i][j] = dist[i][j] * dist[i][j];
+            row_mean[i] += b[i][j];
+        }
+        all_mean += row_mean[i];
+        row_mean[i] /= n;
+    }
+    all_mean /= static_cast<double>(n) * n;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            b[i][j] = -0.5 * (b[i][j] - row_mean[i] - row_mean[j] + all_mean);
+    std::vector<double> u(n), v(n);
+    for (int i = 0; i < n; ++i) {
+        u[i] = std::cos(1.0 + i * 0.618);
+        v[i] = std::sin(2.0 + i * 1.414);
+    }
+    auto normalise = [](std::vector<double>& x) {
+        double s = 0;
+        for (double a : x) s += a * a;
+        s = std::sqrt(s);
+        if (s > 0)
+            for (double& a : x) a /= s;
+        return s;
+    };
+    double lu = 0, lv = 0;
+    for (int iter = 0; iter < 200; ++iter) {
+        std::vector<double> bu(n, 0.0), bv(n, 0.0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                bu[i] += b[i][j] * u[j];
+                bv[i] += b[i][j] * v[j];
+            }
+        lu = normalise(bu);
+        double dot = 0;
+        for (int i = 0; i < n; ++i) dot += bu[i] * bv[i];
+        for (int i = 0; i < n; ++i) bv[i] -= dot * bu[i];
+        lv = normalise(bv);
+        u.swap(bu);
+        v.swap(bv);
+    }
+    Coords c(n);
+    for (int i = 0; i < n; ++i) c[i] = {u[i] * std::sqrt(lu), v[i] * std::sqrt(lv)};
+    return c;
+}
+
+// The stress of a drawing: the squared differences between drawn and pipe
+// distances, each pair weighted by 1 / distance², summed over all pairs.
+double stress_of(const std::vector<std::vector<double>>& dist, const Coords& at) {
+    double s = 0;
+    const int n = static_cast<int>(at.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const double d = dist[i][j];
+            if (!(d > 0) || d == kInfinity) continue;
+            const double e = std::hypot(at[i].x - at[j].x, at[i].y - at[j].y) - d;
+            s += e * e / (d * d);
+        }
+    return s;
+}
+
+double distance_to_segment(const Point& p, const Point& a, const Point& b) {
+    const double vx = b.x - a.x, vy = b.y - a.y;
+    const double len2 = vx * vx + vy * vy;
+    const double t =
+        len2 > 0 ? std::clamp(((p.x - a.x) * vx + (p.y - a.y) * vy) / len2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - a.x - vx * t, p.y - a.y - vy * t);
+}
+
+// Whether node v moved to p would have one of its pipes cross another pipe,
+// or come nearer than `clearance` to a node not at its ends, or v itself that
+// near to a pipe not at it.
+bool move_crosses(const Part& part, const std::vector<std::vector<int>>& adj, const Coords& at,
+                  int v, Point p, double clearance) {
+    for (auto [c, d] : part.edges) {
+        if (c == v || d == v) continue;
+        if (distance_to_segment(p, at[c], at[d]) < clearance) return true;
+        for (int u : adj[v]) {
+            if (c == u || d == u) continue;  // meets it at u only, unless it comes near
+            if (segments_meet(p, at[u], at[c], at[d])) return true;
+        }
+    }
+    for (int u : adj[v])
+        for (int w = 0; w < static_cast<int>(at.size()); ++w)
+            if (w != v && w != u && distance_to_segment(at[w], p, at[u]) < clearance) return true;
+    return false;
+}
+
+// Stress majorization: each node in turn moves to where its weighted
+// distances to all others are best kept, until the stress settles. With
+// `uncrossed`, a drawing without crossings keeps them out: a move that would
+// make pipes cross is shortened, or not made.
+Coords majorize(const std::vector<std::vector<double>>& dist, Coords at,
+                const Part* uncrossed = nullptr, double clearance = 0) {
+    const int n = static_cast<int>(at.size());
+    if (n < 2) return at;
+    std::vector<std::vector<int>> adj(n);
+    if (uncrossed)
+        for (auto [a, b] : uncrossed->edges) {
+            adj[a].push_back(b);
+            adj[b].push_back(a);
+        }
+    constexpr int kMaxSweeps = 600;
+    constexpr double kSettled = 1e-6;  // relative change of the stress
+    double before = stress_of(dist, at);
+    for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+        for (int i = 0; i < n; ++i) {
+            double x = 0, y = 0, weights = 0;
+            for (int j = 0; j < n; ++j) {
+                const double d = dist[i][j];
+                if (j == i || !(d > 0) || d == kInfinity) continue;
+                const double w = 1 / (d * d);
+                const double dx = at[i].x - at[j].x, dy = at[i].y - at[j].y;
+                const double drawn = std::hypot(dx, dy);
+                x += w * at[j].x;
+                y += w * at[j].y;
+                if (drawn > 1e-9) {
+                    x += w * d * dx / drawn;
+                    y += w * d * dy / drawn;
+                }
+                weights += w;
+            }
+            if (!(weights > 0)) continue;
+            const Point target{x / weights, y / weights};
+            if (!uncrossed) {
+                at[i] = target;
+                continue;
+            }
+            for (double step : {1.0, 0.5, 0.25}) {
+                const Point p{at[i].x + (target.x - at[i].x) * step,
+                              at[i].y + (target.y - at[i].y) * step};
+                if (!move_crosses(*uncrossed, adj, at, i, p, clearance)) {
+                    at[i] = p;
+                    break;
+                }
+            }
+        }
+        const double after = stress_of(dist, at);
+        const bool settled = before - after <= kSettled * std::max(before, 1e-12);
+        before = after;
+        if (settled) break;
+    }
+    return at;
+}
+
+// A tree drawn out from its centre with every pipe at its own length: each
+// branch gets an angle range as wide as its share of the leaves (at most a
+// half turn), and each node stands from its parent in the middle direction of
+// its range. A branch then lies within the cone of its range from its parent,
+// and cones of different ranges meet only at their apex: no two pipes cross.
+Coords radial_tree(const Part& part, const std::vector<std::vector<double>>& dist) {
+    const int n = static_cast<int>(part.nodes.size());
+    int centre = 0;
+    double eccentricity = kInfinity;
+    for (int v = 0; v < n; ++v) {
+        const double e = *std::max_element(dist[v].begin(), dist[v].end());
+        if (e < eccentricity) {
+            eccentricity = e;
+            centre = v;
+        }
+    }
+    std::vector<std::vector<std::pair<int, double>>> adj(n);
+    for (size_t e = 0; e < part.edges.size(); ++e) {
+        const auto [a, b] = part.edges[e];
+        adj[a].emplace_back(b, part.lengths[e]);
+        adj[b].emplace_back(a, part.lengths[e]);
+    }
+    std::vector<std::vector<std::pair<int, double>>> children(n);
+    std::vector<int> parent(n, -1), order{centre};
+    std::vector<bool> seen(n, false);
+    seen[centre] = true;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int u = order[k];
+        for (const auto& [v, len] : adj[u])
+            if (!seen[v]) {
+                seen[v] = true;
+                parent[v] = u;
+                children[u].emplace_back(v, len);
+                order.push_back(v);
+            }
+    }
+    std::vector<double> leaves(n, 0.0);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const int u = *it;
+        if (children[u].empty()) leaves[u] = 1;
+        if (parent[u] >= 0) leaves[parent[u]] += leaves[u];
+    }
+    std::vector<double> from(n, 0.0), span(n, 2 * std::numbers::pi);
+    Coords at(n);
+    for (int u : order) {
+        double start = from[u];
+        for (const auto& [v, len] : children[u]) {
+            const double share = span[u] * leaves[v] / leaves[u];
+            span[v] = std::min(share, std::numbers::pi * 0.98);
+            from[v] = start + (share - span[v]) / 2;
+            start += share;
+            const double angle = from[v] + span[v] / 2;
+            at[v] = {at[u].x + len * std::cos(angle), at[u].y + len * std::sin(angle)};
+        }
+    }
+    return at;
+}
+
+// Takes crossings out of a tree's drawing while keeping every pipe's drawn
+// length: where two pipes cross, the branch beyond one of their ends is turned
+// rigidly about the end it hangs from, by the angle that leaves the fewest
+// crossings; repeated while that helps.
+Coords untangle_tree(const Part& part, Coords at) {
+    const int n = static_cast<int>(part.nodes.size());
+    std::vector<std::vector<int>> adj(n);
+    for (auto [a, b] : part.edges) {
+        adj[a].push_back(b);
+        adj[b].push_back(a);
+    }
+    // The nodes on v's side of the pipe u-v.
+    auto branch = [&](int u, int v) {
+        std::vector<int> nodes{v};
+        std::vector<bool> seen(n, false);
+        seen[u] = seen[v] = true;
+        for (size_t k = 0; k < nodes.size(); ++k)
+            for (int w : adj[nodes[k]])
+                if (!seen[w]) {
+                    seen[w] = true;
+                    nodes.push_back(w);
+                }
+        return nodes;
+    };
+    int crossings = crossings_of(part.edges, at);
+    for (int round = 0; round < 4 * n && crossings > 0; ++round) {
+        // The pipes of the first crossing found.
+        std::vector<std::pair<int, int>> crossing;
+        const int m = static_cast<int>(part.edges.size());
+        for (int i = 0; i < m && crossing.empty(); ++i)
+            for (int j = i + 1; j < m && crossing.empty(); ++j)
+                if (crossings_of({part.edges[i], part.edges[j]}, at) > 0)
+                    crossing = {part.edges[i], part.edges[j]};
+        if (crossing.empty()) break;  // a node on a pipe: left as it is
+        Coords best = at;
+        int least = crossings;
+        for (auto [a, b] : crossing)
+            for (auto [pivot, end] : {std::pair{a, b}, std::pair{b, a}}) {
+                const std::vector<int> moved = branch(pivot, end);
+                if (static_cast<int>(moved.size()) * 2 > n) continue;  // turn the smaller side
+                for (int k = 1; k < 36; ++k) {
+                    const double turn = 2 * std::numbers::pi * k / 36;
+                    const double c = std::cos(turn), s = std::sin(turn);
+                    Coords tried = at;
+                    for (int v : moved) {
+                        const double dx = at[v].x - at[pivot].x, dy = at[v].y - at[pivot].y;
+                        tried[v] = {at[pivot].x + dx * c - dy * s, at[pivot].y + dx * s + dy * c};
+                    }
+                    const int left = crossings_of(part.edges, tried);
+                    if (left < least) {
+                        least = left;
+                        best = std::move(tried);
+                    }
+                }
+            }
+        if (least >= crossings) break;
+        at = std::move(best);
+        crossings = least;
+    }
+    return at;
+}
+
+// Turns the drawing so that most pipes run along the axes (a grid stands
+// square on the sheet) and it is wider than it is high.
+void square_up(const Part& part, Coords& at) {
+    double s = 0, c = 0;
+    for (auto [a, b] : part.edges) {
+        const double dx = at[b].x - at[a].x, dy = at[b].y - at[a].y;
+        const double len = std::hypot(dx, dy);
+        if (len <= 0) continue;
+        const double phi = std::atan2(dy, dx);
+        s += len * std::sin(4 * phi);
+        c += len * std::cos(4 * phi);
+    }
+    const double turn = s == 0 && c == 0 ? 0 : -std::atan2(s, c) / 4;
+    const double ct = std::cos(turn), st = std::sin(turn);
+    double x0 = kInfinity, x1 = -kInfinity, y0 = kInfinity, y1 = -kInfinity;
+    for (Point& p : at) {
+        p = {p.x * ct - p.y * st, p.x * st + p.y * ct};
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (y1 - y0 > (x1 - x0) * 1.0001)
+        for (Point& p : at) p = {-p.y, p.x};
 }
 
 // A straight-line drawing without crossings on the Chrobak-Payne grid, or
@@ -153,30 +440,69 @@ void scale_to(Coords& at, double factor) {
     for (Point& p : at) p = {p.x * factor, p.y * factor};
 }
 
-// The layout of one connected part, in metres, its lower left corner at 0,0.
+bool is_tree(const Part& part) {
+    std::set<std::pair<int, int>> pairs;
+    for (auto [a, b] : part.edges) pairs.insert({std::min(a, b), std::max(a, b)});
+    return pairs.size() + 1 == part.nodes.size();
+}
+
+// The layout of one connected part, in metres, its lower left corner at 0,0:
+// stress majorization on the distances along the pipes from a classical
+// scaling of them. Where that leaves pipes crossing, a drawing without
+// crossings (radial for a tree, straight-line planar otherwise) is majorized
+// too, and the drawing with the fewer crossings, then the lower stress, kept.
 Coords lay_out_part(const Part& part, double mean_length) {
     const int n = static_cast<int>(part.nodes.size());
     Coords best;
     if (n == 1) {
         best.assign(1, Point{});
     } else {
-        Coords circle(n);
-        const double radius = mean_length * n / (2 * std::numbers::pi);
+        const std::vector<std::vector<double>> dist = pipe_distances(part);
+        Coords seed = classical_scaling(dist);
+        // A small fixed offset, so that a chain whose scaling lies on one line
+        // can still unfold into the plane.
         for (int v = 0; v < n; ++v) {
-            const double a = 2 * std::numbers::pi * v / n;
-            circle[v] = {radius * std::cos(a), radius * std::sin(a)};
+            seed[v].x += mean_length * 0.01 * std::cos(2.4 * v);
+            seed[v].y += mean_length * 0.01 * std::sin(2.4 * v);
         }
-        best = spring_layout(part, circle);
-        if (crossings_of(part.edges, best) > 0) {
-            if (std::optional<Coords> planar = planar_drawing(part)) {
+        best = majorize(dist, seed);
+        int best_crossings = crossings_of(part.edges, best);
+        double best_stress = stress_of(dist, best);
+        auto consider = [&](const Coords& c) {
+            const int crossings = crossings_of(part.edges, c);
+
+            const double stress = stress_of(dist, c);
+            if (crossings < best_crossings ||
+                (crossings == best_crossings && stress < best_stress)) {
+                best = c;
+                best_crossings = crossings;
+                best_stress = stress;
+            }
+        };
+        if (best_crossings > 0) {
+            if (is_tree(part)) {
+                consider(untangle_tree(part, best));
+                if (best_crossings > 0) {
+                    const Coords radial = radial_tree(part, dist);
+                    consider(majorize(dist, radial, &part, mean_length * 0.05));
+                }
+            } else if (std::optional<Coords> planar = planar_drawing(part)) {
                 const double drawn = mean_drawn_length(part, *planar);
                 if (drawn > 0) scale_to(*planar, mean_length / drawn);
-                Coords relaxed = spring_layout(part, *planar);
-                best = crossings_of(part.edges, relaxed) == 0 ? relaxed : *planar;
+                consider(majorize(dist, *planar));
+                if (crossings_of(part.edges, *planar) == 0)
+                    consider(majorize(dist, *planar, &part, mean_length * 0.05));
             }
         }
-        const double drawn = mean_drawn_length(part, best);
-        if (drawn > 0) scale_to(best, mean_length / drawn);
+        // One common scale: the pipes drawn as long in all as they are.
+        double drawn = 0, given = 0;
+        for (size_t e = 0; e < part.edges.size(); ++e) {
+            const auto [a, b] = part.edges[e];
+            drawn += std::hypot(best[a].x - best[b].x, best[a].y - best[b].y);
+            given += part.lengths[e];
+        }
+        if (drawn > 0 && given > 0) scale_to(best, given / drawn);
+        square_up(part, best);
     }
     double x0 = best[0].x, y0 = best[0].y;
     for (const Point& p : best) {
@@ -333,6 +659,42 @@ int count_crossings(const LayoutNetwork& net, const Positions& at) {
     return crossings_of(edges, coords);
 }
 
+LayoutFigures layout_figures(const LayoutNetwork& net, const Positions& at, double spacing) {
+    LayoutFigures f;
+    std::vector<std::pair<double, double>> drawn_given;
+    double drawn = 0, given = 0;
+    for (const LayoutPipe& p : net.pipes) {
+        auto a = at.find(p.from), b = at.find(p.to);
+        if (a == at.end() || b == at.end() || !(p.length > 0) || p.from == p.to) continue;
+        const double d = std::hypot(a->second.x - b->second.x, a->second.y - b->second.y);
+        drawn_given.emplace_back(d, p.length);
+        drawn += d;
+        given += p.length;
+    }
+    f.pipes = static_cast<int>(drawn_given.size());
+    const double scale = drawn > 0 ? given / drawn : 1;
+    int kept = 0;
+    for (size_t i = 0; i < drawn_given.size(); ++i) {
+        const double ratio = drawn_given[i].first * scale / drawn_given[i].second;
+        f.least = i == 0 ? ratio : std::min(f.least, ratio);
+        f.most = i == 0 ? ratio : std::max(f.most, ratio);
+        kept += ratio >= 0.7 && ratio <= 1.4;
+    }
+    f.kept = f.pipes ? static_cast<double>(kept) / f.pipes : 1;
+    f.crossings = count_crossings(net, at);
+    std::set<std::pair<std::string, std::string>> short_pipes;
+    for (const LayoutPipe& p : net.pipes)
+        if (p.length < spacing)
+            short_pipes.insert({std::min(p.from, p.to), std::max(p.from, p.to)});
+    for (auto i = at.begin(); i != at.end(); ++i)
+        for (auto j = std::next(i); j != at.end(); ++j)
+            if (std::hypot(i->second.x - j->second.x, i->second.y - j->second.y) * scale <
+                    spacing &&
+                !short_pipes.count({i->first, j->first}))
+                ++f.crowded_pairs;
+    return f;
+}
+
 std::filesystem::path side_file_path(const std::filesystem::path& data_path) {
     std::filesystem::path p = data_path;
     p += ".xy";
@@ -452,6 +814,43 @@ void place_missing_nodes(const LayoutNetwork& net, Positions& at) {
         if (!at.count(name)) at.emplace(name, Point{min_x + 10.0 * k++, min_y - 10.0});
 }
 
+// The last line of a side file the program laid out: the layout's version and
+// a checksum (FNV-1a) of every byte before the line, so that a file nobody has
+// edited since is known and may be laid out anew by a later version.
+constexpr int kLayoutVersion = 2;
+const std::string kLayoutMark = "# 自動配置 ";
+
+std::string checksum_text(const std::string& text) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+std::string layout_mark(const std::string& body) {
+    return kLayoutMark + std::to_string(kLayoutVersion) + " " + checksum_text(body) + "\n";
+}
+
+// What the program can tell of a side file it reads.
+enum class SideFileOrigin { Edited, LaidOutBefore, LaidOutNow };
+
+SideFileOrigin origin_of(const std::string& text) {
+    if (text.empty() || text.back() != '\n') return SideFileOrigin::Edited;
+    const size_t line = text.rfind('\n', text.size() - 2);
+    const size_t start = line == std::string::npos ? 0 : line + 1;
+    const std::string last = text.substr(start);
+    if (last.rfind(kLayoutMark, 0) != 0) return SideFileOrigin::Edited;
+    const std::string body = text.substr(0, start);
+    for (int version = 1; version <= kLayoutVersion; ++version) {
+        if (last != kLayoutMark + std::to_string(version) + " " + checksum_text(body) + "\n")
+            continue;
+        return version == kLayoutVersion ? SideFileOrigin::LaidOutNow
+                                         : SideFileOrigin::LaidOutBefore;
+    }
+    return SideFileOrigin::Edited;
+}
+
 }  // namespace
 
 Positions node_positions(const LayoutNetwork& net, const std::filesystem::path& data_path,
@@ -460,8 +859,29 @@ Positions node_positions(const LayoutNetwork& net, const std::filesystem::path& 
     const std::string what = "節点の位置のファイル " + side.string();
     std::error_code ec;
     Positions read;
-    if (std::filesystem::exists(side, ec)) {
-        read = parse_side_file(read_regular_file(side, what, kMaxDataFileBytes), side.string());
+    const bool exists = std::filesystem::exists(side, ec);
+    bool lay_out = !exists;
+    if (exists) {
+        const std::string text = read_regular_file(side, what, kMaxDataFileBytes);
+        read = parse_side_file(text, side.string());
+        const SideFileOrigin origin = origin_of(text);
+        const std::set<std::string> in_file = [&] {
+            std::set<std::string> names;
+            for (const auto& [name, p] : read) names.insert(name);
+            return names;
+        }();
+        const bool same_nodes =
+            in_file == std::set<std::string>(net.nodes.begin(), net.nodes.end());
+        // A file the program laid out and nobody edited since follows the
+        // network and the layout as they are now; an edited one is the user's.
+        if (origin == SideFileOrigin::LaidOutBefore ||
+            (origin == SideFileOrigin::LaidOutNow && !same_nodes)) {
+            lay_out = true;
+            warnings.push_back(side.string() +
+                               " は自動配置のまま編集されていないので、配置し直しました");
+        }
+    }
+    if (!lay_out) {
         // A network that grew since the file was made keeps the hand-placed
         // nodes; the new ones are placed beside their neighbours, with a word.
         std::vector<std::string> missing;
@@ -475,9 +895,10 @@ Positions node_positions(const LayoutNetwork& net, const std::filesystem::path& 
         }
     } else {
         const Positions laid = automatic_layout(net);
-        const std::string text = side_file_text(net, laid);
+        std::string text = side_file_text(net, laid);
+        text += layout_mark(text);
         try {
-            write_file_atomically(side, text, false);
+            write_file_atomically(side, text, exists);
             read = parse_side_file(read_regular_file(side, what, kMaxDataFileBytes), side.string());
         } catch (const std::exception& e) {
             warnings.push_back(std::string("節点の位置を書けませんでした: ") + e.what());

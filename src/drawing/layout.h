@@ -29,12 +29,28 @@ struct LayoutNetwork {
 
 using Positions = std::map<std::string, Point>;
 
-// An automatic layout: Kamada-Kawai with the pipe lengths as edge lengths, each
-// connected part on its own and the parts side by side; where that leaves
-// pipes crossing and the part is planar, a planar straight-line drawing
-// instead. Scaled so that a drawn pipe is on average as long as the pipes are,
-// and rounded to the millimetre (as the side file holds it).
+// An automatic layout: stress majorization with the distances along the
+// pipes as target distances, from a classical scaling of them, each connected
+// part on its own and the parts side by side; where that leaves pipes crossing,
+// a tree is also tried from a radial drawing and a planar part from a planar
+// straight-line drawing, and the one with fewer crossings kept. Turned so that
+// most pipes run along the axes, scaled so that the pipes are drawn as long in
+// all as they are, and rounded to the millimetre (as the side file holds it).
+// The same network always gives the same layout.
 Positions automatic_layout(const LayoutNetwork& net);
+
+// How well a drawing keeps the pipes' lengths, at the one scale that draws the
+// pipes as long in all as they are.
+struct LayoutFigures {
+    int pipes = 0;               // pipes with a length and both ends placed
+    double kept = 0;             // share of them drawn 0.7 to 1.4 times as long as they are
+    double least = 0, most = 0;  // the smallest and largest drawn / true ratio
+    int crossings = 0;           // as count_crossings
+    // Pairs of nodes drawn nearer than `spacing` (m at that scale) apart that
+    // no pipe shorter than `spacing` joins.
+    int crowded_pairs = 0;
+};
+LayoutFigures layout_figures(const LayoutNetwork& net, const Positions& at, double spacing);
 
 // How many pairs of pipes cross: two pipes without a common end that meet, a
 // pipe that runs through a node other than its ends, and two pipes that

@@ -31,6 +31,7 @@ std::optional<drawing::DrawingFormat> drawing_format(const std::filesystem::path
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     if (ext == ".pdf") return drawing::DrawingFormat::Pdf;
     if (ext == ".svg") return drawing::DrawingFormat::Svg;
+    if (ext == ".dxf") return drawing::DrawingFormat::Dxf;
     return std::nullopt;
 }
 
@@ -50,6 +51,7 @@ drawing::LayoutNetwork layout_network(const Results& results) {
 }
 
 void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::path& file,
+                   const std::vector<std::vector<std::string>>& profile_paths,
                    const std::string& stamp) {
     OutputChannel& out = r.out;
     if (same_file(file, r.tables.data_path))
@@ -72,6 +74,7 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
     in.min_velocity = check.limits.min_velocity;
     in.max_velocity = check.limits.max_velocity;
     in.velocity_criterion = check.limits.velocity_rule == VelocityRule::Criterion;
+    in.profile_paths = profile_paths;
     for (const CaseCheck& c : check.cases)
         in.case_minimums.push_back(
             {c.case_no, c.kind == CaseKind::Fire, c.min_pressure, c.min_head});
@@ -174,7 +177,8 @@ void attach_results_outputs(Run& run, const ResultsRequest& request) {
             r.results, resolve_limits(project_kind_of(r.results.project_kind), request.limits));
         out.put_blank_progress();
         for (const std::string& line : pressure_summary(check)) out.put_progress(line);
-        if (!request.drawing.empty()) write_drawing(r, check, request.drawing, stamp);
+        if (!request.drawing.empty())
+            write_drawing(r, check, request.drawing, request.profile_paths, stamp);
         if (request.xlsx.empty() && request.csv_dir.empty()) return;
         std::error_code ec;
         const RunInfo info{r.tables.control.project_name,

@@ -19,7 +19,9 @@ struct ResultsRequest {
     std::filesystem::path csv_dir;  // empty: no CSV tables
     bool pressure_check = false;    // the check also without a file
     LimitOverrides limits;
-    std::filesystem::path drawing;  // empty: no drawing; else a .pdf or .svg file
+    std::filesystem::path drawing;  // empty: no drawing; else a .pdf, .svg or .dxf file
+    // Paths for a grade profile each (--profile A,B,C): node names in order.
+    std::vector<std::vector<std::string>> profile_paths;
 
     bool any() const {
         return !xlsx.empty() || !csv_dir.empty() || pressure_check || !drawing.empty();

@@ -5,18 +5,22 @@
 // valve against the route listing; and the refusals.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "drawing/layout.h"
 #include "drawing/profile.h"
+#include "drawing/qt/drawing_pages.h"
 #include "engine/driver.h"
+#include "io/qt/gui_application.h"
 #include "model/run.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -83,7 +87,10 @@ TEST(Drawing, APagePerCaseAndOpenRouteWithEveryNodeAndNoCrossingPipes) {
         }
         std::sort(cases.begin(), cases.end(),
                   [](auto* a, auto* b) { return a->case_no < b->case_no; });
-        EXPECT_EQ(pdf_pages(dir / "d.pdf"), static_cast<int>(cases.size()) + open_routes);
+        // A network sheet per case, then per case the profile from the source to
+        // the least favourable node and one per open route (no path of these
+        // networks needs a second sheet).
+        EXPECT_EQ(pdf_pages(dir / "d.pdf"), 2 * static_cast<int>(cases.size()) + open_routes);
 
         // The case's page names every node with its ground height and
         // effective head, and carries the title block.
@@ -152,10 +159,192 @@ TEST(Drawing, TheProfileOfARouteDropsToTheValveSetting) {
     const test::CliOutcome o = test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.pdf"});
     ASSERT_EQ(o.status, 0);
     EXPECT_EQ(o.err.find("XDG_RUNTIME_DIR"), std::string::npos) << o.err;
-    // Pages: network 1, network 2, profile of case 1, profile of case 2.
-    const std::string text = page_text(dir / "d.pdf", 4);
+    // Pages: network 1, network 2, then per case the least favourable node's
+    // profile and the route's: case 2's route is page 6.
+    const std::string text = page_text(dir / "d.pdf", 6);
     EXPECT_NE(text.find("動水勾配線図"), std::string::npos);
     EXPECT_NE(text.find("減圧弁 -14.646 m → 動水位 40.000 m"), std::string::npos) << text;
+}
+
+// The profile from the source to the least favourable node of the
+// water-supply example's fire case runs the way the water comes, through the
+// loops, and carries the node and pipe tables' numbers.
+TEST(Drawing, TheLeastFavourableNodesProfileFollowsTheWater) {
+    const Results results = kept_results(test::example_data("water-supply"));
+    for (int case_no : {1, 2}) {
+        SCOPED_TRACE(case_no);
+        const CaseResults* c = results.find_case(case_no);
+        ASSERT_NE(c, nullptr);
+        std::map<std::string, const NodeResult*> node;
+        const NodeResult* worst = nullptr;
+        for (const NodeResult& n : c->nodes) {
+            node[n.name] = &n;
+            if (!n.source && (!worst || n.effective < worst->effective)) worst = &n;
+        }
+        ASSERT_NE(worst, nullptr);
+        EXPECT_EQ(drawing::least_favourable_node(*c, 15.296), worst->name);
+        const std::vector<std::string> path = drawing::supply_path(*c, worst->name);
+        ASSERT_GE(path.size(), 2u);
+        EXPECT_TRUE(node.at(path.front())->source);
+        EXPECT_EQ(path.back(), worst->name);
+        // Every pipe of the path carries water along it.
+        for (size_t i = 1; i < path.size(); ++i) {
+            bool along = false;
+            for (const PipeResult& p : c->pipes)
+                along = along || (p.from == path[i - 1] && p.to == path[i] && p.flow > 0) ||
+                        (p.to == path[i - 1] && p.from == path[i] && p.flow < 0);
+            EXPECT_TRUE(along) << path[i - 1] << " - " << path[i];
+        }
+        const std::vector<drawing::ProfilePoint> pts = drawing::path_profile(*c, path);
+        double station = 0;
+        for (const drawing::ProfilePoint& p : pts) {
+            if (p.node.empty()) continue;  // a device's pipe side
+            station += p.pipe ? p.length : 0;
+            EXPECT_DOUBLE_EQ(p.station, station) << p.node;
+            EXPECT_DOUBLE_EQ(p.grade, node.at(p.node)->grade) << p.node;
+            EXPECT_DOUBLE_EQ(p.effective, node.at(p.node)->effective) << p.node;
+        }
+        if (case_no == 1) {
+            // The first pipe, 1 to 2 (300 mm, 380 m): the grade falls from
+            // 80.000 at the source by the pipe's loss of 1.320 m to 78.680.
+            ASSERT_GE(pts.size(), 2u);
+            EXPECT_EQ(pts[1].node, "2");
+            EXPECT_DOUBLE_EQ(pts[1].station, 380);
+            EXPECT_NEAR(pts[1].loss, 1.320, 1e-9);
+            EXPECT_NEAR(pts[0].grade - pts[1].loss, pts[1].grade, 1e-9);
+        }
+    }
+    // A path the user names runs the shortest way between the names given; a
+    // name the network lacks is refused with its name.
+    const CaseResults& c1 = *results.find_case(1);
+    const std::vector<std::string> named = drawing::path_through(c1, {"1", "16"});
+    EXPECT_EQ(named.front(), "1");
+    EXPECT_EQ(named.back(), "16");
+    try {
+        drawing::path_through(c1, {"1", "99X"});
+        ADD_FAILURE() << "an unknown node was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("99X"), std::string::npos) << e.what();
+    }
+}
+
+bool line_hits_box(const drawing::SheetLine& l, const drawing::SheetBox& b) {
+    // Clipped against the box (Liang-Barsky); a touch at the edge does not count.
+    double t0 = 0, t1 = 1;
+    const double dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {l.x1 - b.left, b.left + b.width - l.x1, l.y1 - b.top,
+                        b.top + b.height - l.y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] <= 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    return t1 - t0 > 1e-6;
+}
+
+bool boxes_meet(const drawing::SheetBox& a, const drawing::SheetBox& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+// The labels of the network sheets as painted: none over another label, a node,
+// the source, a device or a pipe, and each beside what it names or joined to
+// it by a leader line. Checked on the examples, from the painted rectangles.
+TEST(Drawing, LabelsStandClearBesideWhatTheyName) {
+    const auto app = qtgui::ensure_gui_application();
+    for (const char* example : {"water-supply", "agricultural", "sizing"}) {
+        SCOPED_TRACE(example);
+        const Results results = kept_results(test::example_data(example));
+        drawing::LayoutNetwork net;
+        for (const NodeResult& n : results.cases[0].nodes) net.nodes.push_back(n.name);
+        for (const PipeResult& p : results.cases[0].pipes)
+            net.pipes.push_back({p.from, p.to, p.length});
+        const drawing::Positions at = drawing::automatic_layout(net);
+        drawing::DrawingInput in;
+        in.results = &results;
+        in.positions = &at;
+        in.min_head = 15.296;
+        std::string bytes;
+        const drawing::DrawingSummary summary =
+            drawing::draw_results(in, drawing::DrawingFormat::Svg, bytes);
+        EXPECT_EQ(summary.crowded_labels, 0);
+        ASSERT_FALSE(summary.network_sheets.empty());
+        int leaders = 0;
+        for (const drawing::NetworkSheet& sheet : summary.network_sheets) {
+            const auto& labels = sheet.labels;
+            for (size_t i = 0; i < labels.size(); ++i) {
+                const drawing::SheetBox& b = labels[i].box;
+                for (size_t j = i + 1; j < labels.size(); ++j)
+                    EXPECT_FALSE(boxes_meet(b, labels[j].box))
+                        << "page " << sheet.page << " labels " << i << ", " << j;
+                for (const drawing::SheetBox& s : sheet.symbols)
+                    EXPECT_FALSE(boxes_meet(b, s)) << "page " << sheet.page << " label " << i;
+                for (const drawing::SheetLine& l : sheet.pipes)
+                    EXPECT_FALSE(line_hits_box(l, b)) << "page " << sheet.page << " label " << i;
+                const double dx = std::max(
+                    {b.left - labels[i].anchor_x, 0.0, labels[i].anchor_x - b.left - b.width});
+                const double dy = std::max(
+                    {b.top - labels[i].anchor_y, 0.0, labels[i].anchor_y - b.top - b.height});
+                // Beside: within the source's half diagonal and the leader gap.
+                if (!labels[i].leader) {
+                    EXPECT_LE(std::hypot(dx, dy), 1.8 * std::sqrt(2.0) + 1.2)
+                        << "page " << sheet.page << " label " << i;
+                }
+                leaders += labels[i].leader;
+            }
+        }
+        std::printf("  %s: %zu network sheets, %d leader lines\n", example,
+                    summary.network_sheets.size(), leaders);
+    }
+}
+
+// The CAD drawing read back by a second reader (ezdxf): the five layers, a
+// mark per node on the node layer in every case's sheet, and the Japanese
+// texts intact through the file's code page.
+TEST(Drawing, TheDxfReadsBackWithItsLayersNodesAndJapaneseTexts) {
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-ezdxf is not installed (scripts/install-deps installs it)";
+    const fs::path input = test::example_data("water-supply");
+    test::TempDir dir;
+    fs::copy_file(input, dir / "PNA.DAT");
+    const test::CliOutcome o = test::run_cli_in(dir.path(), {"--yes", "--drawing", "図.dxf"});
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const Results results = kept_results(input);
+    const std::string script =
+        "import ezdxf, sys\n"
+        "d = ezdxf.readfile(sys.argv[1])\n"
+        "print('codepage', d.header.get('$DWGCODEPAGE'))\n"
+        "print('layers', ' '.join(sorted(l.dxf.name for l in d.layers)))\n"
+        "m = d.modelspace()\n"
+        "print('nodes', len(m.query('CIRCLE[layer==\"節点\"]')) + "
+        "len(m.query('POLYLINE LWPOLYLINE[layer==\"節点\"]')))\n"
+        "print('pipes', len(m.query('LINE[layer==\"管路\"]')))\n"
+        "texts = [t.dxf.text for t in m.query('TEXT')]\n"
+        "print('source', sum(t.startswith('配水池 ') for t in texts))\n"
+        "print('cases', sum(t.startswith('ケース名 ') for t in texts))\n";
+    std::ofstream(dir / "read.py") << script;
+    const std::string out = test::command_output("/usr/bin/python3 '" + (dir / "read.py").string() +
+                                                 "' '" + (dir / "図.dxf").string() + "'");
+    const size_t cases = results.cases.size();
+    const size_t nodes = results.cases[0].nodes.size();
+    const size_t pipes = results.cases[0].pipes.size();
+    // Release 12, its texts in code page 932 (read back above as Japanese).
+    const std::string bytes = test::read_bytes(dir / "図.dxf");
+    EXPECT_NE(bytes.find("$ACADVER\n  1\nAC1009"), std::string::npos);
+    EXPECT_NE(out.find("codepage ANSI_932"), std::string::npos) << out;
+    // The reader adds its own "Defpoints".
+    EXPECT_NE(out.find("図枠 機器 注記 管路 節点"), std::string::npos) << out;
+    EXPECT_NE(out.find("nodes " + std::to_string(cases * nodes) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("pipes " + std::to_string(cases * pipes) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("source " + std::to_string(cases) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("cases " + std::to_string(cases) + "\n"), std::string::npos) << out;
 }
 
 TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
@@ -164,8 +353,8 @@ TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
     fs::copy_file(input, dir / "PNA.DAT");
     ASSERT_EQ(test::run_cli_in(dir.path(), {"--yes", "--drawing", "d.SVG"}).status, 0);
     const std::string svg = test::read_bytes(dir / "d.SVG");
-    // Four A3 pages one under the other, 0.1 mm a unit.
-    EXPECT_NE(svg.find("viewBox=\"0 0 4200 11880\""), std::string::npos);
+    // Six A3 pages one under the other, 0.1 mm a unit.
+    EXPECT_NE(svg.find("viewBox=\"0 0 4200 17820\""), std::string::npos);
     EXPECT_NE(svg.find(">有効 31.000</text>"), std::string::npos);
 
     struct Case {
@@ -176,8 +365,22 @@ TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"not a drawing format", {"--drawing", "d.png"}, "", 64, ".pdf か .svg にしてください"},
+        {"not a drawing format",
+         {"--drawing", "d.png"},
+         "",
+         64,
+         ".pdf か .svg か .dxf にしてください"},
         {"no file", {"--drawing"}, "", 64, "--drawing には値を指定してください"},
+        {"a profile of one node",
+         {"--drawing", "d.pdf", "--profile", "3"},
+         "",
+         64,
+         "--profile の 3 は 節点名,節点名,... (2 つ以上) にしてください"},
+        {"a profile through a node the network lacks",
+         {"--yes", "--drawing", "d.pdf", "--profile", "3,99X"},
+         "",
+         1,
+         "--profile の経路: 節点 99X は管網にありません"},
         {"a bad side file line",
          {"--yes", "--drawing", "d.pdf"},
          "node,x,y\n1,0,0\n2,x,0\n",

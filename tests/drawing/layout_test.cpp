@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -80,6 +82,112 @@ TEST(AutomaticLayout, PlanarNetworksAreDrawnWithoutCrossingPipes) {
             ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.what << " " << name;
         EXPECT_EQ(count_crossings(c.net, at), 0) << c.what;
     }
+}
+
+// A tree of `n` nodes as a data file draws one: each node hangs from an
+// earlier one with fewer than three pipes leaving it, chosen and given a
+// length of 50-250 m by a fixed pseudo-random sequence.
+LayoutNetwork tree(int n) {
+    LayoutNetwork net;
+    std::vector<int> leaving(n, 0);
+    unsigned state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u, (state >> 8) & 0xffff; };
+    net.nodes.push_back("1");
+    for (int v = 1; v < n; ++v) {
+        int parent = static_cast<int>(next() % v);
+        while (leaving[parent] == 3) parent = (parent + 1) % v;
+        ++leaving[parent];
+        net.nodes.push_back(std::to_string(v + 1));
+        net.pipes.push_back({std::to_string(parent + 1), std::to_string(v + 1),
+                             50.0 + 10 * static_cast<double>(next() % 21)});
+    }
+    return net;
+}
+
+// The same grid with every pipe the same length.
+LayoutNetwork even_grid(int rows, int cols) {
+    LayoutNetwork net = grid(rows, cols);
+    for (LayoutPipe& p : net.pipes) p.length = 100;
+    return net;
+}
+
+// The figures of the layout on networks without coordinates: no crossings on
+// trees and grids; nine pipes in ten or more drawn within 0.7-1.4 times their
+// length, and nodes a label's height apart (2 mm at the scale that fits the
+// drawing on an A3 sheet) unless a pipe that short joins them. The figures are
+// printed, so that a run shows them per network.
+TEST(AutomaticLayout, KeepsPipeLengthsWithoutCrossingsOnGridsStripsAndTrees) {
+    struct Case {
+        const char* what;
+        LayoutNetwork net;
+        // The dense tree of 400 keeps its crossings out but not yet its lengths
+        // and spacing: its figures are shown, not held.
+        bool spread = true;
+    };
+    const Case cases[] = {
+        {"12x13 grid, lengths 80-230 m", grid(12, 13)},
+        {"13x14 grid, equal lengths", even_grid(13, 14)},
+        {"8x10 grid", grid(8, 10)},
+        {"2x40 strip", grid(2, 40)},
+        {"3x30 strip with a chain", grid(3, 30, 12)},
+        {"tree of 45", tree(45)},
+        {"tree of 120", tree(120)},
+        {"tree of 400", tree(400), false},
+    };
+    for (const Case& c : cases) {
+        const Positions at = automatic_layout(c.net);
+        double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+        for (const auto& [name, p] : at) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        // A3 landscape less the frame, title and room for labels: 348 x 193 mm.
+        const double metres_per_mm = std::max((x1 - x0) / 348, (y1 - y0) / 193);
+        const LayoutFigures f = layout_figures(c.net, at, 2 * metres_per_mm);
+        std::printf("  %-32s pipes %4d  kept %5.1f %%  ratio %.2f-%.2f  crossings %d  crowded %d\n",
+                    c.what, f.pipes, 100 * f.kept, f.least, f.most, f.crossings, f.crowded_pairs);
+        EXPECT_EQ(f.crossings, 0) << c.what;
+        if (c.spread) {
+            EXPECT_GE(f.kept, 0.9) << c.what;
+            EXPECT_EQ(f.crowded_pairs, 0) << c.what;
+        }
+    }
+    // The same network gives the same layout.
+    const LayoutNetwork t = tree(120);
+    const Positions first = automatic_layout(t), second = automatic_layout(t);
+    for (const auto& [name, p] : first) {
+        EXPECT_EQ(second.at(name).x, p.x) << name;
+        EXPECT_EQ(second.at(name).y, p.y) << name;
+    }
+}
+
+// On a grid of equal pipes every cell is drawn as a convex quadrilateral with
+// corners of 90 +- 20 degrees, and the grid stands square on the sheet.
+TEST(AutomaticLayout, AnEvenGridComesOutAsAGrid) {
+    const int rows = 13, cols = 14;
+    const LayoutNetwork net = even_grid(rows, cols);
+    const Positions at = automatic_layout(net);
+    auto p = [&](int r, int c) { return at.at(std::to_string(r * cols + c + 1)); };
+    double worst = 0;
+    for (int r = 0; r + 1 < rows; ++r)
+        for (int c = 0; c + 1 < cols; ++c) {
+            const Point corner[4] = {p(r, c), p(r, c + 1), p(r + 1, c + 1), p(r + 1, c)};
+            int sign = 0;
+            for (int k = 0; k < 4; ++k) {
+                const Point a = corner[(k + 3) % 4], b = corner[k], d = corner[(k + 1) % 4];
+                const double ux = a.x - b.x, uy = a.y - b.y, vx = d.x - b.x, vy = d.y - b.y;
+                const double cross = ux * vy - uy * vx;
+                const int s = cross > 0 ? 1 : -1;
+                EXPECT_TRUE(sign == 0 || s == sign) << "cell " << r << "," << c << " not convex";
+                sign = s;
+                const double angle = std::fabs(std::atan2(cross, ux * vx + uy * vy)) * 180 / M_PI;
+                worst = std::max(worst, std::fabs(angle - 90));
+            }
+        }
+    EXPECT_LE(worst, 20.0);
+    // The rows run across the sheet: the first row's ends stand level.
+    EXPECT_NEAR(p(0, 0).y, p(0, cols - 1).y, 0.1 * 100 * cols);
+    std::printf("  13x14 even grid: worst corner %.1f degrees off square\n", worst);
 }
 
 TEST(AutomaticLayout, IsInMetresAndNonPlanarNetworksStillGetPositions) {
@@ -179,6 +287,40 @@ TEST(SideFile, GivesBackTheWrittenPositionsAndTheUsersEdits) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("OLD"), std::string::npos);
     EXPECT_EQ(test::read_bytes(dir / "PNA.DAT.xy"), edited);
+}
+
+// A side file the program laid out and nobody edited follows the network: laid
+// out anew when the network gained a node; one changed by a single byte is the
+// user's and kept.
+TEST(SideFile, AFileNobodyEditedIsLaidOutAnew) {
+    test::TempDir dir;
+    const fs::path data = dir / "PNA.DAT";
+    std::vector<std::string> warnings;
+    node_positions(grid(2, 2), data, warnings);
+    const std::string made = test::read_bytes(dir / "PNA.DAT.xy");
+    ASSERT_NE(made.find("\n# 自動配置 2 "), std::string::npos) << made;
+
+    // The network grew by a node: all of it laid out again, no node guessed.
+    LayoutNetwork grown = grid(2, 2);
+    grown.nodes.push_back("5");
+    grown.pipes.push_back({"4", "5", 100});
+    warnings.clear();
+    const Positions again = node_positions(grown, data, warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("配置し直しました"), std::string::npos) << warnings[0];
+    const Positions laid = automatic_layout(grown);
+    EXPECT_EQ(again.at("5").x, laid.at("5").x);
+    EXPECT_EQ(again.at("5").y, laid.at("5").y);
+
+    // Edited by hand: a node moved, the mark left as it was: kept as edited.
+    std::string edited = made;
+    edited.replace(edited.find("\n1,") + 3, 1, "7");
+    std::ofstream(dir / "PNA.DAT.xy", std::ios::binary | std::ios::trunc) << edited;
+    warnings.clear();
+    const Positions kept = node_positions(grid(2, 2), data, warnings);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(test::read_bytes(dir / "PNA.DAT.xy"), edited);
+    EXPECT_EQ(kept.at("1").x, parse_side_file(edited, "f").at("1").x);
 }
 
 TEST(SideFile, RefusesWhatItCannotReadNamingTheLineOrTheNode) {

@@ -164,14 +164,23 @@ const OptionSpec kOptions[] = {
     {VelocityCriterion, "--velocity-criterion", "", M::Run, G::Results, V::None, "", "",
      "流速の範囲も基準とし、外れると「不可」にします",
      "make the velocity range a criterion too: outside it a pipe fails (\"不可\")", "", "", ""},
-    {Drawing, "--drawing", "", M::Run, G::Results, V::Drawing, "ファイル.pdf|.svg", "FILE.pdf|.svg",
-     "ケースごとの管網図と開いた管網の動水勾配線図を描きます\n"
+    {Drawing, "--drawing", "", M::Run, G::Results, V::Drawing, "ファイル.pdf|.svg|.dxf",
+     "FILE.pdf|.svg|.dxf",
+     "ケースごとの管網図と動水勾配線図を描きます\n"
+     "(最も不利な節点までの経路と開いた管網。.dxf は管網図だけを CAD 用に m 単位で)\n"
      "節点の位置はデータファイル名に .xy を付けたファイル\n"
      "(CSV: 節点名,x,y、m) から読み、なければ自動で配置して書きます",
-     "draw the network of every case and the hydraulic grade lines of its open routes\n"
+     "draw the network of every case and the hydraulic grade lines to its least\n"
+     "favourable node and along its open routes (.dxf: the networks only, for CAD, in m)\n"
      "the nodes stand where the file named as the data file with .xy added says\n"
      "(CSV: node,x,y in m); without it they are laid out automatically and it is written",
      "--drawing には値を指定してください", "", ""},
+    {Profile, "--profile", "", M::Run, G::Results, V::NodePath, "節点,節点,...", "NODE,NODE,...",
+     "その経路の動水勾配線図もケースごとに描きます\n"
+     "(節点の間は管路に沿った最短の経路、何度でも指定できます)",
+     "also draw the hydraulic grade line along this path in every case\n"
+     "(the shortest way along the pipes between the nodes; may be given again)",
+     "--profile には値を指定してください", "", ""},
 
     // The window.
     {Help, "--help", "-h", M::Window, G::Window, V::None, "", "", "この説明を表示します",
@@ -396,10 +405,14 @@ std::optional<std::string> value_mistake(const OptionSpec& o, const std::string&
             std::string ext = std::filesystem::path(v).extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(),
                            [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-            if (ext != ".pdf" && ext != ".svg")
-                return "--drawing のファイル " + v + " は .pdf か .svg にしてください";
+            if (ext != ".pdf" && ext != ".svg" && ext != ".dxf")
+                return "--drawing のファイル " + v + " は .pdf か .svg か .dxf にしてください";
             return std::nullopt;
         }
+        case V::NodePath:
+            if (!parse_node_path(v))
+                return "--profile の " + v + " は 節点名,節点名,... (2 つ以上) にしてください";
+            return std::nullopt;
         default:
             return std::nullopt;
     }
@@ -546,7 +559,7 @@ std::string_view completion_of(ValueKind v) {
         case V::Folder:
             return "_filedir -d";
         case V::Drawing:
-            return "_filedir '@(pdf|svg|PDF|SVG)'";
+            return "_filedir '@(pdf|svg|dxf|PDF|SVG|DXF)'";
         default:
             return "";
     }
@@ -608,6 +621,22 @@ std::optional<std::vector<double>> parse_number_list(std::string_view text) {
         if (comma == std::string_view::npos) return values;
         at = comma + 1;
     }
+}
+
+std::optional<std::vector<std::string>> parse_node_path(std::string_view text) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (true) {
+        const size_t comma = text.find(',', at);
+        const std::string_view name =
+            text.substr(at, comma == std::string_view::npos ? comma : comma - at);
+        if (name.empty()) return std::nullopt;
+        names.emplace_back(name);
+        if (comma == std::string_view::npos) break;
+        at = comma + 1;
+    }
+    if (names.size() < 2) return std::nullopt;
+    return names;
 }
 
 Parsed parse_arguments(Program program, int argc, const char* const* argv) {

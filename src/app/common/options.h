@@ -36,6 +36,7 @@ enum class Opt {
     MaxVelocity,
     VelocityCriterion,
     Drawing,
+    Profile,
     Check,
     ImportInp,
     ExportInp,
@@ -64,7 +65,8 @@ enum class ValueKind {
     Limit,       // a number, 0 or more
     Number,      // a number
     NumberList,  // numbers separated by commas
-    Drawing,     // a file name ending in .pdf or .svg
+    Drawing,     // a file name ending in .pdf, .svg or .dxf
+    NodePath,    // node names separated by commas, two or more
 };
 
 // Where --help and the manual pages list an option.
@@ -136,6 +138,8 @@ std::optional<double> parse_number(std::string_view text);
 std::optional<double> parse_limit(std::string_view text);
 // "50,75,100": numbers separated by commas.
 std::optional<std::vector<double>> parse_number_list(std::string_view text);
+// "A,B,C": node names separated by commas, two or more, none empty.
+std::optional<std::vector<std::string>> parse_node_path(std::string_view text);
 
 // The texts the programs print.
 std::string help_text(Program program);

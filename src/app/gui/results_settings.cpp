@@ -192,14 +192,17 @@ QString ResultsSettings::ask_with_dialog(ResultsOutput output) {
             return QFileDialog::getExistingDirectory(window_, u8("結果の CSV フォルダ"), folder);
         case ResultsOutput::Drawing: {
             QString filter;
-            QString file =
-                QFileDialog::getSaveFileName(window_, u8("管網図"), folder + u8("/管網図.pdf"),
-                                             u8("PDF (*.pdf);;SVG (*.svg)"), &filter);
-            // The format follows the name: one without .pdf or .svg gets the
-            // chosen filter's.
+            QString file = QFileDialog::getSaveFileName(
+                window_, u8("管網図"), folder + u8("/管網図.pdf"),
+                u8("PDF (*.pdf);;SVG (*.svg);;DXF (CAD) (*.dxf)"), &filter);
+            // The format follows the name: one without .pdf, .svg or .dxf gets
+            // the chosen filter's.
             const QString lower = file.toLower();
-            if (!file.isEmpty() && !lower.endsWith(u8(".pdf")) && !lower.endsWith(u8(".svg")))
-                file += filter.startsWith(u8("SVG")) ? u8(".svg") : u8(".pdf");
+            if (!file.isEmpty() && !lower.endsWith(u8(".pdf")) && !lower.endsWith(u8(".svg")) &&
+                !lower.endsWith(u8(".dxf")))
+                file += filter.startsWith(u8("SVG"))   ? u8(".svg")
+                        : filter.startsWith(u8("DXF")) ? u8(".dxf")
+                                                       : u8(".pdf");
             return file;
         }
     }

@@ -19,6 +19,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "drawing/dxf_sheets.h"
 #include "drawing/profile.h"
 
 namespace pna::drawing {
@@ -45,6 +46,13 @@ const QColor kGrade(0, 80, 200);
 const QColor kStatic(0, 140, 60);
 const QColor kMinLine(200, 0, 0);
 const QColor kCaution(225, 130, 0);
+// The source stands apart from the pass and fail colours.
+const QColor kSource(0, 110, 110);
+const QColor kSourceFill(190, 235, 235);
+constexpr double kSourceHalf = 1.8;  // mm, half the side of its square
+constexpr double kDeviceHalf = 1.8;  // mm, half the length of a device mark
+// A label further than this from its node or pipe gets a leader line.
+constexpr double kLeaderGap = 1.2;  // mm
 
 // The minimum dynamic pressure the case is judged by.
 CaseMinimum minimum_of(const DrawingInput& in, int case_no) {
@@ -186,8 +194,9 @@ bool segment_hits_rect(QPointF a, QPointF b, const QRectF& r) {
 class LabelPlacer {
   public:
     LabelPlacer(const std::vector<std::pair<QPointF, QPointF>>& pipes,
-                const std::vector<QPointF>& nodes)
+                const std::vector<QPointF>& nodes, const std::vector<QRectF>& symbols)
         : cells_(kCols * kRows) {
+        for (const QRectF& r : symbols) add({Item::Label, r, {}, {}});
         for (const auto& [a, b] : pipes) add({Item::Pipe, QRectF(a, b).normalized(), a, b});
         for (const QPointF& n : nodes)
             add({Item::Node,
@@ -197,7 +206,7 @@ class LabelPlacer {
 
     // The first candidate clear of everything placed, the pipes and the nodes;
     // failing that, the one with the fewest conflicts (and `crowded` counts it).
-    QRectF place(const std::vector<QRectF>& candidates, int& crowded) {
+    QRectF place(const std::vector<QRectF>& candidates, int& crowded, bool* clear = nullptr) {
         // Conflicts are counted up to a few: beyond that a candidate is as bad
         // as any other.
         int best = -1, best_hits = 0;
@@ -210,6 +219,7 @@ class LabelPlacer {
             if (hits == 0) break;
         }
         if (best_hits > 0) ++crowded;
+        if (clear) *clear = best_hits == 0;
         add({Item::Label, candidates[best], {}, {}});
         return candidates[best];
     }
@@ -296,12 +306,13 @@ void arrow(Sheet& s, QPointF tip, QPointF dir, const QColor& c) {
 
 // A reducing valve: two triangles tip to tip across the pipe; a booster pump:
 // a circle with a triangle in the direction of the pipe.
-void device_mark(Sheet& s, QPointF c, QPointF dir, bool pump) {
+void device_mark(Sheet& s, QPointF c, QPointF dir, bool pump, double size = 1) {
+    dir *= size;
     const QPointF n(-dir.y(), dir.x());
     s.pen(kInk, 0.3);
     s.painter().setBrush(Qt::white);
     if (pump) {
-        s.painter().drawEllipse(s.at(c), 1.8 * s.k(), 1.8 * s.k());
+        s.painter().drawEllipse(s.at(c), 1.8 * size * s.k(), 1.8 * size * s.k());
         QPainterPath t;
         t.moveTo(s.at(c + dir * 1.4));
         t.lineTo(s.at(c - dir * 0.9 + n * 1.1));
@@ -345,6 +356,12 @@ void legend_network(Sheet& s, const DrawingInput& in, const CaseResults& c, doub
                            " 以下 (消火栓使用時は正圧を保つ)"
                      : "有効水頭が最小動水圧 " + pressure_text(m.pressure, m.head) + " 未満");
     dot(kHigh, "静水頭が最大静水圧 " + pressure_text(in.max_pressure, in.max_head) + " を超える");
+    s.pen(kSource, 0.4);
+    s.painter().setBrush(kSourceFill);
+    s.painter().drawRect(s.rect({x + 1.5 - kSourceHalf * 0.7, y + 1.4 - kSourceHalf * 0.7,
+                                 kSourceHalf * 1.4, kSourceHalf * 1.4}));
+    s.text({x + 4, y}, "配水池 (水頭の起点)", 2.6, kInk);
+    y += 4;
     s.text({x, y}, "節点名 / 地盤 地盤高 (m) / 有効 有効水頭 (m)", 2.6, kInk);
     y += 4;
     s.text({x, y}, "縮尺 " + q(scale_text(scale)) + " (座標の単位 m)", 2.6, kInk);
@@ -374,7 +391,106 @@ void legend_network(Sheet& s, const DrawingInput& in, const CaseResults& c, doub
     s.text({x + 40, y}, "ブースターポンプ", 2.6, kInk);
 }
 
-void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& crowded) {
+// A label to place: its lines, its colours, where it may stand and the point
+// of its node or pipe that it names.
+struct PlannedLabel {
+    std::vector<QString> lines;
+    std::vector<QColor> colours;  // the first line's own colour when two are given
+    std::function<std::vector<QRectF>(QSizeF)> candidates;
+    std::function<QPointF(const QRectF&)> anchor;
+    double anchor_radius = 0;  // mm of the node's mark around the anchor
+};
+
+QPointF nearest_on_segment(QPointF a, QPointF b, QPointF p) {
+    const QPointF v = b - a;
+    const double len2 = QPointF::dotProduct(v, v);
+    const double t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, v) / len2, 0.0, 1.0) : 0;
+    return a + v * t;
+}
+
+QPointF nearest_in_rect(const QRectF& r, QPointF p) {
+    return {std::clamp(p.x(), r.left(), r.right()), std::clamp(p.y(), r.top(), r.bottom())};
+}
+
+// Places the labels at the largest text size that leaves every label clear,
+// else at the size that leaves the fewest crowded, and paints them; a label
+// set off from what it names gets a leader line. Returns how many are crowded.
+int paint_labels(Sheet& s, const std::vector<PlannedLabel>& labels,
+                 const std::vector<std::pair<QPointF, QPointF>>& segments,
+                 const std::vector<QPointF>& nodes, const std::vector<QRectF>& symbols,
+                 NetworkSheet& record) {
+    // Widths are measured once at the largest size and scaled for the others.
+    const double sizes[] = {2.0, 1.8, 1.6, 1.4};
+    std::vector<double> widths;
+    for (const PlannedLabel& l : labels) {
+        double w = 0;
+        for (const QString& line : l.lines) w = std::max(w, s.text_size(line, sizes[0]).width());
+        widths.push_back(w * 1.02);  // room for the rounding of smaller pixel sizes
+    }
+    double text_mm = 0;
+    std::vector<QRectF> placed;
+    std::vector<bool> placed_clear;
+    int least = -1;
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        const double mm = sizes[k];
+        // A sheet where more than a tenth of the labels found no place will not
+        // clear with a slightly smaller text: go to the smallest at once.
+        if (k > 0 && k + 1 < std::size(sizes) && least * 10 > static_cast<int>(labels.size()))
+            continue;
+        LabelPlacer placer(segments, nodes, symbols);
+        std::vector<QRectF> rects;
+        std::vector<bool> clear;
+        int crowded_here = 0;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const PlannedLabel& l = labels[i];
+            const QSizeF size(widths[i] * mm / sizes[0],
+                              mm * 1.25 * static_cast<double>(l.lines.size()));
+            bool ok = false;
+            rects.push_back(placer.place(l.candidates(size), crowded_here, &ok));
+            clear.push_back(ok);
+            if (least >= 0 && crowded_here >= least) break;  // no better than a larger size
+        }
+        if (least < 0 || crowded_here < least) {
+            least = crowded_here;
+            text_mm = mm;
+            placed = rects;
+            placed_clear = clear;
+        }
+        if (crowded_here == 0) break;
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const PlannedLabel& l = labels[i];
+        const QRectF& r = placed[i];
+        const QPointF anchor = l.anchor(r);
+        const QPointF near = nearest_in_rect(r, anchor);
+        const QPointF gap = near - anchor;
+        const double distance = std::hypot(gap.x(), gap.y());
+        const bool leader = distance - l.anchor_radius > kLeaderGap;
+        if (leader) {
+            s.pen(QColor(90, 90, 90), 0.12);
+            const QPointF from = anchor + gap / distance * l.anchor_radius;
+            s.line(from, near);
+            record.leaders.push_back({from.x(), from.y(), near.x(), near.y()});
+        }
+        for (size_t k = 0; k < l.lines.size(); ++k)
+            s.text({r.left(), r.top() + text_mm * 1.25 * static_cast<double>(k)}, l.lines[k],
+                   text_mm, l.colours[std::min(k, l.colours.size() - 1)],
+                   k == 0 && l.colours.size() > 1);
+        std::vector<std::string> texts;
+        for (const QString& line : l.lines) texts.push_back(line.toStdString());
+        record.labels.push_back({{r.left(), r.top(), r.width(), r.height()},
+                                 anchor.x(),
+                                 anchor.y(),
+                                 leader,
+                                 !placed_clear[i],
+                                 texts,
+                                 text_mm});
+    }
+    return least;
+}
+
+void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int page, int& crowded,
+                  std::vector<NetworkSheet>& summary_sheets) {
     const Positions& at = *in.positions;
     // Extent of the network in metres.
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -436,7 +552,23 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
     }
     std::vector<QPointF> nodes;
     for (const auto& [name, p] : node_at) nodes.push_back(p);
-    LabelPlacer placer(segments, nodes);
+    NetworkSheet record;
+    record.page = page;
+    record.x_mm = centre.x();
+    record.y_mm = centre.y();
+    record.x_m = (x0 + x1) / 2;
+    record.y_m = (y0 + y1) / 2;
+    record.mm_per_m = mm_per_m;
+    record.scale = scale;
+    record.case_name = c.case_name;
+    for (const auto& [a, b] : segments) record.pipes.push_back({a.x(), a.y(), b.x(), b.y()});
+    // What labels must keep clear of besides nodes and pipes: the source's
+    // square and the device marks.
+    std::vector<QRectF> symbols;
+    auto keep_symbol = [&](const QRectF& r) {
+        symbols.push_back(r);
+        record.symbols.push_back({r.left(), r.top(), r.width(), r.height()});
+    };
 
     // Pipes, arrows and devices.
     for (const DrawnPipe& d : pipes) {
@@ -448,36 +580,56 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
         const double len = std::hypot(v.x(), v.y());
         if (len < 1e-9) continue;
         const QPointF dir = v / len;
-        auto dev = device.find(d.pipe->section);
-        if (dev != device.end() && len > 8) {
-            // At the end node of the device's route position.
+        if (auto dev = device.find(d.pipe->section); dev != device.end()) {
+            // On the pipe beside the end node of the device's route position,
+            // clear of the node; on a pipe too short for that, smaller and in
+            // the middle.
             const bool at_b = dev->second->to == d.pipe->to;
             const QPointF end = at_b ? d.b : d.a;
-            device_mark(s, end - (at_b ? dir : -dir) * std::min(5.0, len * 0.25), dir,
-                        dev->second->device_label.find("ポンプ") != std::string::npos ||
-                            dev->second->device_label.find("ブ") == 0);
+            const QPointF back = at_b ? -dir : dir;
+            const double clear = kNodeRadius + kDeviceHalf + 0.4;
+            const double size = std::min(1.0, len / (2 * clear));
+            const QPointF centre = end + back * std::max(clear * size, len / 2 * (size < 1));
+            const bool pump = dev->second->device_label.find("ブ") == 0;
+            device_mark(s, centre, dir, pump, size);
+            record.marks.push_back({pump ? SheetMark::Kind::Pump : SheetMark::Kind::Valve,
+                                    centre.x(), centre.y(), kDeviceHalf * size, dir.x(), dir.y()});
+            const double half = kDeviceHalf * size;
+            keep_symbol({centre.x() - half, centre.y() - half, 2 * half, 2 * half});
         }
         if (d.pipe->flow != 0 && len > 6)
             arrow(s, d.a + v * 0.5 + (d.pipe->flow > 0 ? dir : -dir) * 1.1,
                   d.pipe->flow > 0 ? dir : -dir, colour);
     }
-    // Nodes.
+    // Nodes; the source as a square of its own colour.
     for (const NodeResult& n : c.nodes) {
         auto it = node_at.find(n.name);
         if (it == node_at.end()) continue;
+        const QPointF at_node = it->second;
+        if (n.source) {
+            const QRectF square(at_node.x() - kSourceHalf, at_node.y() - kSourceHalf,
+                                2 * kSourceHalf, 2 * kSourceHalf);
+            s.pen(kSource, 0.4);
+            s.painter().setBrush(kSourceFill);
+            s.painter().drawRect(s.rect(square));
+            keep_symbol(square);
+            record.marks.push_back(
+                {SheetMark::Kind::Source, at_node.x(), at_node.y(), kSourceHalf, 1, 0});
+            continue;
+        }
         auto f = node_fault.find(n.name);
         const QColor colour = f == node_fault.end() ? kOk : f->second->low ? kLow : kHigh;
         s.pen(kInk, 0.2);
         s.painter().setBrush(colour);
-        s.painter().drawEllipse(s.at(it->second), kNodeRadius * s.k(), kNodeRadius * s.k());
+        s.painter().drawEllipse(s.rect({at_node.x() - kNodeRadius, at_node.y() - kNodeRadius,
+                                        2 * kNodeRadius, 2 * kNodeRadius}));
+        record.symbols.push_back({at_node.x() - kNodeRadius, at_node.y() - kNodeRadius,
+                                  2 * kNodeRadius, 2 * kNodeRadius});
+        record.marks.push_back(
+            {SheetMark::Kind::Node, at_node.x(), at_node.y(), kNodeRadius, 1, 0});
     }
 
     // The labels: pipes first (they must stay near their pipe), then nodes.
-    struct PlannedLabel {
-        std::vector<QString> lines;
-        std::vector<QColor> colours;  // the first line's own colour when two are given
-        std::function<std::vector<QRectF>(QSizeF)> candidates;
-    };
     std::vector<PlannedLabel> labels;
     for (const DrawnPipe& d : pipes) {
         const PipeResult& p = *d.pipe;
@@ -486,12 +638,14 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
         if (auto dev = device.find(p.section); dev != device.end())
             lines.push_back(
                 q(dev->second->device_label + " " + fixed(dev->second->device_change, 3) + " m"));
-        const QPointF a = d.a, v = d.b - d.a;
+        const QPointF a = d.a, b = d.b, v = d.b - d.a;
         const double len = std::max(std::hypot(v.x(), v.y()), 1e-9);
         const QPointF dir = v / len, n(-dir.y(), dir.x());
-        labels.push_back({lines, {pipe_colour(p.section)}, [a, v, n](QSizeF size) {
+        labels.push_back({lines,
+                          {pipe_colour(p.section)},
+                          [a, v, n](QSizeF size) {
                               std::vector<QRectF> c;
-                              for (double gap : {0.6, 2.0, 4.0, 7.0})
+                              for (double gap : {0.6, 2.0, 4.0, 7.0, 11.0, 16.0})
                                   for (double t : {0.5, 0.35, 0.65, 0.2, 0.8})
                                       for (double side : {1.0, -1.0}) {
                                           const QPointF nn = n * side;
@@ -501,78 +655,44 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int& c
                                               rect_centred(a + v * t + nn * (gap + half), size));
                                       }
                               return c;
-                          }});
+                          },
+                          [a, b](const QRectF& r) { return nearest_on_segment(a, b, r.center()); },
+                          0});
     }
     for (const NodeResult& n : c.nodes) {
         auto it = node_at.find(n.name);
         if (it == node_at.end()) continue;
         auto f = node_fault.find(n.name);
-        const QColor colour = f == node_fault.end() ? kInk : f->second->low ? kLow : kHigh;
+        const QColor colour = n.source                ? kSource
+                              : f == node_fault.end() ? kInk
+                              : f->second->low        ? kLow
+                                                      : kHigh;
         const QPointF c0 = it->second;
-        labels.push_back(
-            {{q(n.name), "地盤 " + q(fixed(n.ground, 3)), "有効 " + q(fixed(n.effective, 3))},
-             {colour, colour},
-             [c0](QSizeF size) {
-                 std::vector<QRectF> c;
-                 const double w = size.width(), h = size.height();
-                 for (double gap : {0.5, 2.0, 4.0, 7.0, 11.0}) {
-                     const double r = kNodeRadius + gap;
-                     c.push_back({c0.x() + r, c0.y() - h - r * 0.3, w, h});
-                     c.push_back({c0.x() + r, c0.y() + r * 0.3, w, h});
-                     c.push_back({c0.x() - r - w, c0.y() - h - r * 0.3, w, h});
-                     c.push_back({c0.x() - r - w, c0.y() + r * 0.3, w, h});
-                     c.push_back({c0.x() - w / 2, c0.y() - r - h, w, h});
-                     c.push_back({c0.x() - w / 2, c0.y() + r, w, h});
-                     c.push_back({c0.x() + r, c0.y() - h / 2, w, h});
-                     c.push_back({c0.x() - r - w, c0.y() - h / 2, w, h});
-                 }
-                 return c;
-             }});
+        const double radius = n.source ? kSourceHalf * std::sqrt(2.0) : kNodeRadius;
+        labels.push_back({{q((n.source ? "配水池 " : "") + n.name), "地盤 " + q(fixed(n.ground, 3)),
+                           "有効 " + q(fixed(n.effective, 3))},
+                          {colour, colour},
+                          [c0, radius](QSizeF size) {
+                              std::vector<QRectF> c;
+                              const double w = size.width(), h = size.height();
+                              for (double gap : {0.5, 2.0, 4.0, 7.0, 11.0, 16.0, 22.0}) {
+                                  const double r = radius + gap;
+                                  c.push_back({c0.x() + r, c0.y() - h - r * 0.3, w, h});
+                                  c.push_back({c0.x() + r, c0.y() + r * 0.3, w, h});
+                                  c.push_back({c0.x() - r - w, c0.y() - h - r * 0.3, w, h});
+                                  c.push_back({c0.x() - r - w, c0.y() + r * 0.3, w, h});
+                                  c.push_back({c0.x() - w / 2, c0.y() - r - h, w, h});
+                                  c.push_back({c0.x() - w / 2, c0.y() + r, w, h});
+                                  c.push_back({c0.x() + r, c0.y() - h / 2, w, h});
+                                  c.push_back({c0.x() - r - w, c0.y() - h / 2, w, h});
+                              }
+                              return c;
+                          },
+                          [c0](const QRectF&) { return c0; },
+                          radius});
     }
-    // Placed at the largest text size that leaves every label clear, else at
-    // the size that leaves the fewest crowded.
-    // Widths are measured once at the largest size and scaled for the others.
-    const double sizes[] = {2.0, 1.8, 1.6, 1.4};
-    std::vector<double> widths;
-    for (const PlannedLabel& l : labels) {
-        double w = 0;
-        for (const QString& line : l.lines) w = std::max(w, s.text_size(line, sizes[0]).width());
-        widths.push_back(w * 1.02);  // room for the rounding of smaller pixel sizes
-    }
-    double text_mm = 0;
-    std::vector<QRectF> placed;
-    int least = -1;
-    for (size_t k = 0; k < std::size(sizes); ++k) {
-        const double mm = sizes[k];
-        // A sheet where more than a tenth of the labels found no place will not
-        // clear with a slightly smaller text: go to the smallest at once.
-        if (k > 0 && k + 1 < std::size(sizes) && least * 10 > static_cast<int>(labels.size()))
-            continue;
-        LabelPlacer placer(segments, nodes);
-        std::vector<QRectF> rects;
-        int crowded_here = 0;
-        for (size_t i = 0; i < labels.size(); ++i) {
-            const PlannedLabel& l = labels[i];
-            const QSizeF size(widths[i] * mm / sizes[0],
-                              mm * 1.25 * static_cast<double>(l.lines.size()));
-            rects.push_back(placer.place(l.candidates(size), crowded_here));
-            if (least >= 0 && crowded_here >= least) break;  // no better than a larger size
-        }
-        if (least < 0 || crowded_here < least) {
-            least = crowded_here;
-            text_mm = mm;
-            placed = rects;
-        }
-        if (crowded_here == 0) break;
-    }
-    crowded += least;
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const PlannedLabel& l = labels[i];
-        for (size_t k = 0; k < l.lines.size(); ++k)
-            s.text({placed[i].left(), placed[i].top() + text_mm * 1.25 * static_cast<double>(k)},
-                   l.lines[k], text_mm, l.colours[std::min(k, l.colours.size() - 1)],
-                   k == 0 && l.colours.size() > 1);
-    }
+    crowded += paint_labels(s, labels, segments, nodes, symbols, record);
+    summary_sheets.push_back(std::move(record));
 
     legend_network(s, in, c, scale);
     title_block(s, "管網図", in, c.case_name, {"縮尺", scale_text(scale) + " (A3)"});
@@ -589,122 +709,321 @@ double tick_step(double span) {
     return 10 * decade;
 }
 
-void profile_page(Sheet& s, const DrawingInput& in, const CaseResults& c, const RouteResult& r) {
-    const std::vector<ProfilePoint> pts = route_profile(c, r);
-    double lo = pts.front().ground, hi = pts.front().grade;
-    for (const ProfilePoint& p : pts) {
-        lo = std::min({lo, p.ground, p.grade, p.static_level});
-        hi = std::max({hi, p.ground, p.grade, p.static_level, p.ground + in.min_head});
-    }
-    const double total = std::max(pts.back().station, 1.0);
-    const QRectF plot(kMargin + 26, kMargin + 14, kSheetW - 2 * kMargin - 40, 150);
-    const double h_scale = standard_scale(total * 1000 / plot.width());
-    const double span = std::max(hi - lo, 1.0);
-    // The vertical scale: the next standard one at which the levels fit above
-    // a base on a whole tick.
-    double v_scale = standard_scale(span * 1.1 * 1000 / plot.height());
-    double step = 0, base = 0;
-    for (int tries = 0; tries < 8; ++tries) {
-        step = tick_step(plot.height() * v_scale / 1000);
-        base = std::floor((lo - span * 0.05) / step) * step;
-        if (base + plot.height() * v_scale / 1000 >= hi + span * 0.02) break;
-        v_scale = standard_scale(v_scale * 1.01);
-    }
-    auto X = [&](double station) { return plot.left() + station * 1000 / h_scale; };
-    auto Y = [&](double level) { return plot.bottom() - (level - base) * 1000 / v_scale; };
+// One sheet of a grade profile: the stations of a stretch of a path.
+struct ProfileSheet {
+    const CaseResults* c = nullptr;
+    std::string heading;                  // the path: where from, where to
+    std::vector<std::string> title_rows;  // key, value pairs for the title block
+    std::vector<ProfilePoint> pts;
+};
 
-    s.text({kMargin + 4, kMargin + 3},
-           "管網 NO" + q(std::to_string(r.number)) + "  " + q(r.start_name) + " → " +
-               q(r.positions.empty() ? r.start_name : r.positions.back().to),
-           4, kInk, true);
-    // Axes and the level ticks.
-    s.pen(kInk, 0.3);
-    s.line(plot.bottomLeft(), plot.topLeft());
-    s.line(plot.bottomLeft(), {X(total), plot.bottom()});
-    for (double level = base; Y(level) >= plot.top() - 1e-9; level += step) {
-        s.pen(QColor(200, 200, 200), 0.1);
-        s.line({plot.left(), Y(level)}, {X(total), Y(level)});
-        const QString t = q(fixed(level, step < 1 ? 1 : 0));
-        s.text({plot.left() - 2 - s.text_size(t, 2.4).width(), Y(level) - 1.4}, t, 2.4, kInk);
-    }
-    s.text({plot.left() - 22, plot.top() - 4.5}, "標高 (m)", 2.6, kInk);
+// At most this many stations on one sheet, so that the table under the graph
+// keeps a column of legible width for each.
+constexpr int kStationsPerSheet = 30;
 
-    // Station lines and node names (upright text read from below).
-    double last_label = -1e9;
-    for (const ProfilePoint& p : pts) {
-        if (p.node.empty()) continue;
-        s.pen(QColor(160, 160, 160), 0.15, Qt::DashLine);
-        s.line({X(p.station), plot.bottom()}, {X(p.station), Y(std::max(p.grade, p.static_level))});
-        if (X(p.station) - last_label < 3.2) continue;  // a too close station keeps its line only
-        last_label = X(p.station);
-        QPainter& painter = s.painter();
-        painter.save();
-        painter.translate(s.at(X(p.station) + 1.0, plot.bottom() + 2));
-        painter.rotate(90);
-        painter.setFont(s.font(2.4));
-        painter.setPen(kInk);
-        const QString label = q(p.node) + "  " + q(fixed(p.station, 0)) + " m";
-        painter.drawText(QPointF(0, 0), label);
-        painter.restore();
-    }
-
-    auto polyline = [&](const QColor& colour, double width, Qt::PenStyle style, auto level) {
-        s.pen(colour, width, style);
-        s.painter().setBrush(Qt::NoBrush);
-        QPainterPath path;
-        for (size_t i = 0; i < pts.size(); ++i) {
-            const QPointF pt = s.at(X(pts[i].station), Y(level(pts[i])));
-            if (i == 0)
-                path.moveTo(pt);
-            else
-                path.lineTo(pt);
+// The sheets of one path: its stations cut into runs of at most
+// kStationsPerSheet, each run starting at the station the last one ended at.
+void add_profile_sheets(std::vector<ProfileSheet>& sheets, const CaseResults& c,
+                        const std::string& heading, std::vector<std::string> title_rows,
+                        const std::vector<ProfilePoint>& pts) {
+    if (pts.size() < 2) return;
+    std::vector<size_t> stations;
+    for (size_t i = 0; i < pts.size(); ++i)
+        if (!pts[i].node.empty()) stations.push_back(i);
+    const size_t runs =
+        stations.size() <= 1 ? 1 : (stations.size() - 2) / (kStationsPerSheet - 1) + 1;
+    for (size_t k = 0; k < runs; ++k) {
+        const size_t first = stations[k * (kStationsPerSheet - 1)];
+        const size_t last =
+            k + 1 == runs
+                ? pts.size() - 1
+                : stations[std::min(stations.size() - 1, (k + 1) * (kStationsPerSheet - 1))];
+        ProfileSheet sheet{&c, heading, title_rows, {pts.begin() + first, pts.begin() + last + 1}};
+        if (runs > 1) {
+            sheet.title_rows.push_back("図面");
+            sheet.title_rows.push_back(std::to_string(k + 1) + " / " + std::to_string(runs));
         }
-        s.painter().drawPath(path);
-    };
-    const CaseMinimum minimum = minimum_of(in, c.case_no);
-    polyline(kMinLine, 0.35, Qt::DotLine,
-             [&](const ProfilePoint& p) { return p.ground + minimum.head; });
-    polyline(kGround, 0.5, Qt::SolidLine, [](const ProfilePoint& p) { return p.ground; });
-    polyline(kStatic, 0.4, Qt::DashLine, [](const ProfilePoint& p) { return p.static_level; });
-    polyline(kGrade, 0.6, Qt::SolidLine, [](const ProfilePoint& p) { return p.grade; });
-
-    // Devices at their stations.
-    for (const RoutePosition& p : r.positions) {
-        if (!p.device) continue;
-        for (size_t i = 1; i < pts.size(); ++i) {
-            if (pts[i].node != p.to || !pts[i - 1].node.empty()) continue;
-            const double x = X(pts[i].station);
-            const double y = (Y(pts[i].grade) + Y(pts[i - 1].grade)) / 2;
-            device_mark(s, {x, y}, {0, 1}, p.device_label.find("ブ") == 0);
-            s.text({x + 3, y - 1.2},
-                   q(p.device_label + " " + fixed(p.device_change, 3) + " m → 動水位 " +
-                     fixed(pts[i].grade, 3) + " m"),
-                   2.4, kInk);
-            break;
-        }
+        sheets.push_back(std::move(sheet));
     }
-
-    // Legend.
-    s.box(kLegend, 0.35);
-    double x = kLegend.left() + 3, y = kLegend.top() + 3;
-    auto entry = [&](const QColor& colour, Qt::PenStyle style, const std::string& text) {
-        s.pen(colour, 0.5, style);
-        s.line({x, y + 1.4}, {x + 12, y + 1.4});
-        s.text({x + 14, y}, q(text), 2.6, kInk);
-        y += 4.4;
-    };
-    entry(kGrade, Qt::SolidLine, "動水位 (m)");
-    entry(kStatic, Qt::DashLine, "静水位 (m)");
-    entry(kGround, Qt::SolidLine, "地盤高 (m)");
-    entry(kMinLine, Qt::DotLine,
-          std::string(minimum.fire ? "火災時の最小動水圧 " : "最小動水圧 ") +
-              pressure_text(minimum.pressure, minimum.head) + " (地盤高 + " +
-              fixed(minimum.head, 3) + " m)");
-    s.text({x, y}, "横軸: 始点からの延長 (m)", 2.6, kInk);
-    title_block(s, "動水勾配線図", in, c.case_name,
-                {"管網", "NO" + std::to_string(r.number), "縮尺",
-                 "横 " + scale_text(h_scale) + "  縦 " + scale_text(v_scale)});
 }
+
+// Paints a profile sheet: the levels against the length along the path, the
+// stretches where the effective head falls short of the minimum emphasised,
+// the devices with their notes clear of every line, and under the graph the
+// table of the stations (測点 to 損失), one column each.
+class ProfilePainter {
+  public:
+    ProfilePainter(Sheet& s, const DrawingInput& in, const ProfileSheet& sheet)
+        : s_(s),
+          in_(in),
+          sheet_(sheet),
+          pts_(sheet.pts),
+          minimum_(minimum_of(in, sheet.c->case_no)) {}
+
+    void paint() {
+        choose_scales();
+        axes();
+        station_lines();
+        shortfall();
+        level_lines();
+        devices();
+        table();
+        legend();
+    }
+
+  private:
+    static constexpr double kRow = 6.2;  // mm, a row of the table
+    const QRectF plot_{kMargin + 26, kMargin + 12, kSheetW - 2 * kMargin - 40, 140};
+
+    double X(double station) const { return plot_.left() + (station - start_) * 1000 / h_scale_; }
+    double Y(double level) const { return plot_.bottom() - (level - base_) * 1000 / v_scale_; }
+    double min_line(const ProfilePoint& p) const { return p.ground + minimum_.head; }
+
+    void choose_scales() {
+        start_ = pts_.front().station;
+        double lo = pts_.front().ground, hi = pts_.front().grade;
+        for (const ProfilePoint& p : pts_) {
+            lo = std::min({lo, p.ground, p.grade, p.static_level});
+            hi = std::max({hi, p.ground, p.grade, p.static_level, min_line(p)});
+        }
+        total_ = std::max(pts_.back().station - start_, 1.0);
+        h_scale_ = standard_scale(total_ * 1000 / plot_.width());
+        const double span = std::max(hi - lo, 1.0);
+        // The vertical scale: the next standard one at which the levels fit
+        // above a base on a whole tick.
+        v_scale_ = standard_scale(span * 1.1 * 1000 / plot_.height());
+        for (int tries = 0; tries < 8; ++tries) {
+            step_ = tick_step(plot_.height() * v_scale_ / 1000);
+            base_ = std::floor((lo - span * 0.05) / step_) * step_;
+            if (base_ + plot_.height() * v_scale_ / 1000 >= hi + span * 0.02) break;
+            v_scale_ = standard_scale(v_scale_ * 1.01);
+        }
+    }
+
+    void axes() {
+        s_.text({kMargin + 4, kMargin + 2}, q(sheet_.heading), 4, kInk, true);
+        s_.pen(kInk, 0.3);
+        s_.line(plot_.bottomLeft(), plot_.topLeft());
+        s_.line(plot_.bottomLeft(), {X(start_ + total_), plot_.bottom()});
+        for (double level = base_; Y(level) >= plot_.top() - 1e-9; level += step_) {
+            s_.pen(QColor(200, 200, 200), 0.1);
+            s_.line({plot_.left(), Y(level)}, {X(start_ + total_), Y(level)});
+            const QString t = q(fixed(level, step_ < 1 ? 1 : 0));
+            s_.text({plot_.left() - 2 - s_.text_size(t, 2.4).width(), Y(level) - 1.4}, t, 2.4,
+                    kInk);
+            lines_.push_back({{plot_.left(), Y(level)}, {X(start_ + total_), Y(level)}});
+        }
+        s_.text({plot_.left() - 22, plot_.top() - 4.5}, "標高 (m)", 2.6, kInk);
+    }
+
+    void station_lines() {
+        for (const ProfilePoint& p : pts_) {
+            if (p.node.empty()) continue;
+            const QPointF top(X(p.station), Y(std::max(p.grade, p.static_level)));
+            s_.pen(QColor(160, 160, 160), 0.15, Qt::DashLine);
+            s_.line({X(p.station), plot_.bottom()}, top);
+            lines_.push_back({{X(p.station), plot_.bottom()}, top});
+        }
+    }
+
+    // Where the grade runs below the minimum line, the gap between them is
+    // filled in the failing colour.
+    void shortfall() {
+        QPainterPath area;
+        for (size_t i = 1; i < pts_.size(); ++i) {
+            const ProfilePoint &a = pts_[i - 1], &b = pts_[i];
+            if (a.station == b.station || a.source || b.source) continue;
+            const double da = a.grade - min_line(a), db = b.grade - min_line(b);
+            if (da >= 0 && db >= 0) continue;
+            // The part of the stretch below: from where the lines cross.
+            double t0 = 0, t1 = 1;
+            if (da >= 0) t0 = da / (da - db);
+            if (db >= 0) t1 = da / (da - db);
+            auto at = [&](double t, bool grade) {
+                const double st = a.station + (b.station - a.station) * t;
+                const double level = grade ? a.grade + (b.grade - a.grade) * t
+                                           : min_line(a) + (min_line(b) - min_line(a)) * t;
+                return s_.at(X(st), Y(level));
+            };
+            QPolygonF poly;
+            poly << at(t0, true) << at(t1, true) << at(t1, false) << at(t0, false);
+            area.addPolygon(poly);
+            area.closeSubpath();
+            short_ = true;
+        }
+        if (!short_) return;
+        s_.painter().setPen(Qt::NoPen);
+        s_.painter().setBrush(QColor(255, 150, 150, 150));
+        s_.painter().drawPath(area);
+    }
+
+    template <typename Level>
+    void polyline(const QColor& colour, double width, Qt::PenStyle style, Level level) {
+        s_.pen(colour, width, style);
+        s_.painter().setBrush(Qt::NoBrush);
+        QPainterPath path;
+        for (size_t i = 0; i < pts_.size(); ++i) {
+            const QPointF pt(X(pts_[i].station), Y(level(pts_[i])));
+            if (i == 0)
+                path.moveTo(s_.at(pt));
+            else {
+                path.lineTo(s_.at(pt));
+                lines_.push_back({{X(pts_[i - 1].station), Y(level(pts_[i - 1]))}, pt});
+            }
+        }
+        s_.painter().drawPath(path);
+    }
+
+    void level_lines() {
+        polyline(kMinLine, 0.35, Qt::DotLine, [&](const ProfilePoint& p) { return min_line(p); });
+        polyline(kGround, 0.5, Qt::SolidLine, [](const ProfilePoint& p) { return p.ground; });
+        polyline(kStatic, 0.4, Qt::DashLine, [](const ProfilePoint& p) { return p.static_level; });
+        polyline(kGrade, 0.6, Qt::SolidLine, [](const ProfilePoint& p) { return p.grade; });
+    }
+
+    bool hits_a_line(const QRectF& r) const {
+        if (!plot_.adjusted(-1, -1, 1, 1).contains(r)) return true;
+        for (const auto& [a, b] : lines_)
+            if (segment_hits_rect(a, b, r)) return true;
+        for (const QRectF& other : notes_)
+            if (other.intersects(r)) return true;
+        return false;
+    }
+
+    // A device's mark on the grade where it jumps, and its note in the first
+    // place near it that no line crosses, joined to the mark by a leader where
+    // it stands off.
+    void devices() {
+        for (size_t i = 1; i < pts_.size(); ++i) {
+            const ProfilePoint &before = pts_[i - 1], &after = pts_[i];
+            if (after.device.empty() || before.station != after.station) continue;
+            const QPointF mark(X(after.station), (Y(after.grade) + Y(before.grade)) / 2);
+            device_mark(s_, mark, {0, 1}, after.device.find("ブ") == 0);
+            const QString note = q(after.device + " " + fixed(after.device_change, 3) +
+                                   " m → 動水位 " + fixed(after.grade, 3) + " m");
+            const QSizeF size = s_.text_size(note, 2.4);
+            QRectF place;
+            bool found = false;
+            for (double dy : {0.0, -5.0, 5.0, -10.0, 10.0, -16.0, 16.0, -24.0, 24.0, -34.0, 34.0})
+                for (double side : {1.0, -1.0}) {
+                    const double x = side > 0 ? mark.x() + 3 : mark.x() - 3 - size.width();
+                    const QRectF r(x, mark.y() + dy - size.height() / 2, size.width(),
+                                   size.height());
+                    if (!found && !hits_a_line(r.adjusted(-0.4, -0.4, 0.4, 0.4))) {
+                        place = r;
+                        found = true;
+                    }
+                }
+            if (!found)
+                place =
+                    QRectF(mark.x() + 3, mark.y() - size.height() / 2, size.width(), size.height());
+            notes_.push_back(place);
+            // A white ground under the note, so that it reads clearly even
+            // where no clear place was found.
+            s_.painter().setPen(Qt::NoPen);
+            s_.painter().setBrush(Qt::white);
+            s_.painter().drawRect(s_.rect(place.adjusted(-0.3, -0.2, 0.3, 0.2)));
+            const QPointF near = nearest_in_rect(place, mark);
+            if (std::hypot(near.x() - mark.x(), near.y() - mark.y()) > 3.5) {
+                s_.pen(QColor(90, 90, 90), 0.12);
+                s_.line(mark, near);
+            }
+            s_.text(place.topLeft(), note, 2.4, kInk);
+        }
+    }
+
+    // The table: one row per item, one column per station, each column joined
+    // to its station on the axis by a thin line.
+    void table() {
+        std::vector<const ProfilePoint*> stations;
+        for (const ProfilePoint& p : pts_)
+            if (!p.node.empty()) stations.push_back(&p);
+        const char* heads[] = {"測点",       "単距離 (m)", "追加距離 (m)",
+                               "地盤高 (m)", "動水位 (m)", "有効水頭 (m)",
+                               "口径 (mm)",  "流量 (L/s)", "損失 (m)"};
+        constexpr int kRows = static_cast<int>(std::size(heads));
+        const double top = plot_.bottom() + 7;
+        const double left = kMargin + 2, first = plot_.left();
+        const double width = std::min(plot_.width() / static_cast<double>(stations.size()), 30.0);
+        const double right = first + width * static_cast<double>(stations.size());
+        s_.pen(kInk, 0.25);
+        s_.painter().setBrush(Qt::NoBrush);
+        for (int r = 0; r <= kRows; ++r) s_.line({left, top + r * kRow}, {right, top + r * kRow});
+        s_.line({left, top}, {left, top + kRows * kRow});
+        for (size_t k = 0; k <= stations.size(); ++k)
+            s_.line({first + width * k, top}, {first + width * k, top + kRows * kRow});
+        for (int r = 0; r < kRows; ++r)
+            s_.text({left + 1, top + r * kRow + 1.6}, heads[r], 2.3, kInk);
+        for (size_t k = 0; k < stations.size(); ++k) {
+            const ProfilePoint& p = *stations[k];
+            const double centre = first + width * (static_cast<double>(k) + 0.5);
+            s_.pen(QColor(120, 120, 120), 0.12);
+            s_.line({X(p.station), plot_.bottom()}, {centre, top});
+            const bool low = !p.source && p.effective < minimum_.head;
+            const bool first_station = k == 0;
+            const std::string cells[] = {
+                p.node,
+                p.pipe && !first_station ? fixed(p.length, 0) : "",
+                fixed(p.station, 0),
+                fixed(p.ground, 3),
+                fixed(p.grade, 3),
+                fixed(p.effective, 3),
+                p.pipe && !first_station ? fixed(p.diameter, 0) : "",
+                p.pipe && !first_station ? fixed(p.flow, 3) : "",
+                p.pipe && !first_station ? fixed(p.loss, 3) : "",
+            };
+            for (int r = 0; r < kRows; ++r) {
+                const QString t = q(cells[r]);
+                // A text wider than its column is set smaller to fit.
+                double mm = 2.3;
+                const double w = s_.text_size(t, mm).width();
+                if (w > width - 1) mm = std::max(1.2, mm * (width - 1) / w);
+                const double tw = s_.text_size(t, mm).width();
+                const bool emphasise = r == 5 && low;
+                s_.text({centre - tw / 2, top + r * kRow + (kRow - mm * 1.25) / 2}, t, mm,
+                        emphasise ? kLow : kInk, emphasise);
+            }
+        }
+    }
+
+    void legend() {
+        s_.box(kLegend, 0.35);
+        double x = kLegend.left() + 3, y = kLegend.top() + 3;
+        auto entry = [&](const QColor& colour, Qt::PenStyle style, const std::string& text) {
+            s_.pen(colour, 0.5, style);
+            s_.line({x, y + 1.4}, {x + 12, y + 1.4});
+            s_.text({x + 14, y}, q(text), 2.6, kInk);
+            y += 4.4;
+        };
+        entry(kGrade, Qt::SolidLine, "動水位 (m)");
+        entry(kStatic, Qt::DashLine, "静水位 (m)");
+        entry(kGround, Qt::SolidLine, "地盤高 (m)");
+        entry(kMinLine, Qt::DotLine,
+              std::string(minimum_.fire ? "火災時の最小動水圧 " : "最小動水圧 ") +
+                  pressure_text(minimum_.pressure, minimum_.head) + " (地盤高 + " +
+                  fixed(minimum_.head, 3) + " m)");
+        s_.painter().setPen(Qt::NoPen);
+        s_.painter().setBrush(QColor(255, 150, 150, 150));
+        s_.painter().drawRect(s_.rect({x, y + 0.2, 12, 2.4}));
+        s_.text({x + 14, y}, "有効水頭が最小動水圧に満たない区間", 2.6, kInk);
+        y += 4.4;
+        s_.text({x, y}, "横軸: 始点からの延長 (m)", 2.6, kInk);
+        std::vector<std::string> rows = sheet_.title_rows;
+        rows.push_back("縮尺");
+        rows.push_back("横 " + scale_text(h_scale_) + "  縦 " + scale_text(v_scale_));
+        title_block(s_, "動水勾配線図", in_, sheet_.c->case_name, rows);
+    }
+
+    Sheet& s_;
+    const DrawingInput& in_;
+    const ProfileSheet& sheet_;
+    const std::vector<ProfilePoint>& pts_;
+    const CaseMinimum minimum_;
+    double start_ = 0, total_ = 1, h_scale_ = 1, v_scale_ = 1, step_ = 1, base_ = 0;
+    bool short_ = false;
+    std::vector<std::pair<QPointF, QPointF>> lines_;  // mm, what notes keep clear of
+    std::vector<QRectF> notes_;
+};
 
 }  // namespace
 
@@ -716,10 +1035,48 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
     std::stable_sort(cases.begin(), cases.end(), [](const CaseResults* a, const CaseResults* b) {
         return a->case_no < b->case_no;
     });
+    // Per case: the path from the source to the least favourable node, the
+    // paths the user named, then every open route.
+    std::vector<ProfileSheet> profiles;
+    for (const CaseResults* c : cases) {
+        const CaseMinimum m = minimum_of(in, c->case_no);
+        const std::string worst = least_favourable_node(*c, m.head);
+        const std::vector<std::string> to_worst =
+            worst.empty() ? std::vector<std::string>() : supply_path(*c, worst);
+        if (to_worst.size() >= 2) {
+            const NodeResult* w = nullptr;
+            for (const NodeResult& n : c->nodes)
+                if (n.name == worst) w = &n;
+            add_profile_sheets(
+                profiles, *c,
+                "配水池 " + to_worst.front() + " → 最も不利な節点 " + worst + " (有効水頭 " +
+                    fixed(w->effective, 3) + " m、最小 " + fixed(m.head, 3) + " m)",
+                {"経路", "配水池から最も不利な節点まで"}, path_profile(*c, to_worst));
+        }
+        for (const std::vector<std::string>& names : in.profile_paths) {
+            std::vector<std::string> path;
+            try {
+                path = path_through(*c, names);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("--profile の経路: ") + e.what());
+            }
+            add_profile_sheets(profiles, *c, path.front() + " → " + path.back(),
+                               {"経路", "指定 " + path.front() + " → " + path.back()},
+                               path_profile(*c, path));
+        }
+        for (const RouteResult& r : c->routes)
+            if (r.open)
+                add_profile_sheets(profiles, *c,
+                                   "管網 NO" + std::to_string(r.number) + "  " + r.start_name +
+                                       " → " +
+                                       (r.positions.empty() ? r.start_name : r.positions.back().to),
+                                   {"管網", "NO" + std::to_string(r.number)}, route_profile(*c, r));
+    }
+    // A CAD drawing holds the network sheets only.
+    if (format == DrawingFormat::Dxf) profiles.clear();
     DrawingSummary summary;
     summary.network_pages = static_cast<int>(cases.size());
-    for (const CaseResults* c : cases)
-        for (const RouteResult& r : c->routes) summary.profile_pages += r.open ? 1 : 0;
+    summary.profile_pages = static_cast<int>(profiles.size());
     summary.pages = summary.network_pages + summary.profile_pages;
     if (summary.pages == 0) throw std::runtime_error("管網図に描くケースがありません");
 
@@ -729,7 +1086,9 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
     std::unique_ptr<QSvgGenerator> svg;
     QPainter painter;
     double k = 0;
-    if (format == DrawingFormat::Pdf) {
+    if (format != DrawingFormat::Svg) {
+        // A DXF is made from the sheets as painted here, so that its labels
+        // stand where the placement put them; the PDF bytes are left unused.
         pdf = std::make_unique<QPdfWriter>(&buffer);
         pdf->setCreator(QStringLiteral("pna"));
         pdf->setTitle(q(in.results->project_name));
@@ -761,15 +1120,20 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
     };
     for (const CaseResults* c : cases) {
         Sheet s = next_sheet();
-        network_page(s, in, *c, summary.crowded_labels);
+        network_page(s, in, *c, page, summary.crowded_labels, summary.network_sheets);
     }
-    for (const CaseResults* c : cases)
-        for (const RouteResult& r : c->routes)
-            if (r.open) {
-                Sheet s = next_sheet();
-                profile_page(s, in, *c, r);
-            }
+    for (const ProfileSheet& p : profiles) {
+        Sheet s = next_sheet();
+        ProfilePainter(s, in, p).paint();
+    }
     painter.end();
+    if (format == DrawingFormat::Dxf) {
+        const SheetFrame frame{kFrame.left(), kFrame.top(), kFrame.width(), kFrame.height(),
+                               kTitle.left(), kTitle.top(), kTitle.width(), kTitle.height()};
+        bytes = dxf_network_sheets(summary.network_sheets, frame, in.results->project_name,
+                                   in.data_file, in.date);
+        return summary;
+    }
     bytes.assign(buffer.data().constData(), static_cast<size_t>(buffer.data().size()));
     return summary;
 }
