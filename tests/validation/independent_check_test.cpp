@@ -310,6 +310,19 @@ struct Expectation {
     std::string source;
 };
 
+// A pipe of the report's pipe table as the equations take it; small pipes of a
+// water-supply project take Weston's formula.
+Pipe pipe_of(const PipeRow& row, bool water_supply) {
+    Pipe p;
+    p.from = row.from;
+    p.to = row.to;
+    p.d = static_cast<float>(row.diam_mm / 1000.0);
+    p.c = row.c;
+    p.length = row.length;
+    p.weston = water_supply && static_cast<float>(p.d) <= 0.055f;
+    return p;
+}
+
 // Checks one case of the report; returns the number of loop equations solved.
 size_t check_case(const std::string& name, const CaseReport& cr, const Expectation& e,
                   const std::map<int, double>& closures) {
@@ -318,13 +331,7 @@ size_t check_case(const std::string& name, const CaseReport& cr, const Expectati
     std::map<std::string, size_t> index;
     std::vector<double> printed;
     for (const PipeRow& row : cr.pipes) {
-        Pipe p;
-        p.from = row.from;
-        p.to = row.to;
-        p.d = static_cast<float>(row.diam_mm / 1000.0);
-        p.c = row.c;
-        p.length = row.length;
-        p.weston = e.project_kind == 1 && static_cast<float>(p.d) <= 0.055f;
+        const Pipe p = pipe_of(row, e.project_kind == 1);
         EXPECT_EQ(row.no_c, p.weston) << p.from << "-" << p.to;
         index[pair_key(p.from, p.to)] = net.pipes.size();
         net.pipes.push_back(p);
@@ -749,13 +756,7 @@ TEST(IndependentCheck, DevicesOnClosedLoopsAgreeWithTheExactSolution) {
             std::map<std::string, size_t> index;
             std::vector<double> printed;
             for (const PipeRow& row : cr.pipes) {
-                Pipe p;
-                p.from = row.from;
-                p.to = row.to;
-                p.d = static_cast<float>(row.diam_mm / 1000.0);
-                p.c = row.c;
-                p.length = row.length;
-                p.weston = static_cast<float>(p.d) <= 0.055f;
+                const Pipe p = pipe_of(row, true);
                 index[pair_key(p.from, p.to)] = pipes.size();
                 pipes.push_back(p);
                 printed.push_back(row.flow);
