@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "drawing/layout.h"
-#include "drawing/qt/drawing_module.h"
 #include "io/file_checks.h"
 #include "io/module_loader.h"
 #include "io/output_plan.h"
 #include "io/timestamp.h"
 #include "model/project_rules.h"
+#include "results/drawing_module.h"
 #include "results/results_files.h"
 #include "results/results_sheets.h"
 
@@ -87,8 +87,7 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
         if (p.verdict != Verdict::Pass)
             in.pipe_faults.push_back({p.case_no, p.section, p.slow, p.verdict == Verdict::Caution});
 
-    auto draw = reinterpret_cast<drawing::DrawResults>(
-        module_function(drawing::kDrawingModuleFile, drawing::kDrawSymbol, "管網図"));
+    const DrawResults draw = module_entry(kDrawResults);
     std::string bytes;
     const drawing::DrawingSummary summary = draw(&in, *drawing_format(file), &bytes);
     write_file_atomically(file, bytes, true);

@@ -2,9 +2,13 @@
 
 #include <QGuiApplication>
 #include <memory>
+#include <type_traits>
 
 #include "drawing/qt/drawing_pages.h"
 #include "io/qt/gui_application.h"
+#include "results/drawing_module.h"
+
+static_assert(std::is_same_v<decltype(&pna_draw_results), pna::DrawResults>);
 
 extern "C" pna::drawing::DrawingSummary pna_draw_results(const pna::drawing::DrawingInput* input,
                                                          pna::drawing::DrawingFormat format,
