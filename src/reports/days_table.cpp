@@ -95,31 +95,40 @@ int soil_width(const Tables& d) {
     return static_cast<int>(widest);
 }
 
-std::string area_block(const DaysRow& r, int soil) {
-    return "  " + fmt_right("##,##0"_mask, r.area) + "    " + pad_right(soil, r.soil) + "  " +
-           fmt_right("###0"_mask, r.depth) + "  " + fmt_right("##0.##0"_mask, r.supply);
+void append_area_block(std::string& line, const DaysRow& r, int soil) {
+    line += "  ";
+    append_right(line, "##,##0"_mask, r.area);
+    line += "    ";
+    append_padded(line, soil, r.soil);
+    line += "  ";
+    append_right(line, "###0"_mask, r.depth);
+    line += "  ";
+    append_right(line, "##0.##0"_mask, r.supply);
 }
 
-std::string misc_and_total(const DaysRow& r) {
-    std::string s = r.misc == 0 ? blanks(9) : "  " + fmt_right("##0.##0"_mask, r.misc);
-    return s + "  " + fmt_right("##0.##0"_mask, r.total);
+void append_misc_and_total(std::string& line, const DaysRow& r) {
+    if (r.misc == 0) {
+        line.append(9, ' ');
+    } else {
+        line += "  ";
+        append_right(line, "##0.##0"_mask, r.misc);
+    }
+    line += "  ";
+    append_right(line, "##0.##0"_mask, r.total);
 }
 
 // Either half shows the area block for a node with an area, even when the
 // node draws nothing that day; a node of miscellaneous supply only leaves it
-// blank.
-std::string half_row(int indent, const DaysRow& r, int soil) {
-    return blanks(indent) + pad_right(5, r.node) +
-           (r.area > 0 ? area_block(r, soil) : blanks(kAreaBlockWidth + soil - kSoilWidth)) +
-           misc_and_total(r);
-}
-
-std::string left_half(const DaysRow& r, int soil) {
-    return half_row(9, r, soil);
-}
-
-std::string right_half(const DaysRow& r, int soil) {
-    return half_row(13, r, soil);
+// blank. The half is appended to `line`: the left half at 9 blanks, the right
+// one at 13.
+void append_half_row(std::string& line, int indent, const DaysRow& r, int soil) {
+    line.append(static_cast<size_t>(indent), ' ');
+    append_padded(line, 5, r.node);
+    if (r.area > 0)
+        append_area_block(line, r, soil);
+    else
+        line.append(static_cast<size_t>(kAreaBlockWidth + soil - kSoilWidth), ' ');
+    append_misc_and_total(line, r);
 }
 
 // A head line with the soil column widened: the extra blanks go in after the
@@ -164,6 +173,7 @@ void write_days_table(Run& run) {
 
     // Every page but the last is full; an empty table still gets one page.
     const int pages = n == 0 ? 1 : (n + kEntriesPerPage - 1) / kEntriesPerPage;
+    std::string line;  // each row, built in place
     for (int p = 0; p < pages; ++p) {
         for (int j = 1; j <= kRowsPerPage; ++j) {
             if (d.report.page_rows == 0) write_heading(run);
@@ -173,9 +183,10 @@ void write_days_table(Run& run) {
                 run.out.report_blank();
                 continue;
             }
-            std::string line = left_half(rows[static_cast<size_t>(e - 1)], soil);
+            line.clear();
+            append_half_row(line, 9, rows[static_cast<size_t>(e - 1)], soil);
             if (e + kRowsPerPage <= n)
-                line += right_half(rows[static_cast<size_t>(e + kRowsPerPage - 1)], soil);
+                append_half_row(line, 13, rows[static_cast<size_t>(e + kRowsPerPage - 1)], soil);
             run.out.report_line(line);
         }
         if (d.report.page_rows == kRowsPerPage) {
