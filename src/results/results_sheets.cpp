@@ -38,6 +38,34 @@ std::string case_heading(const std::string& title, int case_no) {
     return title + " ケース" + std::to_string(case_no);
 }
 
+// The items of a table that spans the cases (nodes, pipes, sections): each
+// item once, in the order first met through the cases, with its value in
+// every case (nullptr where the case has none).
+template <class Item, class Key>
+class CaseGrid {
+  public:
+    template <class ItemsOf, class KeyOf>
+    CaseGrid(const std::vector<const CaseResults*>& order, ItemsOf items_of, KeyOf key_of)
+        : cases_(order.size()) {
+        for (const CaseResults* c : order)
+            for (const Item& x : items_of(*c))
+                if (at_.emplace(key_of(x), first_.size()).second) first_.push_back(&x);
+        value_.assign(first_.size() * cases_, nullptr);
+        for (size_t ci = 0; ci < cases_; ++ci)
+            for (const Item& x : items_of(*order[ci])) value_[at_.at(key_of(x)) * cases_ + ci] = &x;
+    }
+    size_t size() const { return first_.size(); }
+    const Item& first(size_t i) const { return *first_[i]; }
+    const Item* in(size_t i, size_t ci) const { return value_[i * cases_ + ci]; }
+    size_t index_of(const Key& key) const { return at_.at(key); }
+
+  private:
+    size_t cases_;
+    std::vector<const Item*> first_;
+    std::vector<const Item*> value_;
+    std::map<Key, size_t> at_;
+};
+
 // The criteria above the tables that judge.
 std::vector<SheetNote> criteria_notes(const PressureCheck& k) {
     std::vector<SheetNote> notes;
@@ -127,27 +155,23 @@ ResultSheet node_comparison_sheet(const Results& r, const PressureCheck& k) {
         const size_t cases = order.size();
         std::map<int, size_t> case_at;
         for (size_t i = 0; i < cases; ++i) case_at[order[i]->case_no] = i;
-        std::vector<const NodeResult*> first;
-        std::map<std::string, size_t> at;
-        for (const CaseResults* c : order)
-            for (const NodeResult& n : c->nodes)
-                if (at.emplace(n.name, first.size()).second) first.push_back(&n);
-        std::vector<const NodeResult*> value(first.size() * cases, nullptr);
-        std::vector<const NodeCheck*> judged(first.size() * cases, nullptr);
-        for (size_t ci = 0; ci < cases; ++ci)
-            for (const NodeResult& n : order[ci]->nodes) value[at[n.name] * cases + ci] = &n;
-        for (const NodeCheck& n : k.nodes) judged[at[n.node] * cases + case_at[n.case_no]] = &n;
+        const CaseGrid<NodeResult, std::string> grid(
+            order, [](const CaseResults& c) -> const auto& { return c.nodes; },
+            [](const NodeResult& n) { return n.name; });
+        std::vector<const NodeCheck*> judged(grid.size() * cases, nullptr);
+        for (const NodeCheck& n : k.nodes)
+            judged[grid.index_of(n.node) * cases + case_at[n.case_no]] = &n;
         Row row;
-        for (size_t i = 0; i < first.size(); ++i) {
+        for (size_t i = 0; i < grid.size(); ++i) {
             row.clear();
-            row.emplace_back(first[i]->name);
-            row.emplace_back(first[i]->ground);
+            row.emplace_back(grid.first(i).name);
+            row.emplace_back(grid.first(i).ground);
             const NodeResult* lowest = nullptr;
             int lowest_case = 0;
             const NodeCheck* tightest = nullptr;
             Verdict overall = Verdict::NotJudged;
             for (size_t ci = 0; ci < cases; ++ci) {
-                const NodeResult* n = value[i * cases + ci];
+                const NodeResult* n = grid.in(i, ci);
                 row.push_back(n ? ResultCell(n->effective) : ResultCell());
                 if (n && (!lowest || n->effective < lowest->effective)) {
                     lowest = n;
@@ -155,7 +179,7 @@ ResultSheet node_comparison_sheet(const Results& r, const PressureCheck& k) {
                 }
             }
             for (size_t ci = 0; ci < cases; ++ci) {
-                const NodeResult* n = value[i * cases + ci];
+                const NodeResult* n = grid.in(i, ci);
                 row.push_back(n ? ResultCell(n->static_head) : ResultCell());
             }
             for (size_t ci = 0; ci < cases; ++ci) {
@@ -217,19 +241,15 @@ ResultSheet pipe_comparison_sheet(const Results& r, const PressureCheck& k) {
         std::map<int, size_t> case_at;
         for (size_t i = 0; i < cases; ++i) case_at[order[i]->case_no] = i;
         const std::map<int, std::string> types = pipe_types(order);
-        std::vector<const PipeResult*> first;
-        std::map<int, size_t> at;
-        for (const CaseResults* c : order)
-            for (const PipeResult& p : c->pipes)
-                if (at.emplace(p.section, first.size()).second) first.push_back(&p);
-        std::vector<const PipeResult*> value(first.size() * cases, nullptr);
-        std::vector<const PipeCheck*> judged(first.size() * cases, nullptr);
-        for (size_t ci = 0; ci < cases; ++ci)
-            for (const PipeResult& p : order[ci]->pipes) value[at[p.section] * cases + ci] = &p;
-        for (const PipeCheck& p : k.pipes) judged[at[p.section] * cases + case_at[p.case_no]] = &p;
+        const CaseGrid<PipeResult, int> grid(
+            order, [](const CaseResults& c) -> const auto& { return c.pipes; },
+            [](const PipeResult& p) { return p.section; });
+        std::vector<const PipeCheck*> judged(grid.size() * cases, nullptr);
+        for (const PipeCheck& p : k.pipes)
+            judged[grid.index_of(p.section) * cases + case_at[p.case_no]] = &p;
         Row row;
-        for (size_t i = 0; i < first.size(); ++i) {
-            const PipeResult& p = *first[i];
+        for (size_t i = 0; i < grid.size(); ++i) {
+            const PipeResult& p = grid.first(i);
             row.clear();
             auto type = types.find(p.section);
             row.insert(row.end(), {static_cast<double>(p.section), p.from, p.to,
@@ -237,14 +257,14 @@ ResultSheet pipe_comparison_sheet(const Results& r, const PressureCheck& k) {
                                    p.length, opt(p.c)});
             for (auto field : {&PipeResult::flow, &PipeResult::velocity, &PipeResult::gradient})
                 for (size_t ci = 0; ci < cases; ++ci) {
-                    const PipeResult* v = value[i * cases + ci];
+                    const PipeResult* v = grid.in(i, ci);
                     row.push_back(v ? ResultCell(v->*field) : ResultCell());
                 }
             const PipeResult* fastest = nullptr;
             int fastest_case = 0;
             Verdict overall = Verdict::NotJudged;
             for (size_t ci = 0; ci < cases; ++ci) {
-                const PipeResult* v = value[i * cases + ci];
+                const PipeResult* v = grid.in(i, ci);
                 if (v && (!fastest || std::fabs(v->velocity) > std::fabs(fastest->velocity))) {
                     fastest = v;
                     fastest_case = order[ci]->case_no;
@@ -534,13 +554,15 @@ ResultSheet unit_supply_sheet(const Results& r) {
 // section's shared values differ between cases, each case keeps its own.
 class SupplyTable {
   public:
-    explicit SupplyTable(const Results& r) : order_(r.in_case_order()) {
-        for (size_t ci = 0; ci < order_.size(); ++ci)
-            for (const SupplyResult& x : order_[ci]->supply) {
-                const auto key = std::make_pair(x.from, x.to);
-                if (at_.emplace(key, sections_.size()).second) sections_.push_back(&x);
-                if (!same_shared(*sections_[at_[key]], x)) shared_ = false;
-            }
+    explicit SupplyTable(const Results& r)
+        : order_(r.in_case_order()),
+          grid_(
+              order_, [](const CaseResults& c) -> const auto& { return c.supply; },
+              [](const SupplyResult& x) { return std::make_pair(x.from, x.to); }) {
+        for (size_t i = 0; i < grid_.size(); ++i)
+            for (size_t ci = 0; ci < order_.size(); ++ci)
+                if (const SupplyResult* x = grid_.in(i, ci); x && !same_shared(grid_.first(i), *x))
+                    shared_ = false;
     }
 
     ResultSheet sheet() const {
@@ -574,8 +596,7 @@ class SupplyTable {
 
   private:
     std::vector<const CaseResults*> order_;
-    std::vector<const SupplyResult*> sections_;  // first seen, in case order
-    std::map<std::pair<std::string, std::string>, size_t> at_;
+    CaseGrid<SupplyResult, std::pair<std::string, std::string>> grid_;  // by start and end
     bool shared_ = true;
 
     static bool same_shared(const SupplyResult& a, const SupplyResult& b) {
@@ -587,19 +608,15 @@ class SupplyTable {
     }
 
     void rows(const ResultRowWriter& write) const {
-        const size_t cases = order_.size();
-        std::vector<const SupplyResult*> value(sections_.size() * cases, nullptr);
-        for (size_t ci = 0; ci < cases; ++ci)
-            for (const SupplyResult& x : order_[ci]->supply)
-                value[at_.at({x.from, x.to}) * cases + ci] = &x;
         ResultRow row;
-        for (size_t i = 0; i < sections_.size(); ++i) {
+        for (size_t i = 0; i < grid_.size(); ++i) {
+            const SupplyResult& section = grid_.first(i);
             row.clear();
-            row.emplace_back(sections_[i]->from);
-            row.emplace_back(sections_[i]->to);
-            if (shared_) put_shared(row, *sections_[i]);
-            for (size_t ci = 0; ci < cases; ++ci) {
-                const SupplyResult* x = value[i * cases + ci];
+            row.emplace_back(section.from);
+            row.emplace_back(section.to);
+            if (shared_) put_shared(row, section);
+            for (size_t ci = 0; ci < order_.size(); ++ci) {
+                const SupplyResult* x = grid_.in(i, ci);
                 if (!shared_) {
                     if (x)
                         put_shared(row, *x);
