@@ -33,7 +33,7 @@ void read_network_records(Run& run) {
 
     int i = 1;
     bool ended = false;
-    for (; i <= 400; ++i) {
+    for (; i <= kMaxNetworkRecords; ++i) {
         d.network.link_node(i) = in.read_text();
         for (int j = 1; j <= 3; ++j) {
             d.network.link_succ(i, j) = in.read_text();
@@ -95,13 +95,14 @@ void read_network_records(Run& run) {
     if (!ended) {
         const std::string next = in.read_text();
         if (next != "E")
-            throw DataError(
-                "管網データの節点は 400 までです。400 件の記録の後に終わりの E "
-                "がなく、\"" +
-                next + "\" が続いています");
+            throw DataError("管網データの節点は " + std::to_string(kMaxNetworkRecords) +
+                            " までです。" + std::to_string(kMaxNetworkRecords) +
+                            " 件の記録の後に終わりの E "
+                            "がなく、\"" +
+                            next + "\" が続いています");
     }
     // Without an "E" record the list holds the 400 records read.
-    d.network.node_count = static_cast<float>(ended ? i - 1 : 400);
+    d.network.node_count = static_cast<float>(ended ? i - 1 : kMaxNetworkRecords);
     d.report.echo_rows = 0;
 
     int sections = 0;

@@ -79,6 +79,10 @@ struct PipeCatalogue {
     Table<float> prov_gradient{"prov_gradient"};          // per mille, 0..20
 };
 
+// The network records the tables hold; after a full list only the "E" record
+// may follow, read as its first field alone.
+inline constexpr int kMaxNetworkRecords = 400;
+
 // The network records and the node data: read once, then read-only.
 struct NetworkData {
     Table<std::string> link_node{"link_node"};       // 0..500

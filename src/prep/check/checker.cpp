@@ -55,9 +55,6 @@ int record_size(const std::string& section, const Tables& d) {
     return pna::record_size(s, file_shape(d.control, d.params));
 }
 
-// The network records the tables hold (the "E" record may follow them).
-constexpr size_t kMaxNetworkRecords = 400;
-
 class Checker {
   public:
     Checker(const FieldsRead& r, const Tables& d, const LineName& line_name)
@@ -196,7 +193,8 @@ class Checker {
                 // The end record "E" after a full list of network records is
                 // read as its first field alone; the rest of its line goes
                 // with the next header.
-                if (k == starts.size() && starts.size() == kMaxNetworkRecords + 1 &&
+                if (k == starts.size() &&
+                    starts.size() == static_cast<size_t>(kMaxNetworkRecords) + 1 &&
                     s.section == section_name(DataSection::NetworkRecords) &&
                     f_[starts.back()].text == "E")
                     continue;
