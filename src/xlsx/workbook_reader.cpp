@@ -66,16 +66,21 @@ class Package {
         }
     }
 
-    // Every member unpacks whole and matches its checksum, read or not.
-    void check_contents() const {
-        for (zip_int64_t i = 0; i < entries(); ++i) (void)unpack(i);
+    // Every member unpacks whole and matches its checksum, read or not; the
+    // bytes are kept for the reader, so no member is unpacked twice.
+    void unpack_all() {
+        for (zip_int64_t i = 0; i < entries(); ++i) {
+            const zip_stat_t st = stat(i);
+            members_[member_name(st)] = unpack(i);
+        }
     }
 
-    // The bytes of the member `name`, or nothing when the package has none.
+    // The bytes of the member `name` (after unpack_all), or nothing when the
+    // package has none.
     std::optional<std::string> member(const std::string& name) const {
-        const zip_int64_t i = zip_name_locate(archive_, name.c_str(), 0);
-        if (i < 0) return std::nullopt;
-        return unpack(i);
+        const auto it = members_.find(name);
+        if (it == members_.end()) return std::nullopt;
+        return it->second;
     }
 
     const std::string& what() const { return what_; }
@@ -83,6 +88,7 @@ class Package {
   private:
     zip_t* archive_ = nullptr;
     std::string what_;
+    std::map<std::string, std::string> members_;
 
     zip_int64_t entries() const { return zip_get_num_entries(archive_, 0); }
     zip_stat_t stat(zip_int64_t i) const {
@@ -548,9 +554,9 @@ class WorkbookReader {
 
 Book read_workbook(const std::string& bytes, const std::string& what,
                    std::uint64_t max_unpacked_bytes) {
-    const Package package(bytes, what);
+    Package package(bytes, what);
     package.check_sizes(max_unpacked_bytes);
-    package.check_contents();
+    package.unpack_all();
     Book book = WorkbookReader(package).read();
     for (Sheet& s : book.sheets)
         for (Row& r : s.rows)
