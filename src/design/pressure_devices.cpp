@@ -1,7 +1,7 @@
 // Booster pumps and pressure-reducing valves: the settings of the adjustment
 // nodes attached to the sections that lead into them, the pressure change of
 // every device, the grades and cumulative losses corrected for the devices,
-// the device table of the sizing pass and the device labels of the listing.
+// and the device labels of the listing.
 #include "design/pressure_devices.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "io/location.h"
 #include "model/loop_devices.h"
 #include "model/run.h"
+#include "model/section_device.h"
 
 namespace pna {
 
@@ -20,26 +21,6 @@ namespace {
 
 using walk::JoinIndex;
 using walk::mm;
-
-// A flagged section runs into its device forward (device at its end node) when
-// the loop runs it in data direction, reversed (device at its start node)
-// otherwise. Its setting says pump (> 0) or valve (< 0).
-struct Device {
-    bool forward_pump = false, reversed_pump = false, forward_valve = false, reversed_valve = false;
-};
-
-Device device_of(const Tables& d, int i, int j) {
-    Device v;
-    if (d.case_state.loop_valve_flag(i, j) != 1) return v;
-    if (d.loops.loop_dir(i, j) == 0) {
-        v.forward_pump = d.case_state.adjust_at_end(i, j) > 0;
-        v.forward_valve = d.case_state.adjust_at_end(i, j) < 0;
-    } else if (d.loops.loop_dir(i, j) == 1) {
-        v.reversed_pump = d.case_state.adjust_at_start(i, j) > 0;
-        v.reversed_valve = d.case_state.adjust_at_start(i, j) < 0;
-    }
-    return v;
-}
 
 }  // namespace
 
@@ -127,7 +108,7 @@ void walk_losses(Tables& d, int i, int j, double h, float arriving, bool joined,
         d.case_state.cum_loss_end(i, j) = static_cast<float>(arriving + pipe_loss + *drop);
         return;
     }
-    const Device dev = active(i, j) ? device_of(d, i, j) : Device{};
+    const SectionDevice dev = active(i, j) ? section_device(d, i, j) : SectionDevice{};
     const float change = d.case_state.adjust_change(i, j);
     if (valves_count && dev.forward_valve) {
         d.case_state.cum_loss_start(i, j) = arriving;
@@ -216,7 +197,7 @@ void walk_adjusted_grades(Run& run) {
             const float arriving = joined  ? d.case_state.grade_end(m, l)
                                    : j > 1 ? d.case_state.grade_end(i, j - 1)
                                            : lwl;
-            const Device dev = device_of(d, i, j);
+            const SectionDevice dev = section_device(d, i, j);
             const bool forward = dev.forward_pump || dev.forward_valve;
             const bool reversed = dev.reversed_pump || dev.reversed_valve;
             const int sign = d.loops.loop_dir(i, j) == 1 ? -1 : 1;
@@ -331,46 +312,6 @@ void walk_adjusted_grades(Run& run) {
             walk_losses(d, i, j, d.case_state.loop_head_loss(i, j), loss, joined, active, true);
         }
     }
-}
-
-// The device table of the sizing pass, on the progress list: upstream grade,
-// downstream grade (in the direction of the network records) and the change,
-// negative for a reducing valve.
-void print_adjust_table(Run& run) {
-    Tables& d = run.tables;
-    if (d.pass() != Pass::Sizing || d.control.adjust_count == 0) return;
-    OutputChannel& out = run.out;
-    constexpr NumberMask mask{"#####0.##0"};
-    out.put_blank_progress();
-    out.put_progress(" 節点                        一次圧    二次圧    増減圧    ");
-    out.put_progress("                               (m)       (m)       (m)     ");
-    for (int i = 1; i <= d.loops.loop_count; ++i) {
-        int n = d.loops.secs(i);
-        for (int j = 1; j <= n; ++j) {
-            const Device dev = device_of(d, i, j);
-            const float gs = d.case_state.grade_start(i, j), ge = d.case_state.grade_end(i, j),
-                        ch = d.case_state.adjust_change(i, j);
-            std::string row;
-            if (dev.forward_pump)
-                row = "  " + pad_right(4, d.loops.loop_to(i, j)) + "  ブ-スタ-ポンプ   " +
-                      fmt_right(mask, gs) + fmt_right(mask, ge) + fmt_right(mask, ch);
-            else if (dev.reversed_pump)
-                row = "  " + pad_right(4, d.loops.loop_from(i, j)) + "  ブ-スタ-ポンプ   " +
-                      fmt_right(mask, ge) + fmt_right(mask, gs) + fmt_right(mask, ch);
-            else if (dev.reversed_valve)
-                row = "  " + pad_right(4, d.loops.loop_from(i, j)) + "  減　圧　弁 　　  " +
-                      fmt_right(mask, ge) + fmt_right(mask, gs) + fmt_right(mask, -ch);
-            else if (dev.forward_valve)
-                row = "  " + pad_right(4, d.loops.loop_to(i, j)) + "  減　圧　弁　　　 " +
-                      fmt_right(mask, gs) + fmt_right(mask, ge) + fmt_right(mask, -ch);
-            else
-                continue;
-            out.put_progress(row);
-        }
-    }
-    out.put_blank_progress();
-    out.put_blank_progress();
-    out.confirm_continue();
 }
 
 // Labels the device sections for the route listing and makes the change of a

@@ -1,5 +1,5 @@
-// Booster pumps and reducing valves: their settings, the adjusted grades, the
-// adjustment table and the device labels of the route listing.
+// Booster pumps and reducing valves: their settings, the adjusted grades and
+// the device labels of the route listing.
 #pragma once
 
 namespace pna {
@@ -8,7 +8,6 @@ struct Run;
 
 void set_adjust_settings(Run& run);
 void walk_adjusted_grades(Run& run);
-void print_adjust_table(Run& run);
 void label_adjust_devices(Run& run);
 
 }  // namespace pna

@@ -1,11 +1,14 @@
 #include "engine/case_loop.h"
 
 #include "design/construction_cost.h"
-#include "design/diameter_study.h"
 #include "design/heads.h"
 #include "design/pressure_devices.h"
+#include "design/study_tables.h"
 #include "model/run.h"
+#include "reports/cost_statement.h"
 #include "reports/days_table.h"
+#include "reports/device_table.h"
+#include "reports/diameter_study.h"
 #include "reports/hydraulic_tables.h"
 #include "reports/route_listing.h"
 #include "reports/supply_statement.h"
@@ -39,10 +42,10 @@ void run_case(Run& run) {
     walk_head_losses(run);
     if (d.control.adjust_count != 0) walk_adjusted_grades(run);
     walk_static_levels(run);
-    if (d.pass() == Pass::Sizing && d.control.adjust_count != 0) print_adjust_table(run);
+    if (d.pass() == Pass::Sizing && d.control.adjust_count != 0) write_device_table(run);
     label_adjust_devices(run);
     build_study_tables(run);
-    if (d.pass() == Pass::Sizing && d.control.sizing_flag == 1) print_diameter_study(run);
+    if (d.pass() == Pass::Sizing && d.control.sizing_flag == 1) write_diameter_study(run);
     if (run.keep_results && d.pass() == Pass::Sizing && d.control.sizing_flag == 1)
         record_diameter_study(run);
     compute_velocities(run);
@@ -68,7 +71,7 @@ void run_case(Run& run) {
     }
     if (cost && d.case_no == 1) {
         compute_construction_cost(run);
-        print_construction_cost(run);
+        write_cost_statement(run);
         if (run.keep_results) record_construction_cost(run);
     }
     d.cost.cost_total = 0;

@@ -271,6 +271,13 @@ struct CostTables {
     double cost_total = 0;                                     // yen
 };
 
+// The amount of a row of the cost statement, in double precision: the product
+// of a float price and a float length is exact there, and the total is the sum
+// of these very amounts, so the rows printed under the total add up to it.
+inline double cost_amount(float price, float length) {
+    return static_cast<double>(price) * static_cast<double>(length);
+}
+
 // Line, row and page counters of the report's pages.
 struct ReportCounters {
     float echo_rows = 0;     // row counter of 32-row echo pages

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "design/construction_cost.h"
-#include "design/walk_support.h"
 #include "io/report_file.h"
 #include "model/run.h"
+#include "reports/cost_statement.h"
 #include "support/files.h"
 #include "support/report_recorder.h"
 #include "support/scripted_console.h"
@@ -54,7 +54,7 @@ struct CostRun : test::ReportFileRun {
                                      {2, 3, 6, "F", "G", 123.4f, 10, "VP"},
                                      {2, 4, 7, "H", "I", 100, 20, "XX"}});
         compute_construction_cost(run);
-        print_construction_cost(run);
+        write_cost_statement(run);
         run.out.report_close();
     }
 };
@@ -208,7 +208,7 @@ TEST(ConstructionCost, BillionsOfYenAddUpToTheTotal) {
     test::fill_size_table(d, {{350, 56003}, {400, 62001}});
     test::fill_loop_sections(d, {{1, 1, 1, "A", "B", 350, 23457}, {1, 2, 2, "B", "A", 400, 19999}});
     compute_construction_cost(run);
-    print_construction_cost(run);
+    write_cost_statement(run);
     run.out.report_close();
     // 23,457 x 56,003 = 1,313,592,000 + 70,371 = 1,313,662,371
     // 19,999 x 62,001 = 1,239,938,000 + 19,999 = 1,239,957,999

@@ -5,6 +5,7 @@
 #include "design/heads.h"
 #include "io/text.h"
 #include "model/tables.h"
+#include "reports/device_table.h"
 #include "reports/route_listing.h"
 #include "support/report_recorder.h"
 #include "support/table_fill.h"
@@ -23,7 +24,7 @@ void run_head_stages(Run& run) {
     walk_head_losses(run);
     walk_adjusted_grades(run);
     walk_static_levels(run);
-    print_adjust_table(run);
+    write_device_table(run);
     label_adjust_devices(run);
 }
 
@@ -120,7 +121,7 @@ TEST(DeviceTable, RowKindsAndOnlyInTheSizingPass) {
             d.case_state.adjust_change(1, j) = static_cast<float>(j) + 0.25f;
         }
         d.final_pass = final_pass;
-        print_adjust_table(run);
+        write_device_table(run);
         if (final_pass == 1) {
             EXPECT_TRUE(console.lines.empty());
             continue;

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "design/diameter_study.h"
+#include "design/study_tables.h"
 #include "io/report_file.h"
 #include "model/run.h"
+#include "reports/diameter_study.h"
 #include "support/files.h"
 #include "support/report_recorder.h"
 #include "support/scripted_console.h"
@@ -93,7 +94,7 @@ struct StudyRun : test::ReportFileRun {
             d.case_state.gh_end(s, 1) = 100.0f;
         }
         build_study_tables(run);
-        print_diameter_study(run);
+        write_diameter_study(run);
         run.out.report_close();
     }
 };
@@ -221,7 +222,7 @@ TEST(DiameterStudy, PrintStartAfterCaseOneAndNothingInTheFinalPass) {
     run.tables.final_pass = 1;
     run.tables.case_no = 1;
     run.tables.network.section_count = 0;
-    print_diameter_study(run);  // final pass: no study, no print-start line
+    write_diameter_study(run);  // final pass: no study, no print-start line
     EXPECT_TRUE(console.lines.empty());
 }
 

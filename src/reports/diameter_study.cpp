@@ -2,7 +2,7 @@
 // nodes, its diameter and the effective head at its downstream node, listed to
 // the progress list (30 rows of three groups a screen page) and to the report
 // (34 rows of four groups a printed page).
-#include "design/diameter_study.h"
+#include "reports/diameter_study.h"
 
 #include <cmath>
 #include <string>
@@ -134,47 +134,10 @@ void study_to_report(Run& run) {
 
 }  // namespace
 
-// build_study_tables: the upstream and downstream node, the diameter (mm) and
-// the effective head at the downstream node of every section, in section
-// order. A section that lies on no loop keeps empty names and 0.
-void build_study_tables(Run& run) {
-    Tables& d = run.tables;
-    d.study.study_from.dim(500);
-    d.study.study_to.dim(500);
-    d.study.study_diameter.dim(500);
-    d.study.study_head.dim(500);
-    d.report.page_rows = 0;
-    d.report.days_row_count = 0;
-    const int n = section_total(d);
-    for (int s = 1; s <= n; ++s) {
-        // Touch the tables first so that a section number beyond their bound
-        // ends the run even when no loop carries it.
-        d.study.study_from(s);
-        const auto& on_loops = d.loops.index.entries(s);
-        if (on_loops.empty()) continue;
-        const auto& pipe = d.loops.index.leaving_any_slot(s);
-        if (!pipe.empty()) {
-            const auto [r, m] = pipe.front();
-            const auto [i, j] = on_loops.front();
-            d.study.study_from(s) = d.network.link_node(r);
-            d.study.study_to(s) = d.network.link_succ(r, m);
-            d.study.study_diameter(s) =
-                static_cast<float>(static_cast<double>(d.loops.loop_diam(i, j)) * 1000.0);
-        }
-        for (const auto& [i, j] : on_loops) {
-            if (d.loops.loop_to(i, j) == d.study.study_to(s))
-                d.study.study_head(s) = d.case_state.grade_end(i, j) - d.case_state.gh_end(i, j);
-            if (d.loops.loop_from(i, j) == d.study.study_to(s))
-                d.study.study_head(s) =
-                    d.case_state.grade_start(i, j) - d.case_state.gh_start(i, j);
-        }
-    }
-}
-
-// print_diameter_study: the study of the case in the sizing pass, to the
+// write_diameter_study: the study of the case in the sizing pass, to the
 // progress list and to the report; after case 1 the time at which printing
 // starts.
-void print_diameter_study(Run& run) {
+void write_diameter_study(Run& run) {
     Tables& d = run.tables;
     if (d.pass() != Pass::Sizing || d.control.sizing_flag != 1) return;
     study_to_progress(run);
