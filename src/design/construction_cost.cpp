@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/format.h"
+#include "model/project_rules.h"
 #include "model/run.h"
 
 namespace pna {
@@ -71,17 +72,8 @@ void compute_construction_cost(Run& run) {
     d.cost.cost_total = 0;
 
     const int n = d.network.sections();
-    // A diameter held in metres does not always come back to the exact
-    // millimetres it was entered as (127 mm returns as 127.00001), so a size
-    // row matches within a ten-thousandth of its diameter, far closer than any
-    // two nominal sizes lie.
     auto size_of = [&](int i, int j) {
-        const float mm = as_mm(d.loops.loop_diam(i, j));
-        for (int k = 1; k <= sizes; ++k)
-            if (std::fabs(mm - d.catalogue.size_diam(k)) <=
-                1e-4f * std::fabs(d.catalogue.size_diam(k)))
-                return k;
-        return 0;
+        return unit_price_row(d.catalogue, sizes, as_mm(d.loops.loop_diam(i, j)));
     };
 
     std::vector<Unpriced> unpriced;

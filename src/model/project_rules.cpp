@@ -1,5 +1,7 @@
 #include "model/project_rules.h"
 
+#include <cmath>
+
 #include "io/format.h"
 
 namespace pna {
@@ -22,6 +24,13 @@ bool is_small_water_pipe(int project_kind, float diameter_m) {
 
 float metres_from_mm(float mm) {
     return static_cast<float>(static_cast<double>(mm) / 1000.0);
+}
+
+int unit_price_row(const PipeCatalogue& cat, int sizes, float diameter_mm) {
+    for (int k = 1; k <= sizes; ++k)
+        if (std::fabs(diameter_mm - cat.size_diam(k)) <= 1e-4f * std::fabs(cat.size_diam(k)))
+            return k;
+    return 0;
 }
 
 int pipe_type_by_number(float no, int types) {

@@ -24,6 +24,14 @@ bool is_small_water_pipe(int project_kind, float diameter_m);
 // stored as a float.
 float metres_from_mm(float mm);
 
+// The row (1..sizes) of the unit-price table whose nominal diameter (mm) a
+// diameter in mm is, 0 when none is. A diameter kept in metres does not always
+// come back to the exact millimetres it was entered as (254 mm returns as
+// 254.00002), so a row matches within a ten-thousandth of its diameter, far
+// closer than any two nominal sizes lie. The cost statement and the file
+// check both price by it.
+int unit_price_row(const PipeCatalogue& cat, int sizes, float diameter_mm);
+
 // The pipe type numbered no (1..types), 0 when no is not one of them.
 int pipe_type_by_number(float no, int types);
 

@@ -435,9 +435,7 @@ class Checker {
     // floats against the nominal diameters of the price table.
     bool priced(float diam_mm) const {
         const float back = metres_from_mm(diam_mm) * 1000.0f;
-        for (int k = 1; k <= d_.control.size_count; ++k)
-            if (back == d_.catalogue.size_diam(k)) return true;
-        return false;
+        return unit_price_row(d_.catalogue, d_.control.size_count, back) != 0;
     }
 
     // Pipes whose directions run in a circle: each node there waits for the

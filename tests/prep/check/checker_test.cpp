@@ -34,6 +34,17 @@ TEST(Checker, BaseFileHasNoProblem) {
     EXPECT_TRUE(ps.empty()) << listing(ps);
 }
 
+// 254 mm kept in metres comes back as 254.00002 mm (0.254f * 1000): still the
+// table's 254 mm row, as the cost statement prices it, so no warning.
+TEST(Checker, DiametersThatComeBackInexactlyFromMetresArePriced) {
+    const auto ps = check_data_text(edited({{12, "254,5000"},
+                                            {13, "508,9000"},
+                                            {16, "1,2,3,,508,254,0,100,120,0,0,2"},
+                                            {17, "2,4,,,254,0,0,80,0,0,1,1"},
+                                            {18, "3,4,,,508,0,0,90,0,0,1,1"}}));
+    for (const auto& p : ps) EXPECT_EQ(p.text.find("単価表"), std::string::npos) << listing(ps);
+}
+
 struct BrokenCase {
     const char* what;
     std::map<int, std::string> repl;  // key 0: text appended at the end
