@@ -60,14 +60,4 @@ class ReportSink {
     virtual std::string where() const = 0;
 };
 
-// A report that goes nowhere: for a calculation made only for its values (the
-// diameters it chooses, a candidate design), whatever the data file asks for.
-class DiscardedReport : public ReportSink {
-  public:
-    void line(const std::string&) override {}
-    void new_page() override {}
-    void close() override {}
-    std::string where() const override { return "(書き出しません)"; }
-};
-
 }  // namespace pna

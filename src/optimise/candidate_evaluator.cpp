@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/driver.h"
-#include "io/console.h"
+#include "io/discarded_report.h"
 #include "model/run.h"
 #include "results/results_outputs.h"
 
@@ -32,29 +32,34 @@ Evaluation judge(const PressureCheck& check) {
     e.calculated = true;
     e.feasible = check.verdict != Verdict::Fail;
     const NodeCheck* least = nullptr;
+    const NodeCheck* lowest = nullptr;
     for (const NodeCheck& n : check.nodes) {
         if (n.source) continue;
         if (n.low()) e.shortfall += -n.min_margin;
         if (n.high()) e.shortfall += -n.max_margin;
         if (!least || n.margin() < least->margin()) least = &n;
+        if (!lowest || n.min_margin < lowest->min_margin) lowest = &n;
     }
     for (const PipeCheck& p : check.pipes)
         if (p.verdict == Verdict::Fail) e.shortfall += -p.margin * kHeadPerVelocity;
     // A fire case's minimum is a head to stay above: a margin of exactly 0
     // fails there, and still counts as missing.
     if (!e.feasible && e.shortfall <= 0) e.shortfall = 0.001;
-    if (least) {
-        BindingNode& b = e.binding;
-        b.case_no = least->case_no;
+    auto binding = [&check](const NodeCheck& n, bool by_static) {
+        BindingNode b;
+        b.case_no = n.case_no;
         for (const CaseCheck& c : check.cases)
-            if (c.case_no == least->case_no) b.case_name = c.case_name;
-        b.node = least->node;
-        b.by_static = least->max_margin < least->min_margin;
-        b.margin = least->margin();
-        b.effective = least->effective;
-        b.static_head = least->static_head;
-        b.limit = b.by_static ? check.max_head : least->min_head;
-    }
+            if (c.case_no == n.case_no) b.case_name = c.case_name;
+        b.node = n.node;
+        b.by_static = by_static;
+        b.margin = by_static ? n.max_margin : n.min_margin;
+        b.effective = n.effective;
+        b.static_head = n.static_head;
+        b.limit = by_static ? check.max_head : n.min_head;
+        return b;
+    };
+    if (least) e.binding = binding(*least, least->max_margin < least->min_margin);
+    if (lowest) e.dynamic = binding(*lowest, false);
     return e;
 }
 

@@ -39,6 +39,10 @@ struct Evaluation {
     // criterion, at kHeadPerVelocity m per m/s.
     double shortfall = 0;
     BindingNode binding;
+    // The node with the least margin of effective head over its case's
+    // minimum: the one the diameters hold up (a static head does not depend
+    // on them).
+    BindingNode dynamic;
 };
 
 // The weight of a velocity outside its range against a missing head.

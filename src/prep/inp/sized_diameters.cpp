@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/driver.h"
+#include "io/discarded_report.h"
 #include "model/run.h"
 
 namespace pna::prep {
