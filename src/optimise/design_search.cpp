@@ -38,6 +38,11 @@ constexpr double kEvolveShare = 0.6;
 // and improves its best by descent.
 constexpr int kRounds = 4;
 
+// The descent calculates this many candidates per thread at a time: the first
+// that passes (in the order of the savings) is taken, the rest wait in the
+// cache; larger batches start fewer threads.
+constexpr size_t kBatchPerThread = 4;
+
 // The progress is told at most this often.
 constexpr auto kReportEvery = std::chrono::milliseconds(500);
 
@@ -212,7 +217,7 @@ void DesignSearch::descend() {
         std::stable_sort(moves.begin(), moves.end(),
                          [](const Move& a, const Move& b) { return a.saving > b.saving; });
         bool moved = false;
-        const size_t batch = std::max(1u, settings_.threads);
+        const size_t batch = kBatchPerThread * std::max(1u, settings_.threads);
         for (size_t at = 0; at < moves.size() && !moved; at += batch) {
             if (should_stop()) return;
             std::vector<std::vector<int>> candidates;
@@ -259,7 +264,7 @@ bool DesignSearch::swap_once() {
     }
     std::stable_sort(swaps.begin(), swaps.end(),
                      [](const Swap& a, const Swap& b) { return a.saving > b.saving; });
-    const size_t batch = std::max(1u, settings_.threads);
+    const size_t batch = kBatchPerThread * std::max(1u, settings_.threads);
     for (size_t at = 0; at < swaps.size(); at += batch) {
         if (should_stop()) return false;
         std::vector<std::vector<int>> candidates;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <regex>
 
 #include "optimise/candidate_evaluator.h"
 #include "optimise/design_search.h"
@@ -173,9 +174,18 @@ TEST(DesignCommand, DesignsWritesAndProvesTheDesignByARun) {
                                       "--min-pressure", "0.39227", "--design-time", "20", "--yes"});
     ASSERT_EQ(o.status, 0) << o.how << o.err << o.out;
     EXPECT_NE(o.out.find("収束"), std::string::npos) << o.out;
-    // The run of the designed file passes its pressure check.
+    // The run of the designed file passes its pressure check, and its cost
+    // statement prices the design at the design report's cost.
     EXPECT_NE(o.out.find("判定 可"), std::string::npos) << o.out;
-    EXPECT_TRUE(std::filesystem::exists(dir / "designed.dat"));
+    std::smatch designed, statement;
+    ASSERT_TRUE(std::regex_search(o.out, designed, std::regex("工事費  設計 +([0-9,]+) 円")))
+        << o.out;
+    const std::string report = test::read_bytes(dir / "出力結果.txt");
+    std::string cost_line;
+    for (const std::string& line : test::report_lines(report))
+        if (line.find("工事費（概算金額）") != std::string::npos) cost_line = line;
+    ASSERT_TRUE(std::regex_search(cost_line, statement, std::regex("([0-9,]+)$"))) << cost_line;
+    EXPECT_EQ(statement[1].str(), designed[1].str());
 }
 
 TEST(DesignCommand, RefusesMistakesBeforeSearching) {
