@@ -131,6 +131,38 @@ std::vector<std::string> design_report(const DesignOutcome& o) {
     return lines;
 }
 
+ResultSheet design_sheet(const DesignOutcome& o) {
+    ResultSheet sheet;
+    sheet.name = "口径の最適化";
+    sheet.columns = {{"管路", "", ResultColumn::kText},
+                     {"延長", "m", 0},
+                     {"入力の口径", "mm", ResultColumn::kGeneral},
+                     {"口径決定の口径", "mm", ResultColumn::kGeneral},
+                     {"設計の口径", "mm", ResultColumn::kGeneral},
+                     {"既設", "", ResultColumn::kText},
+                     {"口径決定の工事費", "円", 0, true},
+                     {"設計の工事費", "円", 0, true}};
+    sheet.frozen_columns = 1;
+    sheet.rows = [pipes = o.pipes](const ResultRowWriter& write) {
+        for (const PipeDesign& p : pipes)
+            write({p.label, p.length, static_cast<double>(p.input), static_cast<double>(p.sized),
+                   static_cast<double>(p.chosen), std::string(p.existing ? "既設" : ""),
+                   p.sized_cost, p.chosen_cost});
+    };
+    const BindingNode& b = o.design.binding;
+    sheet.notes = {
+        {"設計の工事費", o.design.cost, 0, true, "円"},
+        {"口径決定の工事費", o.sized.cost, 0, true, "円"},
+        {"節減", o.sized.cost - o.design.cost, 0, true, "円"},
+        {"最も余裕の少ない節点: ケース " + std::to_string(b.case_no) + " " + b.case_name +
+             " 節点 " + b.node + (b.by_static ? " 静水頭" : " 有効水頭") + " の余裕",
+         b.margin, 3, false, "m"},
+        {"探索: 計算 " + std::to_string(o.search.calculations) + " 回、" + end_text(o.search.end),
+         std::nullopt, 0, true, ""},
+    };
+    return sheet;
+}
+
 std::string progress_line(const SearchProgress& p) {
     std::string line = "   口径の最適化";
     if (!p.stage.empty()) line += " " + p.stage;

@@ -11,6 +11,7 @@
 #include "optimise/design_network.h"
 #include "optimise/design_search.h"
 #include "results/pressure_check.h"
+#include "results/results_sheets.h"
 
 namespace pna::optimise {
 
@@ -51,6 +52,10 @@ DesignOutcome design_diameters(const DesignRequest& request, const SearchProgres
 // The design report: the search, the binding node and case, the cost saved,
 // and a line per pipe.
 std::vector<std::string> design_report(const DesignOutcome& outcome);
+
+// The design report as a sheet of the results workbook (口径の最適化): a row
+// per pipe, the costs and the binding node above the table.
+ResultSheet design_sheet(const DesignOutcome& outcome);
 
 // One progress line: the calculations, the best passing cost, the time left.
 std::string progress_line(const SearchProgress& p);

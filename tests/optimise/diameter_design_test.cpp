@@ -169,9 +169,9 @@ TEST(DesignedFile, KeepsEveryByteButTheChangedDiameters) {
 TEST(DesignCommand, DesignsWritesAndProvesTheDesignByARun) {
     TempDir dir;
     const auto data = dir.write("triangle.dat", triangle());
-    const test::CliOutcome o =
-        test::run_cli_in(dir.path(), {"--design", data.string(), "-o", "designed.dat",
-                                      "--min-pressure", "0.39227", "--design-time", "20", "--yes"});
+    const test::CliOutcome o = test::run_cli_in(
+        dir.path(), {"--design", data.string(), "-o", "designed.dat", "--min-pressure", "0.39227",
+                     "--design-time", "20", "--results-csv", "csv", "--yes"});
     ASSERT_EQ(o.status, 0) << o.how << o.err << o.out;
     EXPECT_NE(o.out.find("収束"), std::string::npos) << o.out;
     // The run of the designed file passes its pressure check, and its cost
@@ -186,6 +186,10 @@ TEST(DesignCommand, DesignsWritesAndProvesTheDesignByARun) {
         if (line.find("工事費（概算金額）") != std::string::npos) cost_line = line;
     ASSERT_TRUE(std::regex_search(cost_line, statement, std::regex("([0-9,]+)$"))) << cost_line;
     EXPECT_EQ(statement[1].str(), designed[1].str());
+    // The design report is a table of the results too, a row per pipe.
+    const std::string sheet = test::read_bytes(dir / "csv" / "口径の最適化.csv");
+    for (const char* pipe : {"S-A", "A-B", "A-C", "B-C"})
+        EXPECT_NE(sheet.find(pipe), std::string::npos) << sheet;
 }
 
 TEST(DesignCommand, RefusesMistakesBeforeSearching) {

@@ -110,7 +110,7 @@ std::optional<std::string> design_mistake(const Parsed& args) {
     return std::nullopt;
 }
 
-std::variant<std::string, int> run_design_command(const Parsed& args,
+std::variant<ResultSheet, int> run_design_command(const Parsed& args,
                                                   const ResultsRequest& results) {
     const optimise::DesignRequest request = request_of(args, results);
     const std::string output = args.value(Opt::Output);
@@ -134,7 +134,7 @@ std::variant<std::string, int> run_design_command(const Parsed& args,
             if (p.chosen != p.input) changed[{p.record, p.slot}] = p.chosen;
         optimise::write_designed_file(request.data_path, output, changed, args.has(Opt::Force));
         std::cout << "設計データファイル: " << output << '\n';
-        return output;
+        return optimise::design_sheet(outcome);
     } catch (const std::exception& e) {
         progress.end();
         std::cerr << "pna: " << e.what() << '\n';

@@ -15,9 +15,10 @@ namespace pna::app {
 std::optional<std::string> design_mistake(const Parsed& args);
 
 // Searches the design the arguments ask for, shows its progress and report on
-// the terminal and writes the designed data file. The designed file's path,
-// or the exit status when the design ends in an error.
-std::variant<std::string, int> run_design_command(const Parsed& args,
+// the terminal and writes the designed data file. The design report's sheet
+// for the results outputs of the run that follows, or the exit status when
+// the design ends in an error.
+std::variant<ResultSheet, int> run_design_command(const Parsed& args,
                                                   const ResultsRequest& results);
 
 }  // namespace pna::app

@@ -118,6 +118,9 @@ int main(int argc, char** argv) {
     if (design) {
         const auto designed = app::run_design_command(args, setup.results);
         if (const int* status = std::get_if<int>(&designed)) return *status;
+        // The design report goes into the results outputs of the run too.
+        setup.results.extra_sheets.push_back(std::get<ResultSheet>(designed));
+        attach_results_outputs(run, setup.results);
     }
     // The printer support (and with it Qt) is loaded only when a printed
     // report starts.
