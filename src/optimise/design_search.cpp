@@ -179,7 +179,10 @@ void DesignSearch::evolve(const std::vector<int>& seed, unsigned rng_seed) {
         for (size_t i = 0; i < n; ++i)
             c[i] = std::uniform_int_distribution<int>(0, largest_[i])(draw);
         pop.push_back(as_x(c));
-        if (should_stop()) return;
+        if (should_stop()) {
+            cut_ = true;
+            return;
+        }
     }
     const double mutation = std::clamp(1.5 / static_cast<double>(n), 0.02, 0.3);
     pagmo::algorithm sga(
@@ -188,7 +191,10 @@ void DesignSearch::evolve(const std::vector<int>& seed, unsigned rng_seed) {
     int stall = 0;
     const double share = elapsed() + (settings_.time_limit - elapsed()) * kEvolveShare;
     while (stall < kStallGenerations && generations_ < kMostGenerations) {
-        if (should_stop() || elapsed() >= share) return;
+        if (should_stop() || elapsed() >= share) {
+            cut_ = true;
+            return;
+        }
         pop = sga.evolve(pop);
         ++generations_;
         const double now = best_eval_ ? best_eval_->cost : std::numeric_limits<double>::infinity();
@@ -304,12 +310,14 @@ SearchResult DesignSearch::run(const std::vector<int>& seed) {
             while (!should_stop() && swap_once()) descend();
         }
     }
-    if (!should_stop()) {
-        end_ = SearchEnd::Converged;
-    } else if ((stop_ && stop_->load()) || interruption_signal() != 0) {
+    // A round of evolution cut short by the time makes the design depend on
+    // the speed of the machine: that is a search ended by the time limit too.
+    if ((stop_ && stop_->load()) || interruption_signal() != 0) {
         end_ = SearchEnd::Stopped;
-    } else {
+    } else if (should_stop() || cut_) {
         end_ = SearchEnd::TimeLimit;
+    } else {
+        end_ = SearchEnd::Converged;
     }
     SearchResult r;
     r.end = end_;

@@ -34,7 +34,7 @@ using SearchProgressFn = std::function<void(const SearchProgress&)>;
 // How the search ended.
 enum class SearchEnd {
     Converged,  // no single one-size-smaller change passes
-    TimeLimit,  // the time ran out first
+    TimeLimit,  // the time ran out first (or cut a round of evolution short)
     Stopped,    // stopped from outside (the stop flag, a signal)
 };
 
@@ -91,6 +91,7 @@ class DesignSearch {
     std::vector<int> best_;
     std::optional<Evaluation> best_eval_;
     SearchEnd end_ = SearchEnd::Converged;
+    bool cut_ = false;  // a round of evolution was cut short by the time
     int generations_ = 0;
 };
 
