@@ -206,6 +206,7 @@ TEST(DesignCommand, RefusesMistakesBeforeSearching) {
              {{"--design", data.string(), "-o", data.string()}, "triangle.dat"},
              {{"--design", data.string(), "-o", "taken.dat"}, "--force"},
              {{"--design", data.string(), "-o", "y.dat", "--existing", "AB"}, "節点名-節点名"},
+             {{"--design", data.string(), "-o", "y.xlsx"}, "--data-from-xlsx"},
          }) {
         const test::CliOutcome o = test::run_cli_in(dir.path(), c.args);
         EXPECT_EQ(o.status, 64) << o.err;

@@ -11,6 +11,7 @@
 #include "io/output_plan.h"
 #include "optimise/designed_file.h"
 #include "optimise/diameter_design.h"
+#include "prep/workbook/workbook_tools.h"
 
 namespace pna::app {
 
@@ -99,6 +100,10 @@ std::optional<std::string> design_mistake(const Parsed& args) {
     if (args.has(Opt::DesignTime) && !(*parse_limit(args.value(Opt::DesignTime)) > 0))
         return "--design-time には 0 より大きい秒数を指定してください";
     const std::filesystem::path output = args.value(Opt::Output);
+    // The design reads and writes data files: a workbook is made one first.
+    if (prep::is_workbook_path(args.value(Opt::Design)) || prep::is_workbook_path(output))
+        return "--design はデータファイルを読み書きします。ワークブックは --data-from-xlsx "
+               "でデータファイルにしてください";
     OutputPlan plan;
     plan.read(args.value(Opt::Design), "データファイル");
     plan.write(output, "設計データファイル (-o)");
