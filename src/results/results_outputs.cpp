@@ -183,6 +183,8 @@ void attach_results_outputs(Run& run, const ResultsRequest& request) {
         const RunInfo info{r.tables.control.project_name,
                            std::filesystem::absolute(r.tables.data_path, ec).string(), stamp};
         ResultsBook book = results_book(r.results, check);
+        book.sheets.insert(book.sheets.end(), request.extra_sheets.begin(),
+                           request.extra_sheets.end());
         if (!request.xlsx.empty()) {
             book.sheets.push_back(run_info_sheet(kRunInfoSheet, info));
             write_results_xlsx(book, request.xlsx);

@@ -22,6 +22,9 @@ struct ResultsRequest {
     std::filesystem::path drawing;  // empty: no drawing; else a .pdf, .svg or .dxf file
     // Paths for a grade profile each (--profile A,B,C): node names in order.
     std::vector<std::vector<std::string>> profile_paths;
+    // Sheets written after the run's own tables, in the workbook and as CSV
+    // files (the design report of `pna --design`).
+    std::vector<ResultSheet> extra_sheets;
 
     bool any() const {
         return !xlsx.empty() || !csv_dir.empty() || pressure_check || !drawing.empty();

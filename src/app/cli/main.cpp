@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/cli/cli_console.h"
+#include "app/cli/design_command.h"
 #include "app/cli/tool_commands.h"
 #include "app/common/options.h"
 #include "app/common/run_setup.h"
@@ -92,11 +93,18 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (const auto mistake = app::design_mistake(args)) return usage_error(*mistake);
+
     app::RunSetup setup;
     if (!args.operands.empty()) setup.data_path = args.operands.front();
+    // A design is proved by a run of the designed data file, with its
+    // pressure check.
+    const bool design = args.has(app::Opt::Design);
+    if (design) setup.data_path = args.value(app::Opt::Output);
     setup.report_path = args.value(app::Opt::Report);
     setup.printer_pdf = args.value(app::Opt::PrinterPdf);
     setup.results = results_request(args);
+    if (design) setup.results.pressure_check = true;
 
     CliConsole console(args.has(app::Opt::Yes), std::cin, std::cout, std::cerr,
                        isatty(STDOUT_FILENO) == 1);
@@ -107,6 +115,13 @@ int main(int argc, char** argv) {
     // on no other output.
     if (const auto refused = app::refuse_files(setup, run.tables.data_path, run.out.report_file()))
         return usage_error(*refused);
+    if (design) {
+        const auto designed = app::run_design_command(args, setup.results);
+        if (const int* status = std::get_if<int>(&designed)) return *status;
+        // The design report goes into the results outputs of the run too.
+        setup.results.extra_sheets.push_back(std::get<ResultSheet>(designed));
+        attach_results_outputs(run, setup.results);
+    }
     // The printer support (and with it Qt) is loaded only when a printed
     // report starts.
     const std::filesystem::path printer_pdf = setup.printer_pdf;

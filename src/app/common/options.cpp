@@ -45,6 +45,41 @@ const OptionSpec kOptions[] = {
      "write a printed report to this PDF file instead of the printer",
      "--printer-pdf には PDF ファイルを指定してください", "", ""},
 
+    // The design step.
+    {Design, "--design", "", M::Run, G::Run, V::DataFile, "データファイル", "DATAFILE",
+     "管路ごとに単価表の口径を選び、すべてのケースで水圧照査を満たす\n"
+     "最も安い設計を探して -o のデータファイルに書き、それを計算します\n"
+     "(水圧の基準は --min-pressure などで指定できます)",
+     "choose for every pipe a diameter of the unit-price table: the least-cost design\n"
+     "that passes the pressure check in every case, written to the -o data file,\n"
+     "which is then calculated (set the limits with --min-pressure and the others)",
+     "--design にはデータファイルを指定してください", "口径の最適化:", "Designing the diameters:"},
+    {Output, "-o", "", M::Run, G::Run, V::File, "設計データファイル", "DESIGNED",
+     "(--design) 設計したデータファイル (入力と口径の欄のほかは同じ)",
+     "(--design) the designed data file (the input's bytes but for the diameter fields)",
+     "-o には出力ファイルが必要です", "", ""},
+    {Force, "--force", "", M::Run, G::Run, V::None, "", "",
+     "(--design) -o のファイルがすでにあるときは置き換えます",
+     "(--design) replace an existing -o file", "", "", ""},
+    {DesignTime, "--design-time", "", M::Run, G::Run, V::Limit, "秒", "SECONDS",
+     "(--design) 探索の時間の上限 (60 秒)。時間切れではそれまでの最良の設計",
+     "(--design) the time limit of the search (60 s); then the best design found",
+     "--design-time には秒数を指定してください", "", ""},
+    {DesignSeed, "--design-seed", "", M::Run, G::Run, V::Limit, "N", "N",
+     "(--design) 遺伝的アルゴリズムの乱数の種 (1)。同じ種なら同じ設計",
+     "(--design) the seed of the genetic algorithm (1): the same seed, the same design",
+     "--design-seed には整数を指定してください", "", ""},
+    {Existing, "--existing", "", M::Run, G::Run, V::PipeList, "節点-節点,...", "FROM-TO,...",
+     "(--design) 口径を変えない既設管 (両端の節点名を - でつなぐ)",
+     "(--design) existing pipes, which keep their diameters (the two node names joined by -)",
+     "--existing には管路を指定してください", "", ""},
+    {MinDiameter, "--min-diameter", "", M::Run, G::Run, V::Limit, "mm", "MM",
+     "(--design) 選ぶ口径の下限 (mm)", "(--design) the least diameter to choose (mm)",
+     "--min-diameter には口径を指定してください", "", ""},
+    {MaxDiameter, "--max-diameter", "", M::Run, G::Run, V::Limit, "mm", "MM",
+     "(--design) 選ぶ口径の上限 (mm)", "(--design) the largest diameter to choose (mm)",
+     "--max-diameter には口径を指定してください", "", ""},
+
     // The data-file tools.
     {Check, "--check", "", M::Tools, G::Command, V::DataFile, "データファイル", "DATAFILE",
      "計算せずにデータファイルを調べ、問題を行番号付きで示します (問題なし 0、あり 1)",
@@ -214,10 +249,14 @@ struct Prose {
 const Prose kRunSynopsis = {
     "pna [--yes] [--report 報告書ファイル] [--printer-pdf PDFファイル] [結果の出力]\n"
     "    [--] [データファイル]\n"
+    "pna --design データファイル -o 設計データファイル [--design-time 秒] [--existing ...]\n"
+    "    [水圧照査の基準] [その他の実行のオプション]\n"
     "pna --check データファイル | --import-inp ... | --export-inp ...\n"
     "pna --data-to-xlsx ... | --data-from-xlsx ... | --data-to-csv ... | --data-from-csv ...",
     "pna [--yes] [--report REPORT] [--printer-pdf PDF] [RESULTS OPTIONS]\n"
     "    [--] [DATAFILE]\n"
+    "pna --design DATAFILE -o DESIGNED [--design-time SECONDS] [--existing ...]\n"
+    "    [LIMITS OF THE CHECK] [OTHER RUN OPTIONS]\n"
     "pna --check DATAFILE | --import-inp ... | --export-inp ...\n"
     "pna --data-to-xlsx ... | --data-from-xlsx ... | --data-to-csv ... | --data-from-csv ..."};
 
@@ -409,6 +448,10 @@ std::optional<std::string> value_mistake(const OptionSpec& o, const std::string&
                 return "--drawing のファイル " + v + " は .pdf か .svg か .dxf にしてください";
             return std::nullopt;
         }
+        case V::PipeList:
+            if (!parse_pipe_list(v))
+                return name + " の " + v + " は 節点名-節点名,... にしてください";
+            return std::nullopt;
         case V::NodePath:
             if (!parse_node_path(v))
                 return "--profile の " + v + " は 節点名,節点名,... (2 つ以上) にしてください";
@@ -637,6 +680,22 @@ std::optional<std::vector<std::string>> parse_node_path(std::string_view text) {
     }
     if (names.size() < 2) return std::nullopt;
     return names;
+}
+
+std::optional<std::vector<std::string>> parse_pipe_list(std::string_view text) {
+    std::vector<std::string> pipes;
+    size_t at = 0;
+    while (true) {
+        const size_t comma = text.find(',', at);
+        const std::string_view pipe =
+            text.substr(at, comma == std::string_view::npos ? comma : comma - at);
+        const size_t dash = pipe.find('-');
+        if (dash == std::string_view::npos || dash == 0 || pipe.back() == '-') return std::nullopt;
+        pipes.emplace_back(pipe);
+        if (comma == std::string_view::npos) break;
+        at = comma + 1;
+    }
+    return pipes;
 }
 
 Parsed parse_arguments(Program program, int argc, const char* const* argv) {

@@ -52,6 +52,12 @@ enum class Opt {
     ProvisionalDiameter,
     Gradient,
     Sized,
+    Design,
+    DesignTime,
+    DesignSeed,
+    Existing,
+    MinDiameter,
+    MaxDiameter,
 };
 
 // What an option's value is, which decides how it is checked and completed.
@@ -67,6 +73,7 @@ enum class ValueKind {
     NumberList,  // numbers separated by commas
     Drawing,     // a file name ending in .pdf, .svg or .dxf
     NodePath,    // node names separated by commas, two or more
+    PipeList,    // pipes FROM-TO separated by commas
 };
 
 // Where --help and the manual pages list an option.
@@ -140,6 +147,8 @@ std::optional<double> parse_limit(std::string_view text);
 std::optional<std::vector<double>> parse_number_list(std::string_view text);
 // "A,B,C": node names separated by commas, two or more, none empty.
 std::optional<std::vector<std::string>> parse_node_path(std::string_view text);
+// "A-B,C-D": pipes named by their two nodes joined by "-", separated by commas.
+std::optional<std::vector<std::string>> parse_pipe_list(std::string_view text);
 
 // The texts the programs print.
 std::string help_text(Program program);

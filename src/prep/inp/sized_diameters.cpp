@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "engine/driver.h"
+#include "io/discarded_report.h"
 #include "model/run.h"
 
 namespace pna::prep {
 
 namespace {
-
-// A report that goes nowhere, for a data file that asks for the printer.
-class DiscardedReport : public ReportSink {
-  public:
-    void line(const std::string&) override {}
-    void new_page() override {}
-    void close() override {}
-    std::string where() const override { return "(書き出しません)"; }
-};
 
 // A folder of its own for the report of the run, removed with this object.
 class ScratchFolder {
