@@ -50,9 +50,9 @@ drawing::LayoutNetwork layout_network(const Results& results) {
     return net;
 }
 
-void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::path& file,
-                   const std::vector<std::vector<std::string>>& profile_paths,
+void write_drawing(Run& r, const PressureCheck& check, const ResultsRequest& request,
                    const std::string& stamp) {
+    const std::filesystem::path& file = request.drawing;
     OutputChannel& out = r.out;
     if (same_file(file, r.tables.data_path))
         throw std::runtime_error("管網図の " + file.string() +
@@ -74,7 +74,8 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
     in.min_velocity = check.limits.min_velocity;
     in.max_velocity = check.limits.max_velocity;
     in.velocity_criterion = check.limits.velocity_rule == VelocityRule::Criterion;
-    in.profile_paths = profile_paths;
+    in.profile_paths = request.profile_paths;
+    in.colouring = request.colouring;
     for (const CaseCheck& c : check.cases)
         in.case_minimums.push_back(
             {c.case_no, c.kind == CaseKind::Fire, c.min_pressure, c.min_head});
@@ -176,8 +177,7 @@ void attach_results_outputs(Run& run, const ResultsRequest& request) {
             r.results, resolve_limits(project_kind_of(r.results.project_kind), request.limits));
         out.put_blank_progress();
         for (const std::string& line : pressure_summary(check)) out.put_progress(line);
-        if (!request.drawing.empty())
-            write_drawing(r, check, request.drawing, request.profile_paths, stamp);
+        if (!request.drawing.empty()) write_drawing(r, check, request, stamp);
         if (request.xlsx.empty() && request.csv_dir.empty()) return;
         std::error_code ec;
         const RunInfo info{r.tables.control.project_name,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/value_classes.h"
 #include "model/run.h"
 #include "results/pressure_check.h"
 #include "results/results_sheets.h"
@@ -22,6 +23,9 @@ struct ResultsRequest {
     std::filesystem::path drawing;  // empty: no drawing; else a .pdf, .svg or .dxf file
     // Paths for a grade profile each (--profile A,B,C): node names in order.
     std::vector<std::vector<std::string>> profile_paths;
+    // The network sheets' nodes and pipes in the colours of the check or of
+    // the classes of a value.
+    drawing::Colouring colouring;
 
     bool any() const {
         return !xlsx.empty() || !csv_dir.empty() || pressure_check || !drawing.empty();
