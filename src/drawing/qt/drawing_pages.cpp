@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -117,9 +118,19 @@ class Sheet {
             it = metrics_.emplace(key, QFontMetricsF(font(mm, bold), p_.device())).first;
         return it->second;
     }
+    // The drawing's font is of fixed pitch, without kerning: a text is as wide
+    // as its characters' advances together, which need no shaping of the text.
     QSizeF text_size(const QString& text, double mm, bool bold = false) const {
         const QFontMetricsF& m = metrics(mm, bold);
-        return {m.horizontalAdvance(text) / k_, m.height() / k_};
+        double width = 0;
+        for (const QChar ch : text) {
+            if (ch.isSurrogate()) {
+                width = m.horizontalAdvance(text);
+                break;
+            }
+            width += m.horizontalAdvance(ch);
+        }
+        return {width / k_, m.height() / k_};
     }
     void pen(const QColor& c, double width_mm, Qt::PenStyle style = Qt::SolidLine) {
         QPen pen(c, width_mm * k_, style);
@@ -508,112 +519,147 @@ QPointF nearest_in_rect(const QRectF& r, QPointF p) {
     return {std::clamp(p.x(), r.left(), r.right()), std::clamp(p.y(), r.top(), r.bottom())};
 }
 
-// Places the labels at the largest text size that leaves every label clear,
-// else at the size that leaves the fewest crowded, and paints them; a label
-// set off from what it names gets a leader line. Returns how many are crowded.
-int paint_labels(Sheet& s, const std::vector<PlannedLabel>& labels,
+// Places the labels of a network sheet and paints them: at the largest text
+// size that leaves every label clear of the labels, nodes, symbols and pipes;
+// where even the smallest does not, the labels that find no clear place go to
+// the sheet's index of labels and their node or pipe gets the entry's number
+// instead. A label set off from what it names gets a leader line.
+class LabelPainter {
+  public:
+    LabelPainter(Sheet& s, const std::vector<PlannedLabel>& labels,
                  const std::vector<std::pair<QPointF, QPointF>>& segments,
                  const std::vector<QPointF>& nodes, const std::vector<QRectF>& symbols,
-                 NetworkSheet& record) {
+                 NetworkSheet& record)
+        : s_(s),
+          labels_(labels),
+          segments_(segments),
+          nodes_(nodes),
+          symbols_(symbols),
+          record_(record) {}
+
+    // Returns how many labels (or numbers) found no clear place.
+    int paint() {
+        measure();
+        bool cleared = false;
+        for (size_t k = 0; k + 1 < std::size(kSizes) && !cleared; ++k) {
+            // A sheet where more than a tenth of the labels found no place will
+            // not clear with a slightly smaller text: go to the smallest at once.
+            if (k > 0 && crowded_ * 10 > static_cast<int>(labels_.size())) break;
+            cleared = place_all(kSizes[k]);
+        }
+        if (!cleared) place_with_index(kSizes[std::size(kSizes) - 1]);
+        draw();
+        return crowded_;
+    }
+
+  private:
+    static constexpr double kSizes[] = {2.0, 1.8, 1.6, 1.4};  // mm, the text sizes tried
+
     // Widths are measured once at the largest size and scaled for the others.
-    const double sizes[] = {2.0, 1.8, 1.6, 1.4};
-    std::vector<double> widths;
-    for (const PlannedLabel& l : labels) {
-        double w = 0;
-        for (const QString& line : l.lines) w = std::max(w, s.text_size(line, sizes[0]).width());
-        widths.push_back(w * 1.02);  // room for the rounding of smaller pixel sizes
+    void measure() {
+        for (const PlannedLabel& l : labels_) {
+            double w = 0;
+            for (const QString& line : l.lines)
+                w = std::max(w, s_.text_size(line, kSizes[0]).width());
+            widths_.push_back(w * 1.02);  // room for the rounding of smaller pixel sizes
+        }
     }
-    double text_mm = 0;
-    std::vector<QRectF> placed;
-    std::vector<bool> placed_clear;
-    int least = -1;
-    for (size_t k = 0; k < std::size(sizes); ++k) {
-        const double mm = sizes[k];
-        // A sheet where more than a tenth of the labels found no place will not
-        // clear with a slightly smaller text: go to the smallest at once.
-        if (k > 0 && k + 1 < std::size(sizes) && least * 10 > static_cast<int>(labels.size()))
-            continue;
-        LabelPlacer placer(segments, nodes, symbols);
-        std::vector<QRectF> rects;
-        std::vector<bool> clear;
-        int crowded_here = 0;
-        for (size_t i = 0; i < labels.size(); ++i) {
-            const PlannedLabel& l = labels[i];
-            const QSizeF size(widths[i] * mm / sizes[0],
-                              mm * 1.25 * static_cast<double>(l.lines.size()));
+
+    QSizeF size_of(size_t i, double mm) const {
+        return {widths_[i] * mm / kSizes[0],
+                mm * 1.25 * static_cast<double>(labels_[i].lines.size())};
+    }
+
+    // Every label in full at the size: true when all found a clear place.
+    bool place_all(double mm) {
+        LabelPlacer placer(segments_, nodes_, symbols_);
+        text_mm_ = mm;
+        crowded_ = 0;
+        placed_.clear();
+        clear_.clear();
+        for (size_t i = 0; i < labels_.size(); ++i) {
             bool ok = false;
-            rects.push_back(placer.place(l.candidates(size), crowded_here, &ok));
-            clear.push_back(ok);
-            if (least >= 0 && crowded_here >= least) break;  // no better than a larger size
+            placed_.push_back(placer.place(labels_[i].candidates(size_of(i, mm)), crowded_, &ok));
+            clear_.push_back(ok);
         }
-        if (least < 0 || crowded_here < least) {
-            least = crowded_here;
-            text_mm = mm;
-            placed = rects;
-            placed_clear = clear;
-        }
-        if (crowded_here == 0) break;
+        texts_.clear();
+        for (const PlannedLabel& l : labels_) texts_.push_back(l.lines);
+        return crowded_ == 0;
     }
-    // What each label says where it stands: its text, or the number of its
-    // entry in the index of labels.
-    std::vector<std::vector<QString>> texts;
-    for (const PlannedLabel& l : labels) texts.push_back(l.lines);
-    if (least > 0) {
-        // Too dense for every label even at the smallest size: a label that
-        // finds no clear place stands in the index of labels after the sheet,
-        // and its node or pipe gets the entry's number beside it instead.
-        LabelPlacer placer(segments, nodes, symbols);
-        least = 0;
-        for (size_t i = 0; i < labels.size(); ++i) {
-            const PlannedLabel& l = labels[i];
-            const QSizeF size(widths[i] * text_mm / sizes[0],
-                              text_mm * 1.25 * static_cast<double>(l.lines.size()));
-            if (const auto r = placer.place_clear(l.candidates(size))) {
-                placed[i] = *r;
-                placed_clear[i] = true;
+
+    // Every label in full where it finds a clear place, else its number.
+    void place_with_index(double mm) {
+        LabelPlacer placer(segments_, nodes_, symbols_);
+        text_mm_ = mm;
+        crowded_ = 0;
+        placed_.assign(labels_.size(), {});
+        clear_.assign(labels_.size(), true);
+        texts_.clear();
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            const PlannedLabel& l = labels_[i];
+            texts_.push_back(l.lines);
+            if (const auto r = placer.place_clear(l.candidates(size_of(i, mm)))) {
+                placed_[i] = *r;
                 continue;
             }
-            const int number = static_cast<int>(record.index.size()) + 1;
+            const int number = static_cast<int>(record_.index.size()) + 1;
             std::vector<std::string> entry;
             for (const QString& line : l.lines) entry.push_back(line.toStdString());
-            record.index.push_back({number, entry});
-            texts[i] = {q(kIndexMark + std::to_string(number))};
-            const QSizeF tag(s.text_size(texts[i][0], text_mm).width() * 1.02, text_mm * 1.25);
-            bool clear = false;
-            placed[i] = placer.place(l.candidates(tag), least, &clear);
-            placed_clear[i] = clear;
+            record_.index.push_back({number, entry});
+            texts_[i] = {q(kIndexMark + std::to_string(number))};
+            const QSizeF tag(s_.text_size(texts_[i][0], mm).width() * 1.02, mm * 1.25);
+            bool ok = false;
+            placed_[i] = placer.place(l.candidates(tag), crowded_, &ok);
+            clear_[i] = ok;
         }
     }
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const PlannedLabel& l = labels[i];
-        const QRectF& r = placed[i];
-        const QPointF anchor = l.anchor(r);
-        const QPointF near = nearest_in_rect(r, anchor);
-        const QPointF gap = near - anchor;
-        const double distance = std::hypot(gap.x(), gap.y());
-        const bool leader = distance - l.anchor_radius > kLeaderGap;
-        if (leader) {
-            s.pen(QColor(90, 90, 90), 0.12);
-            const QPointF from = anchor + gap / distance * l.anchor_radius;
-            s.line(from, near);
-            record.leaders.push_back({from.x(), from.y(), near.x(), near.y()});
+
+    void draw() {
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            const PlannedLabel& l = labels_[i];
+            const QRectF& r = placed_[i];
+            const QPointF anchor = l.anchor(r);
+            const QPointF near = nearest_in_rect(r, anchor);
+            const QPointF gap = near - anchor;
+            const double distance = std::hypot(gap.x(), gap.y());
+            const bool leader = distance - l.anchor_radius > kLeaderGap;
+            if (leader) {
+                s_.pen(QColor(90, 90, 90), 0.12);
+                const QPointF from = anchor + gap / distance * l.anchor_radius;
+                s_.line(from, near);
+                record_.leaders.push_back({from.x(), from.y(), near.x(), near.y()});
+            }
+            const std::vector<QString>& lines = texts_[i];
+            for (size_t k = 0; k < lines.size(); ++k)
+                s_.text({r.left(), r.top() + text_mm_ * 1.25 * static_cast<double>(k)}, lines[k],
+                        text_mm_, l.colours[std::min(k, l.colours.size() - 1)],
+                        k == 0 && l.colours.size() > 1);
+            std::vector<std::string> said;
+            for (const QString& line : lines) said.push_back(line.toStdString());
+            record_.labels.push_back({{r.left(), r.top(), r.width(), r.height()},
+                                      anchor.x(),
+                                      anchor.y(),
+                                      leader,
+                                      !clear_[i],
+                                      said,
+                                      text_mm_});
         }
-        const std::vector<QString>& lines = texts[i];
-        for (size_t k = 0; k < lines.size(); ++k)
-            s.text({r.left(), r.top() + text_mm * 1.25 * static_cast<double>(k)}, lines[k], text_mm,
-                   l.colours[std::min(k, l.colours.size() - 1)], k == 0 && l.colours.size() > 1);
-        std::vector<std::string> said;
-        for (const QString& line : lines) said.push_back(line.toStdString());
-        record.labels.push_back({{r.left(), r.top(), r.width(), r.height()},
-                                 anchor.x(),
-                                 anchor.y(),
-                                 leader,
-                                 !placed_clear[i],
-                                 said,
-                                 text_mm});
     }
-    return least;
-}
+
+    Sheet& s_;
+    const std::vector<PlannedLabel>& labels_;
+    const std::vector<std::pair<QPointF, QPointF>>& segments_;
+    const std::vector<QPointF>& nodes_;
+    const std::vector<QRectF>& symbols_;
+    NetworkSheet& record_;
+    std::vector<double> widths_;
+    double text_mm_ = kSizes[0];
+    int crowded_ = 0;
+    std::vector<QRectF> placed_;
+    std::vector<bool> clear_;
+    // What each label says where it stands: its text, or its number in the index.
+    std::vector<std::vector<QString>> texts_;
+};
 
 void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int page, int& crowded,
                   std::vector<NetworkSheet>& summary_sheets) {
@@ -837,7 +883,7 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
                           [c0](const QRectF&) { return c0; },
                           radius});
     }
-    crowded += paint_labels(s, labels, segments, nodes, symbols, record);
+    crowded += LabelPainter(s, labels, segments, nodes, symbols, record).paint();
 
     legend_network(s, in, c, scale, classes, record);
     title_block(s, "管網図", in, c.case_name, {"縮尺", scale_text(scale) + " (A3)"});
@@ -1217,7 +1263,8 @@ class IndexPages {
 // `svg_pages` pages high. Returns the pages painted.
 int paint_pages(const DrawingInput& in, const std::vector<const CaseResults*>& cases,
                 const std::vector<ProfileSheet>& profiles, DrawingFormat format, int svg_pages,
-                DrawingSummary& summary, QByteArray& out) {
+                DrawingSummary& summary, QByteArray& out,
+                std::vector<QPicture>* pictures = nullptr) {
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     std::unique_ptr<QPdfWriter> pdf;
@@ -1249,10 +1296,22 @@ int paint_pages(const DrawingInput& in, const std::vector<const CaseResults*>& c
         k = 10;
     }
     painter.setRenderHint(QPainter::Antialiasing);
+    if (pictures) {
+        // Each page recorded on its own, at the PDF's resolution.
+        painter.end();
+        pdf.reset();
+    }
     int page = 0;
     auto next_sheet = [&]() {
-        if (pdf && page > 0) pdf->newPage();
-        Sheet s(painter, k, pdf ? 0 : kSheetH * page);
+        if (pictures) {
+            if (page > 0) painter.end();
+            pictures->emplace_back();
+            painter.begin(&pictures->back());
+            painter.setRenderHint(QPainter::Antialiasing);
+        } else if (pdf && page > 0) {
+            pdf->newPage();
+        }
+        Sheet s(painter, k, svg ? kSheetH * page : 0);
         ++page;
         return s;
     };
@@ -1281,6 +1340,18 @@ int paint_pages(const DrawingInput& in, const std::vector<const CaseResults*>& c
 }  // namespace
 
 DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::string& bytes) {
+    return draw_results(in, format, bytes, nullptr);
+}
+
+std::vector<QPicture> page_pictures(const DrawingInput& in) {
+    std::string bytes;
+    std::vector<QPicture> pictures;
+    draw_results(in, DrawingFormat::Pdf, bytes, &pictures);
+    return pictures;
+}
+
+DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::string& bytes,
+                            std::vector<QPicture>* pictures) {
     if (!in.results || !in.positions) throw std::runtime_error("管網図の材料がありません");
     // In case order (the module carries no code of the results model).
     std::vector<const CaseResults*> cases;
@@ -1338,7 +1409,8 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
     for (;;) {
         summary = DrawingSummary{};
         painted.clear();
-        const int pages = paint_pages(in, cases, profiles, format, svg_pages, summary, painted);
+        const int pages =
+            paint_pages(in, cases, profiles, format, svg_pages, summary, painted, pictures);
         if (format != DrawingFormat::Svg || pages == svg_pages) break;
         svg_pages = pages;
     }
