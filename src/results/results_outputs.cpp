@@ -95,6 +95,9 @@ void write_drawing(Run& r, const PressureCheck& check, const ResultsRequest& req
     out.put_progress("   管網図        " + file.string() + " (" + std::to_string(summary.pages) +
                      " ページ)");
     out.put_progress("   節点の位置    " + drawing::side_file_path(r.tables.data_path).string());
+    if (summary.index_pages > 0)
+        out.put_progress("   注記一覧      " + std::to_string(summary.index_pages) +
+                         " ページ (込み合った管網図に置けない注記は番号 ※ で示します)");
     if (summary.crowded_labels > 0)
         out.put_progress("   重なった注記  " + std::to_string(summary.crowded_labels) +
                          " 個 (節点の位置のファイルで節点を動かせます)");
