@@ -1404,9 +1404,10 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
     DrawingSummary summary;
     QByteArray painted;
     // An SVG image is as high as its pages, which must be known before it is
-    // painted: when indexes of labels add pages, it is painted again.
+    // painted: when indexes of labels add pages, it is painted again (the
+    // placement is the same every time, so once is enough).
     int svg_pages = static_cast<int>(cases.size() + profiles.size());
-    for (;;) {
+    for (int pass = 0; pass < 2; ++pass) {
         summary = DrawingSummary{};
         painted.clear();
         const int pages =
