@@ -347,6 +347,14 @@ TEST(Drawing, ADenseSheetIndexesTheLabelsItHasNoRoomFor) {
             ASSERT_FALSE(boxes_meet(b, sym)) << "label " << i;
         for (const drawing::SheetLine& l : sheet.pipes)
             ASSERT_FALSE(line_hits_box(l, b)) << "label " << i;
+        // Near what it names: beside it, or joined by a leader of a few
+        // centimetres at most (the farthest place tried is 22 mm off).
+        const double dx =
+            std::max({b.left - labels[i].anchor_x, 0.0, labels[i].anchor_x - b.left - b.width});
+        const double dy =
+            std::max({b.top - labels[i].anchor_y, 0.0, labels[i].anchor_y - b.top - b.height});
+        EXPECT_LE(std::hypot(dx, dy), labels[i].leader ? 30.0 : 1.8 * std::sqrt(2.0) + 1.2)
+            << "label " << i;
     }
     // Every node is named on the sheet or in the index with its values, and
     // each entry's number stands on the sheet once.
