@@ -35,7 +35,7 @@ install(FILES ${PNA_DOCS_DIR}/bash-completion/pna
 # The guides, the examples and the package's own documents.
 set(PNA_DOC_DEST ${CMAKE_INSTALL_DATADIR}/doc/pna)
 install(FILES README.md docs/guide.en.md docs/guide.ja.md docs/prep.md docs/prep.ja.md
-  docs/window.png docs/window-question.png docs/drawing-network.png docs/drawing-profile.png
+  docs/window.png docs/window-question.png docs/drawing-network.png docs/drawing-profile.png docs/drawing-values.png
   docs/workbook-network.png
   DESTINATION ${PNA_DOC_DEST})
 install(DIRECTORY examples/ DESTINATION ${PNA_DOC_DEST}/examples)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/layout.h"
+#include "drawing/value_classes.h"
 #include "model/results.h"
 
 namespace pna::drawing {
@@ -53,6 +54,9 @@ struct DrawingInput {
     std::vector<std::vector<std::string>> profile_paths;
     std::vector<NodeFault> node_faults;
     std::vector<PipeFault> pipe_faults;
+    // Nodes and pipes in the colours of the check, or of the classes of a
+    // value (per case); the labels keep the colours of the check either way.
+    Colouring colouring;
 };
 
 enum class DrawingFormat { Pdf, Svg, Dxf };
@@ -62,8 +66,12 @@ enum class DrawingFormat { Pdf, Svg, Dxf };
 struct SheetBox {
     double left = 0, top = 0, width = 0, height = 0;
 };
+// The colour of a line or mark in CAD when it has one of its own: an
+// AutoCAD colour index; 256 takes the layer's.
+inline constexpr int kLayerColour = 256;
 struct SheetLine {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int cad_colour = kLayerColour;
 };
 struct SheetLabel {
     SheetBox box;
@@ -79,6 +87,22 @@ struct SheetMark {
     double x = 0, y = 0;
     double size = 0;  // mm: a node's radius, half the source's side, a device's half length
     double dir_x = 1, dir_y = 0;  // along the pipe, for a device
+    int cad_colour = kLayerColour;
+};
+// An entry of the legend of a map by value: a heading, or a dot (nodes) or a
+// stroke (pipes) in a class's colour with its text.
+struct SheetKey {
+    enum class Kind { Heading, Dot, Stroke } kind = Kind::Heading;
+    double x = 0, y = 0;            // the dot's centre, the stroke's left end
+    double size = 0;                // mm: the dot's radius, the stroke's length
+    double text_x = 0, text_y = 0;  // the text's top left corner
+    int cad_colour = kLayerColour;
+    std::string text;
+    double text_mm = 0;
+};
+struct IndexEntry {
+    int number = 0;
+    std::vector<std::string> lines;
 };
 struct NetworkSheet {
     int page = 0;  // 1 first
@@ -87,6 +111,10 @@ struct NetworkSheet {
     std::vector<SheetLine> pipes;
     std::vector<SheetLine> leaders;
     std::vector<SheetMark> marks;
+    std::vector<SheetKey> keys;  // the legend of the classes, when coloured by value
+    // The labels too many for the sheet, in the index of labels after it:
+    // their node or pipe is labelled with the mark and number only.
+    std::vector<IndexEntry> index;
     // Where the sheet stands in the network's metres: the point (x_m, y_m)
     // is painted at (x_mm, y_mm), and a metre is mm_per_m on the sheet (y up in
     // metres, down on the sheet).
@@ -99,6 +127,7 @@ struct DrawingSummary {
     int pages = 0;
     int network_pages = 0;
     int profile_pages = 0;
+    int index_pages = 0;  // the indexes of labels of dense network sheets
     // Labels that could not be placed clear of the other labels, the nodes and
     // the pipes (then placed where they overlap least).
     int crowded_labels = 0;

@@ -99,11 +99,11 @@ class DxfFile {
         dw_.close();
     }
 
-    void line(const char* layer, XY a, XY b) {
-        dxf_.writeLine(dw_, DL_LineData(a.x, a.y, 0, b.x, b.y, 0), attributes(layer));
+    void line(const char* layer, XY a, XY b, int colour = kLayerColour) {
+        dxf_.writeLine(dw_, DL_LineData(a.x, a.y, 0, b.x, b.y, 0), attributes(layer, colour));
     }
-    void circle(const char* layer, XY c, double r) {
-        dxf_.writeCircle(dw_, DL_CircleData(c.x, c.y, 0, r), attributes(layer));
+    void circle(const char* layer, XY c, double r, int colour = kLayerColour) {
+        dxf_.writeCircle(dw_, DL_CircleData(c.x, c.y, 0, r), attributes(layer, colour));
     }
     void polygon(const char* layer, const std::vector<XY>& points) {
         dxf_.writePolyline(dw_, DL_PolylineData(static_cast<int>(points.size()), 0, 0, 1),
@@ -129,8 +129,8 @@ class DxfFile {
         return w;
     }
     static std::string text(const std::string& utf8) { return utf8_to_cp932(utf8); }
-    static DL_Attributes attributes(const char* layer) {
-        return DL_Attributes(text(layer), 256, 0, "BYLAYER", 1.0);
+    static DL_Attributes attributes(const char* layer, int colour = kLayerColour) {
+        return DL_Attributes(text(layer), colour, 0, "BYLAYER", 1.0);
     }
 
     DL_Dxf dxf_;
@@ -169,13 +169,14 @@ void write_sheet(DxfFile& f, const NetworkSheet& s, const SheetFrame& frame, dou
         y += i == 0 ? 8 : 5;
     }
 
-    for (const SheetLine& l : s.pipes) f.line(kPipeLayer, m(l.x1, l.y1), m(l.x2, l.y2));
+    for (const SheetLine& l : s.pipes)
+        f.line(kPipeLayer, m(l.x1, l.y1), m(l.x2, l.y2), l.cad_colour);
     for (const SheetMark& k : s.marks) {
         const XY c = m(k.x, k.y);
         const double r = k.size * per_mm;
         switch (k.kind) {
             case SheetMark::Kind::Node:
-                f.circle(kNodeLayer, c, r);
+                f.circle(kNodeLayer, c, r, k.cad_colour);
                 break;
             case SheetMark::Kind::Source:
                 f.polygon(kNodeLayer, {{c.x - r, c.y - r},
@@ -203,6 +204,26 @@ void write_sheet(DxfFile& f, const NetworkSheet& s, const SheetFrame& frame, dou
         }
     }
     for (const SheetLine& l : s.leaders) f.line(kNoteLayer, m(l.x1, l.y1), m(l.x2, l.y2));
+    // The index of labels of a dense sheet, in columns under its frame.
+    constexpr double kIndexRow = 4.2, kIndexColumn = 99, kIndexText = 2.4;  // mm
+    constexpr int kIndexRows = 50;
+    for (size_t i = 0; i < s.index.size(); ++i) {
+        const IndexEntry& e = s.index[i];
+        std::string text = "※" + std::to_string(e.number);
+        for (const std::string& line : e.lines) text += "  " + line;
+        const double x = frame.left + kIndexColumn * static_cast<double>(i / kIndexRows);
+        const double y =
+            frame.top + frame.height + 8 + kIndexRow * static_cast<double>(i % kIndexRows);
+        f.label(kNoteLayer, m(x, y + kIndexText), kIndexText * per_mm, text);
+    }
+    // The legend of a map by value, in the classes' colours.
+    for (const SheetKey& k : s.keys) {
+        if (k.kind == SheetKey::Kind::Dot)
+            f.circle(kFrameLayer, m(k.x, k.y), k.size * per_mm, k.cad_colour);
+        else if (k.kind == SheetKey::Kind::Stroke)
+            f.line(kFrameLayer, m(k.x, k.y), m(k.x + k.size, k.y), k.cad_colour);
+        f.label(kFrameLayer, m(k.text_x, k.text_y + k.text_mm), k.text_mm * per_mm, k.text);
+    }
     for (const SheetLabel& l : s.labels)
         for (size_t k = 0; k < l.lines.size(); ++k) {
             // The baseline sits a text size below the top of its line.

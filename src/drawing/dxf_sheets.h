@@ -27,7 +27,10 @@ struct SheetFrame {
 // circles, closed polylines and texts on the five layers, in metres. Its texts
 // are in code page 932 ($DWGCODEPAGE ANSI_932), the code page Japanese CAD
 // programs read DXF text in; a character CP932 cannot hold becomes "?". Each
-// case's sheet stands to the right of the one before. Throws std::runtime_error
+// case's sheet stands to the right of the one before. A sheet coloured by value
+// gives its node circles and pipe lines the classes' colours and writes the
+// classes' legend on the frame's layer; a sheet's index of labels stands
+// under its frame. Throws std::runtime_error
 // when the file cannot be made.
 std::string dxf_network_sheets(const std::vector<NetworkSheet>& sheets, const SheetFrame& frame,
                                const std::string& project, const std::string& data_file,

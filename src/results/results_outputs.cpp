@@ -50,9 +50,9 @@ drawing::LayoutNetwork layout_network(const Results& results) {
     return net;
 }
 
-void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::path& file,
-                   const std::vector<std::vector<std::string>>& profile_paths,
+void write_drawing(Run& r, const PressureCheck& check, const ResultsRequest& request,
                    const std::string& stamp) {
+    const std::filesystem::path& file = request.drawing;
     OutputChannel& out = r.out;
     if (same_file(file, r.tables.data_path))
         throw std::runtime_error("管網図の " + file.string() +
@@ -74,7 +74,8 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
     in.min_velocity = check.limits.min_velocity;
     in.max_velocity = check.limits.max_velocity;
     in.velocity_criterion = check.limits.velocity_rule == VelocityRule::Criterion;
-    in.profile_paths = profile_paths;
+    in.profile_paths = request.profile_paths;
+    in.colouring = request.colouring;
     for (const CaseCheck& c : check.cases)
         in.case_minimums.push_back(
             {c.case_no, c.kind == CaseKind::Fire, c.min_pressure, c.min_head});
@@ -94,6 +95,9 @@ void write_drawing(Run& r, const PressureCheck& check, const std::filesystem::pa
     out.put_progress("   管網図        " + file.string() + " (" + std::to_string(summary.pages) +
                      " ページ)");
     out.put_progress("   節点の位置    " + drawing::side_file_path(r.tables.data_path).string());
+    if (summary.index_pages > 0)
+        out.put_progress("   注記一覧      " + std::to_string(summary.index_pages) +
+                         " ページ (込み合った管網図に置けない注記は番号 ※ で示します)");
     if (summary.crowded_labels > 0)
         out.put_progress("   重なった注記  " + std::to_string(summary.crowded_labels) +
                          " 個 (節点の位置のファイルで節点を動かせます)");
@@ -176,8 +180,7 @@ void attach_results_outputs(Run& run, const ResultsRequest& request) {
             r.results, resolve_limits(project_kind_of(r.results.project_kind), request.limits));
         out.put_blank_progress();
         for (const std::string& line : pressure_summary(check)) out.put_progress(line);
-        if (!request.drawing.empty())
-            write_drawing(r, check, request.drawing, request.profile_paths, stamp);
+        if (!request.drawing.empty()) write_drawing(r, check, request, stamp);
         if (request.xlsx.empty() && request.csv_dir.empty()) return;
         std::error_code ec;
         const RunInfo info{r.tables.control.project_name,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/value_classes.h"
 #include "model/run.h"
 #include "results/pressure_check.h"
 #include "results/results_sheets.h"
@@ -25,6 +26,9 @@ struct ResultsRequest {
     // Sheets written after the run's own tables, in the workbook and as CSV
     // files (the design report of `pna --design`).
     std::vector<ResultSheet> extra_sheets;
+    // The network sheets' nodes and pipes in the colours of the check or of
+    // the classes of a value.
+    drawing::Colouring colouring;
 
     bool any() const {
         return !xlsx.empty() || !csv_dir.empty() || pressure_check || !drawing.empty();

@@ -19,12 +19,15 @@
 #include "drawing/layout.h"
 #include "drawing/profile.h"
 #include "drawing/qt/drawing_pages.h"
+#include "drawing/value_classes.h"
 #include "engine/driver.h"
 #include "io/qt/gui_application.h"
+#include "io/text.h"
 #include "model/run.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/runner.h"
+#include "support/sample_projects.h"
 #include "support/scripted_console.h"
 
 namespace pna {
@@ -305,6 +308,161 @@ TEST(Drawing, LabelsStandClearBesideWhatTheyName) {
     }
 }
 
+// The dense grid of the benchmarks (182 nodes, 337 pipes) at A3: the labels
+// with no clear place go to the index of labels after the sheet, their node or
+// pipe keeps the entry's number, and nothing on the sheet overlaps.
+TEST(Drawing, ADenseSheetIndexesTheLabelsItHasNoRoomFor) {
+    const auto app = qtgui::ensure_gui_application();
+    test::TempDir dir;
+    dir.write("PNA.DAT", test::data_file_text(test::grid_project(13, 14)));
+    const Results results = kept_results(dir / "PNA.DAT");
+    ASSERT_FALSE(results.cases.empty());
+    drawing::LayoutNetwork net;
+    for (const NodeResult& n : results.cases[0].nodes) net.nodes.push_back(n.name);
+    for (const PipeResult& p : results.cases[0].pipes)
+        net.pipes.push_back({p.from, p.to, p.length});
+    const drawing::Positions at = drawing::automatic_layout(net);
+    drawing::DrawingInput in;
+    in.results = &results;
+    in.positions = &at;
+    in.min_head = 15.296;
+    std::string bytes;
+    const drawing::DrawingSummary summary =
+        drawing::draw_results(in, drawing::DrawingFormat::Svg, bytes);
+    EXPECT_EQ(summary.crowded_labels, 0);
+    ASSERT_EQ(summary.network_sheets.size(), results.cases.size());
+    const drawing::NetworkSheet& sheet = summary.network_sheets[0];
+    ASSERT_FALSE(sheet.index.empty());
+    EXPECT_GE(summary.index_pages, 1);
+    // The SVG is as high as every page, the index pages included.
+    EXPECT_NE(bytes.find("viewBox=\"0 0 4200 " + std::to_string(2970 * summary.pages) + "\""),
+              std::string::npos);
+    EXPECT_EQ(summary.pages, summary.network_pages + summary.index_pages + summary.profile_pages);
+    const auto& labels = sheet.labels;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const drawing::SheetBox& b = labels[i].box;
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            ASSERT_FALSE(boxes_meet(b, labels[j].box)) << "labels " << i << ", " << j;
+        for (const drawing::SheetBox& sym : sheet.symbols)
+            ASSERT_FALSE(boxes_meet(b, sym)) << "label " << i;
+        for (const drawing::SheetLine& l : sheet.pipes)
+            ASSERT_FALSE(line_hits_box(l, b)) << "label " << i;
+        // Near what it names: beside it, or joined by a leader of a few
+        // centimetres at most (the farthest place tried is 22 mm off).
+        const double dx =
+            std::max({b.left - labels[i].anchor_x, 0.0, labels[i].anchor_x - b.left - b.width});
+        const double dy =
+            std::max({b.top - labels[i].anchor_y, 0.0, labels[i].anchor_y - b.top - b.height});
+        EXPECT_LE(std::hypot(dx, dy), labels[i].leader ? 30.0 : 1.8 * std::sqrt(2.0) + 1.2)
+            << "label " << i;
+    }
+    // Every node is named on the sheet or in the index with its values, and
+    // each entry's number stands on the sheet once.
+    std::set<std::string> said;
+    for (const drawing::SheetLabel& l : labels) said.insert(l.lines.front());
+    for (const drawing::IndexEntry& e : sheet.index) {
+        EXPECT_EQ(said.count("※" + std::to_string(e.number)), 1u) << e.number;
+        said.insert(e.lines.front());
+    }
+    for (const NodeResult& n : results.cases[0].nodes)
+        EXPECT_EQ(said.count((n.source ? "配水池 " : "") + n.name), 1u) << n.name;
+    std::printf("  %zu labels on the sheet, %zu in the index (%d page)\n",
+                labels.size() - sheet.index.size(), sheet.index.size(), summary.index_pages);
+}
+
+// A map by value: each node in the colour of its effective head's class and
+// each pipe in that of its velocity's, the classes in the legend (and in the
+// DXF); the labels keep the colours of the check.
+TEST(Drawing, MapsColouredByValueShowTheirClassesInTheLegend) {
+    const auto app = qtgui::ensure_gui_application();
+    const Results results = kept_results(test::example_data("water-supply"));
+    drawing::LayoutNetwork net;
+    for (const NodeResult& n : results.cases[0].nodes) net.nodes.push_back(n.name);
+    for (const PipeResult& p : results.cases[0].pipes)
+        net.pipes.push_back({p.from, p.to, p.length});
+    const drawing::Positions at = drawing::automatic_layout(net);
+    drawing::DrawingInput in;
+    in.results = &results;
+    in.positions = &at;
+    in.min_head = 15.296;
+    in.min_velocity = 0.3;
+    in.max_velocity = 3.0;
+    in.colouring = {drawing::NodeColouring::EffectiveHead, drawing::PipeColouring::Velocity};
+    std::string bytes;
+    const drawing::DrawingSummary summary =
+        drawing::draw_results(in, drawing::DrawingFormat::Dxf, bytes);
+    EXPECT_EQ(summary.crowded_labels, 0);
+    for (const drawing::NetworkSheet& sheet : summary.network_sheets) {
+        const CaseResults* c = nullptr;
+        for (const CaseResults& r : results.cases)
+            if (r.case_name == sheet.case_name) c = &r;
+        ASSERT_NE(c, nullptr);
+        std::vector<double> heads, velocities;
+        for (const NodeResult& n : c->nodes)
+            if (!n.source) heads.push_back(n.effective);
+        for (const PipeResult& p : c->pipes) velocities.push_back(std::fabs(p.velocity));
+        const auto node_classes =
+            drawing::value_classes(drawing::ValueQuantity::EffectiveHead, heads);
+        const auto pipe_classes =
+            drawing::value_classes(drawing::ValueQuantity::Velocity, velocities);
+        ASSERT_GE(node_classes.classes.size(), 2u) << sheet.case_name;
+        // The marks of the nodes in node order (after the devices'), the
+        // pipes in pipe order.
+        std::vector<drawing::SheetMark> marks;
+        for (const drawing::SheetMark& m : sheet.marks)
+            if (m.kind == drawing::SheetMark::Kind::Node ||
+                m.kind == drawing::SheetMark::Kind::Source)
+                marks.push_back(m);
+        ASSERT_EQ(marks.size(), c->nodes.size());
+        size_t mark = 0;
+        for (const NodeResult& n : c->nodes) {
+            const drawing::SheetMark& m = marks[mark++];
+            if (n.source) {
+                EXPECT_EQ(m.kind, drawing::SheetMark::Kind::Source);
+                continue;
+            }
+            const auto& k =
+                node_classes.classes[static_cast<size_t>(node_classes.class_of(n.effective))];
+            EXPECT_EQ(m.cad_colour, k.cad_colour) << n.name;
+        }
+        ASSERT_EQ(sheet.pipes.size(), c->pipes.size());
+        for (size_t i = 0; i < c->pipes.size(); ++i) {
+            const int k = pipe_classes.class_of(std::fabs(c->pipes[i].velocity));
+            EXPECT_EQ(sheet.pipes[i].cad_colour,
+                      pipe_classes.classes[static_cast<size_t>(k)].cad_colour);
+        }
+        // The legend: a heading each, then every class with its label.
+        std::vector<std::string> keys;
+        for (const drawing::SheetKey& k : sheet.keys) keys.push_back(k.text);
+        std::vector<std::string> expected{
+            "節点の色: 有効水頭の階級 (節点名の色は水圧照査: 赤 不足、紫 超過)"};
+        for (const auto& k : node_classes.classes) expected.push_back(k.label);
+        expected.push_back("管路の色: 流速の階級 (注記の色は流速 0.3〜3.0 m/s: 橙 範囲外)");
+        for (const auto& k : pipe_classes.classes) expected.push_back(k.label);
+        EXPECT_EQ(keys, expected) << sheet.case_name;
+    }
+    // The DXF carries the classes' colours (group 62) on the node circles,
+    // and the legend's labels.
+    const std::string circle = "CIRCLE\n  8\n" + utf8_to_cp932("節点") + "\n 62\n";
+    for (const drawing::SheetMark& m : summary.network_sheets[0].marks)
+        if (m.kind == drawing::SheetMark::Kind::Node) {
+            EXPECT_NE(bytes.find(circle + std::to_string(m.cad_colour) + "\n"), std::string::npos)
+                << m.cad_colour;
+        }
+    const std::string first = summary.network_sheets[0].keys[1].text;
+    EXPECT_NE(bytes.find(utf8_to_cp932(first)), std::string::npos) << first;
+
+    // Through the command line: the option reaches the drawing.
+    test::TempDir dir;
+    fs::copy_file(test::example_data("water-supply"), dir / "PNA.DAT");
+    const test::CliOutcome o = test::run_cli_in(
+        dir.path(), {"--yes", "--drawing", "d.pdf", "--drawing-colour", "head,gradient"});
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    const std::string page = page_text(dir / "d.pdf", 1);
+    EXPECT_NE(page.find("有効水頭の階級"), std::string::npos) << page;
+    EXPECT_NE(page.find("動水勾配の階級"), std::string::npos) << page;
+}
+
 // The CAD drawing read back by a second reader (ezdxf): the five layers, a
 // mark per node on the node layer in every case's sheet, and the Japanese
 // texts intact through the file's code page.
@@ -376,6 +534,21 @@ TEST(Drawing, SvgHoldsEveryPageAndBadRequestsAreRefused) {
          "",
          64,
          "--profile の 3 は 節点名,節点名,... (2 つ以上) にしてください"},
+        {"a profile without a drawing",
+         {"--yes", "--profile", "1,3"},
+         "",
+         64,
+         "--profile は --drawing と一緒に指定してください"},
+        {"a colouring without a drawing",
+         {"--yes", "--drawing-colour", "head"},
+         "",
+         64,
+         "--drawing-colour は --drawing と一緒に指定してください"},
+        {"an unknown colouring",
+         {"--yes", "--drawing", "d.pdf", "--drawing-colour", "velocity,gradient"},
+         "",
+         64,
+         "--drawing-colour の velocity,gradient は check、head、velocity、gradient のどれか"},
         {"a profile through a node the network lacks",
          {"--yes", "--drawing", "d.pdf", "--profile", "3,99X"},
          "",

@@ -6,8 +6,10 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QWidget>
 #include <filesystem>
@@ -56,6 +58,44 @@ TEST(ResultsSettings, RememberedBetweenRuns) {
     EXPECT_FALSE(r.limits.max_velocity.has_value());
     EXPECT_TRUE(again.xlsx_action->isChecked());
     EXPECT_TRUE(again.check_action->isChecked());
+}
+
+// The drawing's colouring and the named profile paths: set in the dialog,
+// remembered, and in the next run's request; a line that is not a path keeps
+// the dialog open.
+TEST(DrawingDialog, ColouringAndNamedProfilesReachTheRequest) {
+    drawing::Colouring none;
+    DrawingDialog d(none, {}, nullptr);
+    EXPECT_EQ(d.colouring(), none);
+    EXPECT_EQ(d.paths(), (std::vector<std::vector<std::string>>{}));
+    d.node_colour->setCurrentIndex(1);
+    d.pipe_colour->setCurrentIndex(2);
+    d.profiles->setPlainText(QStringLiteral("1, 45 ,12\n\n配水池,N7\n"));
+    const drawing::Colouring chosen{drawing::NodeColouring::EffectiveHead,
+                                    drawing::PipeColouring::Gradient};
+    EXPECT_EQ(d.colouring(), chosen);
+    const std::vector<std::vector<std::string>> paths{{"1", "45", "12"}, {"配水池", "N7"}};
+    EXPECT_EQ(d.paths(), paths);
+    d.profiles->setPlainText(QStringLiteral("1,2\n3\n"));
+    QString mistake;
+    EXPECT_FALSE(d.paths(&mistake).has_value());
+    EXPECT_TRUE(mistake.startsWith(QStringLiteral("2 行目の 3 "))) << mistake.toStdString();
+
+    test::TempDir dir;
+    {
+        QWidget window;
+        QMenu menu;
+        ResultsSettings s(&menu, &window, settings_in(dir));
+        s.set_drawing_settings(chosen, paths);
+    }
+    QWidget window;
+    QMenu menu;
+    ResultsSettings again(&menu, &window, settings_in(dir));
+    EXPECT_EQ(again.request().colouring, chosen);
+    EXPECT_EQ(again.request().profile_paths, paths);
+    DrawingDialog shown(again.request().colouring, again.request().profile_paths, nullptr);
+    EXPECT_EQ(shown.pipe_colour->currentIndex(), 2);
+    EXPECT_EQ(shown.paths(), paths);
 }
 
 TEST(LimitsDialog, ShowsHeadsAndGivesOverridesOnlyWhenChecked) {

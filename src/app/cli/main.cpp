@@ -41,6 +41,9 @@ pna::ResultsRequest results_request(const pna::app::Parsed& args) {
             case app::Opt::Drawing:
                 results.drawing = g.value;
                 break;
+            case app::Opt::DrawingColour:
+                results.colouring = *drawing::parse_colouring(g.value);
+                break;
             case app::Opt::Profile:
                 results.profile_paths.push_back(*app::parse_node_path(g.value));
                 break;

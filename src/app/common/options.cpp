@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "drawing/value_classes.h"
 #include "io/data_file.h"
 #include "io/file_checks.h"
 #include "io/text.h"
@@ -210,12 +211,22 @@ const OptionSpec kOptions[] = {
      "the nodes stand where the file named as the data file with .xy added says\n"
      "(CSV: node,x,y in m); without it they are laid out automatically and it is written",
      "--drawing には値を指定してください", "", ""},
+    {DrawingColour, "--drawing-colour", "", M::Run, G::Results, V::Colouring,
+     "check|head,velocity|gradient", "check|head,velocity|gradient",
+     "(--drawing) 管網図の節点と管路の色: check は水圧照査の合否 (既定)、\n"
+     "head は節点を有効水頭、velocity は管路を流速、gradient は管路を動水勾配の\n"
+     "階級で塗り分けます (ケースごと、凡例に範囲。head,velocity のように併用可)",
+     "(--drawing) the colours of the network's nodes and pipes: check, the verdicts\n"
+     "of the pressure check (the default); head, the nodes by classes of effective\n"
+     "head; velocity or gradient, the pipes by classes of velocity or hydraulic\n"
+     "gradient (per case, the ranges in the legend; head,velocity combines them)",
+     "--drawing-colour には値を指定してください", "", "", Drawing},
     {Profile, "--profile", "", M::Run, G::Results, V::NodePath, "節点,節点,...", "NODE,NODE,...",
-     "その経路の動水勾配線図もケースごとに描きます\n"
+     "(--drawing) その経路の動水勾配線図もケースごとに描きます\n"
      "(節点の間は管路に沿った最短の経路、何度でも指定できます)",
-     "also draw the hydraulic grade line along this path in every case\n"
+     "(--drawing) also draw the hydraulic grade line along this path in every case\n"
      "(the shortest way along the pipes between the nodes; may be given again)",
-     "--profile には値を指定してください", "", ""},
+     "--profile には値を指定してください", "", "", Drawing},
 
     // The window.
     {Help, "--help", "-h", M::Window, G::Window, V::None, "", "", "この説明を表示します",
@@ -456,6 +467,12 @@ std::optional<std::string> value_mistake(const OptionSpec& o, const std::string&
             if (!parse_node_path(v))
                 return "--profile の " + v + " は 節点名,節点名,... (2 つ以上) にしてください";
             return std::nullopt;
+        case V::Colouring:
+            if (!drawing::parse_colouring(v))
+                return name + " の " + v +
+                       " は check、head、velocity、gradient のどれか (head,velocity "
+                       "のように節点と管路を一つずつ併用可) にしてください";
+            return std::nullopt;
         default:
             return std::nullopt;
     }
@@ -507,6 +524,13 @@ Parsed parse_run(int argc, const char* const* argv) {
         }
         p.options.push_back({o, value});
     }
+    for (const Given& g : p.options)
+        if (g.spec->needs && !p.has(*g.spec->needs)) {
+            p.error = std::string(g.spec->name) + " は " +
+                      std::string(option(*g.spec->needs, M::Run).name) +
+                      " と一緒に指定してください";
+            return p;
+        }
     return p;
 }
 
@@ -603,6 +627,9 @@ std::string_view completion_of(ValueKind v) {
             return "_filedir -d";
         case V::Drawing:
             return "_filedir '@(pdf|svg|dxf|PDF|SVG|DXF)'";
+        case V::Colouring:
+            return "COMPREPLY=($(compgen -W 'check head velocity gradient head,velocity "
+                   "head,gradient' -- \"$cur\"))";
         default:
             return "";
     }
@@ -823,7 +850,7 @@ std::string bash_completion() {
         "    _init_completion || return\n"
         "    case $prev in\n";
     for (const ValueKind kind : {V::File, V::DataFile, V::Workbook, V::Inp, V::Folder, V::Drawing,
-                                 V::Limit, V::Number, V::NumberList}) {
+                                 V::Colouring, V::Limit, V::Number, V::NumberList}) {
         std::vector<std::string> names;
         for (const OptionSpec& o : kOptions)
             if (o.value == kind && o.mode != M::Window &&

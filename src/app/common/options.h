@@ -36,6 +36,7 @@ enum class Opt {
     MaxVelocity,
     VelocityCriterion,
     Drawing,
+    DrawingColour,
     Profile,
     Check,
     ImportInp,
@@ -74,6 +75,7 @@ enum class ValueKind {
     Drawing,     // a file name ending in .pdf, .svg or .dxf
     NodePath,    // node names separated by commas, two or more
     PipeList,    // pipes FROM-TO separated by commas
+    Colouring,   // check, or head and velocity or gradient, separated by commas
 };
 
 // Where --help and the manual pages list an option.
@@ -102,6 +104,9 @@ struct OptionSpec {
     // A note listed before the option in the help (a heading of what follows).
     std::string_view heading_ja;
     std::string_view heading_en;
+    // An option that means nothing without another: a run that gives it
+    // without that one is a usage mistake.
+    std::optional<Opt> needs = std::nullopt;
 };
 
 // Every option of both programs, in the order of the help.

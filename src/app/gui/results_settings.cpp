@@ -2,14 +2,19 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include "app/common/options.h"
 
 namespace pna::gui {
 
@@ -36,6 +41,15 @@ const char* const kLimits[] = {"results/min_pressure", "results/fire_min_pressur
                                "results/max_velocity"};
 constexpr int kLimitCount = 5;
 const char* const kVelocityCriterion = "results/velocity_criterion";
+const char* const kDrawingColour = "results/drawing_colour";
+const char* const kProfiles = "results/profiles";
+
+QString path_text(const std::vector<std::string>& path) {
+    QString t;
+    for (const std::string& n : path)
+        t += (t.isEmpty() ? u8("") : u8(",")) + QString::fromStdString(n);
+    return t;
+}
 
 std::optional<double>* limit_slot(LimitOverrides& l, int i) {
     std::optional<double>* fields[] = {&l.min_pressure, &l.fire_min_pressure, &l.max_pressure,
@@ -137,6 +151,79 @@ LimitOverrides LimitsDialog::limits() const {
     return l;
 }
 
+DrawingDialog::DrawingDialog(const drawing::Colouring& colouring,
+                             const std::vector<std::vector<std::string>>& paths, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(u8("管網図の設定"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    node_colour = new QComboBox(this);
+    node_colour->addItem(u8("水圧照査の合否"));
+    node_colour->addItem(u8("有効水頭の階級"));
+    node_colour->setCurrentIndex(colouring.nodes == drawing::NodeColouring::EffectiveHead);
+    pipe_colour = new QComboBox(this);
+    pipe_colour->addItem(u8("水圧照査の合否 (流速の範囲)"));
+    pipe_colour->addItem(u8("流速の階級"));
+    pipe_colour->addItem(u8("動水勾配の階級"));
+    pipe_colour->setCurrentIndex(colouring.pipes == drawing::PipeColouring::Velocity   ? 1
+                                 : colouring.pipes == drawing::PipeColouring::Gradient ? 2
+                                                                                       : 0);
+    form->addRow(u8("節点の色"), node_colour);
+    form->addRow(u8("管路の色"), pipe_colour);
+    layout->addLayout(form);
+    layout->addWidget(
+        new QLabel(u8("動水勾配線図を描く経路 (1 行に 1 経路、節点名をカンマで区切って "
+                      "2 つ以上。節点の間は管路に沿った最短の経路)"),
+                   this));
+    profiles = new QPlainTextEdit(this);
+    QStringList lines;
+    for (const std::vector<std::string>& path : paths) lines << path_text(path);
+    profiles->setPlainText(lines.join(u8("\n")));
+    layout->addWidget(profiles);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &DrawingDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+drawing::Colouring DrawingDialog::colouring() const {
+    drawing::Colouring c;
+    if (node_colour->currentIndex() == 1) c.nodes = drawing::NodeColouring::EffectiveHead;
+    if (pipe_colour->currentIndex() == 1) c.pipes = drawing::PipeColouring::Velocity;
+    if (pipe_colour->currentIndex() == 2) c.pipes = drawing::PipeColouring::Gradient;
+    return c;
+}
+
+std::optional<std::vector<std::vector<std::string>>> DrawingDialog::paths(QString* mistake) const {
+    std::vector<std::vector<std::string>> out;
+    const QStringList lines = profiles->toPlainText().split(u8("\n"));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty()) continue;
+        // Blanks around the commas are the user's spacing, not the names'.
+        QStringList names = line.split(u8(","));
+        for (QString& n : names) n = n.trimmed();
+        auto path = app::parse_node_path(names.join(u8(",")).toStdString());
+        if (!path) {
+            if (mistake)
+                *mistake = QString::number(i + 1) + u8(" 行目の ") + line +
+                           u8(" は 節点名,節点名,... (2 つ以上) にしてください");
+            return std::nullopt;
+        }
+        out.push_back(std::move(*path));
+    }
+    return out;
+}
+
+void DrawingDialog::accept() {
+    QString mistake;
+    if (!paths(&mistake)) {
+        QMessageBox::warning(this, u8("管網図の設定"), mistake);
+        return;
+    }
+    QDialog::accept();
+}
+
 ResultsSettings::ResultsSettings(QMenu* menu, QWidget* window, std::unique_ptr<QSettings> settings)
     : QObject(window), window_(window), settings_(std::move(settings)) {
     if (!settings_) settings_ = std::make_unique<QSettings>(u8("pna"), u8("pna-gui"));
@@ -146,6 +233,7 @@ ResultsSettings::ResultsSettings(QMenu* menu, QWidget* window, std::unique_ptr<Q
     check_action = menu->addAction(u8("水圧照査"));
     limits_action = menu->addAction(u8("水圧照査の基準..."));
     drawing_action = menu->addAction(u8("管網図と動水勾配線図を描く..."));
+    drawing_settings_action = menu->addAction(u8("管網図の設定 (色、経路)..."));
     for (QAction* a : {xlsx_action, csv_action, check_action, drawing_action})
         a->setCheckable(true);
     connect(xlsx_action, &QAction::triggered, this, &ResultsSettings::choose_xlsx);
@@ -153,6 +241,8 @@ ResultsSettings::ResultsSettings(QMenu* menu, QWidget* window, std::unique_ptr<Q
     connect(check_action, &QAction::triggered, this, &ResultsSettings::set_check);
     connect(limits_action, &QAction::triggered, this, &ResultsSettings::edit_limits);
     connect(drawing_action, &QAction::triggered, this, &ResultsSettings::choose_drawing);
+    connect(drawing_settings_action, &QAction::triggered, this,
+            &ResultsSettings::edit_drawing_settings);
     ask = [this](ResultsOutput output) { return ask_with_dialog(output); };
     show_state();
 }
@@ -246,6 +336,11 @@ ResultsRequest ResultsSettings::request() const {
         const double v = settings_->value(kLimits[i]).toDouble(&ok);
         if (ok && settings_->contains(kLimits[i])) *limit_slot(r.limits, i) = v;
     }
+    r.colouring =
+        drawing::parse_colouring(settings_->value(kDrawingColour).toString().toStdString())
+            .value_or(drawing::Colouring{});
+    for (const QString& line : settings_->value(kProfiles).toStringList())
+        if (auto path = app::parse_node_path(line.toStdString())) r.profile_paths.push_back(*path);
     if (settings_->contains(kVelocityCriterion))
         r.limits.velocity_rule = settings_->value(kVelocityCriterion).toBool()
                                      ? VelocityRule::Criterion
@@ -288,6 +383,18 @@ void ResultsSettings::set_limits(const LimitOverrides& limits) {
     show_state();
 }
 
+void ResultsSettings::set_drawing_settings(const drawing::Colouring& colouring,
+                                           const std::vector<std::vector<std::string>>& paths) {
+    settings_->setValue(kDrawingColour, QString::fromStdString(drawing::colouring_text(colouring)));
+    QStringList lines;
+    for (const std::vector<std::string>& path : paths) lines << path_text(path);
+    if (lines.isEmpty())
+        settings_->remove(kProfiles);
+    else
+        settings_->setValue(kProfiles, lines);
+    show_state();
+}
+
 void ResultsSettings::choose_xlsx(bool checked) {
     set_xlsx(checked ? ask(ResultsOutput::Workbook) : QString());
 }
@@ -298,6 +405,13 @@ void ResultsSettings::choose_csv(bool checked) {
 
 void ResultsSettings::choose_drawing(bool checked) {
     set_drawing(checked ? ask(ResultsOutput::Drawing) : QString());
+}
+
+void ResultsSettings::edit_drawing_settings() {
+    const ResultsRequest r = request();
+    DrawingDialog dialog(r.colouring, r.profile_paths, window_);
+    if (dialog.exec() == QDialog::Accepted)
+        set_drawing_settings(dialog.colouring(), dialog.paths().value_or(r.profile_paths));
 }
 
 void ResultsSettings::edit_limits() {

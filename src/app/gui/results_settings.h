@@ -8,12 +8,17 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "results/results_outputs.h"
 
 class QAction;
 class QDoubleSpinBox;
 class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
 class QLabel;
 class QMenu;
 class QWidget;
@@ -43,6 +48,26 @@ class LimitsDialog : public QDialog {
     QLabel* fire_min_head_;
     QLabel* max_head_;
     void update_heads();
+};
+
+// The drawing's settings: what the network sheets' nodes and pipes are
+// coloured by, and the paths the user names for a grade profile each (one
+// path a line, node names separated by commas).
+class DrawingDialog : public QDialog {
+    Q_OBJECT
+  public:
+    DrawingDialog(const drawing::Colouring& colouring,
+                  const std::vector<std::vector<std::string>>& paths, QWidget* parent);
+    drawing::Colouring colouring() const;
+    // The paths as given; nothing when a line is not two node names or more
+    // (`mistake` then says which).
+    std::optional<std::vector<std::vector<std::string>>> paths(QString* mistake = nullptr) const;
+
+    QComboBox* node_colour;
+    QComboBox* pipe_colour;
+    QPlainTextEdit* profiles;
+
+    void accept() override;
 };
 
 // The outputs whose destination the user chooses.
@@ -79,6 +104,7 @@ class ResultsSettings : public QObject {
     QAction* check_action;
     QAction* limits_action;
     QAction* drawing_action;
+    QAction* drawing_settings_action;
 
     // Sets and remembers (as the commands do after their file dialogs).
     void set_xlsx(const QString& file);
@@ -86,6 +112,8 @@ class ResultsSettings : public QObject {
     void set_check(bool on);
     void set_drawing(const QString& file);
     void set_limits(const LimitOverrides& limits);
+    void set_drawing_settings(const drawing::Colouring& colouring,
+                              const std::vector<std::vector<std::string>>& paths);
 
   private:
     QWidget* window_;
@@ -98,6 +126,7 @@ class ResultsSettings : public QObject {
     void choose_csv(bool checked);
     void choose_drawing(bool checked);
     void edit_limits();
+    void edit_drawing_settings();
     void show_state();
 };
 

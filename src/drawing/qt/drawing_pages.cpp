@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
 #include "drawing/dxf_sheets.h"
 #include "drawing/profile.h"
+#include "drawing/value_classes.h"
 
 namespace pna::drawing {
 
@@ -51,6 +54,9 @@ const QColor kSource(0, 110, 110);
 const QColor kSourceFill(190, 235, 235);
 constexpr double kSourceHalf = 1.8;  // mm, half the side of its square
 constexpr double kDeviceHalf = 1.8;  // mm, half the length of a device mark
+// What a label in the index of labels is called by beside its node or pipe:
+// this mark and its number.
+const std::string kIndexMark = "※";
 // A label further than this from its node or pipe gets a leader line.
 constexpr double kLeaderGap = 1.2;  // mm
 
@@ -112,9 +118,19 @@ class Sheet {
             it = metrics_.emplace(key, QFontMetricsF(font(mm, bold), p_.device())).first;
         return it->second;
     }
+    // The drawing's font is of fixed pitch, without kerning: a text is as wide
+    // as its characters' advances together, which need no shaping of the text.
     QSizeF text_size(const QString& text, double mm, bool bold = false) const {
         const QFontMetricsF& m = metrics(mm, bold);
-        return {m.horizontalAdvance(text) / k_, m.height() / k_};
+        double width = 0;
+        for (const QChar ch : text) {
+            if (ch.isSurrogate()) {
+                width = m.horizontalAdvance(text);
+                break;
+            }
+            width += m.horizontalAdvance(ch);
+        }
+        return {width / k_, m.height() / k_};
     }
     void pen(const QColor& c, double width_mm, Qt::PenStyle style = Qt::SolidLine) {
         QPen pen(c, width_mm * k_, style);
@@ -222,6 +238,16 @@ class LabelPlacer {
         if (clear) *clear = best_hits == 0;
         add({Item::Label, candidates[best], {}, {}});
         return candidates[best];
+    }
+
+    // The first candidate clear of everything, placed; nothing when none is.
+    std::optional<QRectF> place_clear(const std::vector<QRectF>& candidates) {
+        for (const QRectF& c : candidates)
+            if (conflicts(c, 1) == 0) {
+                add({Item::Label, c, {}, {}});
+                return c;
+            }
+        return std::nullopt;
     }
 
   private:
@@ -338,7 +364,73 @@ std::string pressure_text(double mpa, double head) {
     return std::string(buf) + " MPa (" + fixed(head, 3) + " m)";
 }
 
-void legend_network(Sheet& s, const DrawingInput& in, const CaseResults& c, double scale) {
+QColor rgb(const Rgb& c) {
+    return {c.r, c.g, c.b};
+}
+
+// The value of a pipe a map by value classes: the magnitude of its velocity
+// (m/s) or gradient (per mille).
+double pipe_value(PipeColouring by, const PipeResult& p) {
+    return by == PipeColouring::Velocity ? std::fabs(p.velocity) : std::fabs(p.gradient);
+}
+
+// The classes of a case's sheet; empty where the check colours.
+struct CaseClasses {
+    ValueClasses nodes, pipes;
+};
+CaseClasses case_classes(const Colouring& by, const CaseResults& c) {
+    CaseClasses out;
+    if (by.nodes == NodeColouring::EffectiveHead) {
+        std::vector<double> heads;
+        for (const NodeResult& n : c.nodes)
+            if (!n.source) heads.push_back(n.effective);
+        out.nodes = value_classes(ValueQuantity::EffectiveHead, heads);
+    }
+    if (by.pipes != PipeColouring::Check) {
+        std::vector<double> values;
+        for (const PipeResult& p : c.pipes) values.push_back(pipe_value(by.pipes, p));
+        out.pipes = value_classes(
+            by.pipes == PipeColouring::Velocity ? ValueQuantity::Velocity : ValueQuantity::Gradient,
+            values);
+    }
+    return out;
+}
+
+// The classes of a map by value in the legend: a heading, then the classes
+// three to a row, each a dot or a stroke in its colour; kept in the sheet's
+// record for the DXF. Returns the height used (mm).
+double legend_classes(Sheet& s, QPointF at, double cell, const std::string& heading,
+                      const ValueClasses& classes, bool node, NetworkSheet& record) {
+    constexpr double kText = 2.6, kRowStep = 4;
+    s.text(at, q(heading), kText, kInk);
+    record.keys.push_back(
+        {SheetKey::Kind::Heading, 0, 0, 0, at.x(), at.y(), kLayerColour, heading, kText});
+    double y = at.y() + kRowStep;
+    for (size_t i = 0; i < classes.classes.size(); ++i) {
+        const ValueClass& k = classes.classes[i];
+        const double x = at.x() + cell * static_cast<double>(i % 3);
+        if (i > 0 && i % 3 == 0) y += kRowStep;
+        const QPointF mark(node ? x + 1.5 : x, y + 1.4);
+        constexpr double kStroke = 6;  // mm
+        if (node) {
+            s.pen(kInk, 0.2);
+            s.painter().setBrush(rgb(k.colour));
+            s.painter().drawEllipse(s.at(mark), kNodeRadius * s.k(), kNodeRadius * s.k());
+        } else {
+            s.pen(rgb(k.colour), 0.6);
+            s.line(mark, mark + QPointF(kStroke, 0));
+        }
+        const QPointF text(x + (node ? 4 : 8), y);
+        s.text(text, q(k.label), kText, kInk);
+        record.keys.push_back({node ? SheetKey::Kind::Dot : SheetKey::Kind::Stroke, mark.x(),
+                               mark.y(), node ? kNodeRadius : kStroke, text.x(), text.y(),
+                               k.cad_colour, k.label, kText});
+    }
+    return y + kRowStep - at.y();
+}
+
+void legend_network(Sheet& s, const DrawingInput& in, const CaseResults& c, double scale,
+                    const CaseClasses& classes, NetworkSheet& record) {
     s.box(kLegend, 0.35);
     double x = kLegend.left() + 3, y = kLegend.top() + 2;
     s.text({x, y}, "凡例", 3, kInk, true);
@@ -351,11 +443,18 @@ void legend_network(Sheet& s, const DrawingInput& in, const CaseResults& c, doub
         y += 4;
     };
     const CaseMinimum m = minimum_of(in, c.case_no);
-    dot(kOk, "節点 (水圧照査を満たす)");
-    dot(kLow, m.fire ? "有効水頭が火災時の最小動水圧 " + pressure_text(m.pressure, m.head) +
-                           " 以下 (消火栓使用時は正圧を保つ)"
-                     : "有効水頭が最小動水圧 " + pressure_text(m.pressure, m.head) + " 未満");
-    dot(kHigh, "静水頭が最大静水圧 " + pressure_text(in.max_pressure, in.max_head) + " を超える");
+    if (!classes.nodes.classes.empty()) {
+        y += legend_classes(s, {x, y}, 45,
+                            "節点の色: 有効水頭の階級 (節点名の色は水圧照査: 赤 不足、紫 超過)",
+                            classes.nodes, true, record);
+    } else {
+        dot(kOk, "節点 (水圧照査を満たす)");
+        dot(kLow, m.fire ? "有効水頭が火災時の最小動水圧 " + pressure_text(m.pressure, m.head) +
+                               " 以下 (消火栓使用時は正圧を保つ)"
+                         : "有効水頭が最小動水圧 " + pressure_text(m.pressure, m.head) + " 未満");
+        dot(kHigh,
+            "静水頭が最大静水圧 " + pressure_text(in.max_pressure, in.max_head) + " を超える");
+    }
     s.pen(kSource, 0.4);
     s.painter().setBrush(kSourceFill);
     s.painter().drawRect(s.rect({x + 1.5 - kSourceHalf * 0.7, y + 1.4 - kSourceHalf * 0.7,
@@ -378,11 +477,19 @@ void legend_network(Sheet& s, const DrawingInput& in, const CaseResults& c, doub
         y += 4;
     };
     const std::string range = fixed(in.min_velocity, 1) + "〜" + fixed(in.max_velocity, 1) + " m/s";
-    pipe(kInk, "管路 (流速 " + range + " の範囲内)");
-    if (in.velocity_criterion)
-        pipe(kLow, "管路 (流速が範囲外: 不可)");
-    else
-        pipe(kCaution, "管路 (流速が範囲外: 注意、範囲は目安)");
+    if (!classes.pipes.classes.empty()) {
+        y += legend_classes(s, {x, y}, 35,
+                            "管路の色: " + std::string(quantity_name(classes.pipes.quantity)) +
+                                "の階級 (注記の色は流速 " + range +
+                                (in.velocity_criterion ? ": 赤 範囲外)" : ": 橙 範囲外)"),
+                            classes.pipes, false, record);
+    } else {
+        pipe(kInk, "管路 (流速 " + range + " の範囲内)");
+        if (in.velocity_criterion)
+            pipe(kLow, "管路 (流速が範囲外: 不可)");
+        else
+            pipe(kCaution, "管路 (流速が範囲外: 注意、範囲は目安)");
+    }
     s.text({x, y}, "φ口径 (mm) L=管路長 (m) / 流量 (L/s)、矢印は流れの向き", 2.6, kInk);
     y += 4;
     device_mark(s, {x + 4, y + 1.4}, {1, 0}, false);
@@ -412,82 +519,147 @@ QPointF nearest_in_rect(const QRectF& r, QPointF p) {
     return {std::clamp(p.x(), r.left(), r.right()), std::clamp(p.y(), r.top(), r.bottom())};
 }
 
-// Places the labels at the largest text size that leaves every label clear,
-// else at the size that leaves the fewest crowded, and paints them; a label
-// set off from what it names gets a leader line. Returns how many are crowded.
-int paint_labels(Sheet& s, const std::vector<PlannedLabel>& labels,
+// Places the labels of a network sheet and paints them: at the largest text
+// size that leaves every label clear of the labels, nodes, symbols and pipes;
+// where even the smallest does not, the labels that find no clear place go to
+// the sheet's index of labels and their node or pipe gets the entry's number
+// instead. A label set off from what it names gets a leader line.
+class LabelPainter {
+  public:
+    LabelPainter(Sheet& s, const std::vector<PlannedLabel>& labels,
                  const std::vector<std::pair<QPointF, QPointF>>& segments,
                  const std::vector<QPointF>& nodes, const std::vector<QRectF>& symbols,
-                 NetworkSheet& record) {
+                 NetworkSheet& record)
+        : s_(s),
+          labels_(labels),
+          segments_(segments),
+          nodes_(nodes),
+          symbols_(symbols),
+          record_(record) {}
+
+    // Returns how many labels (or numbers) found no clear place.
+    int paint() {
+        measure();
+        bool cleared = false;
+        for (size_t k = 0; k + 1 < std::size(kSizes) && !cleared; ++k) {
+            // A sheet where more than a tenth of the labels found no place will
+            // not clear with a slightly smaller text: go to the smallest at once.
+            if (k > 0 && crowded_ * 10 > static_cast<int>(labels_.size())) break;
+            cleared = place_all(kSizes[k]);
+        }
+        if (!cleared) place_with_index(kSizes[std::size(kSizes) - 1]);
+        draw();
+        return crowded_;
+    }
+
+  private:
+    static constexpr double kSizes[] = {2.0, 1.8, 1.6, 1.4};  // mm, the text sizes tried
+
     // Widths are measured once at the largest size and scaled for the others.
-    const double sizes[] = {2.0, 1.8, 1.6, 1.4};
-    std::vector<double> widths;
-    for (const PlannedLabel& l : labels) {
-        double w = 0;
-        for (const QString& line : l.lines) w = std::max(w, s.text_size(line, sizes[0]).width());
-        widths.push_back(w * 1.02);  // room for the rounding of smaller pixel sizes
+    void measure() {
+        for (const PlannedLabel& l : labels_) {
+            double w = 0;
+            for (const QString& line : l.lines)
+                w = std::max(w, s_.text_size(line, kSizes[0]).width());
+            widths_.push_back(w * 1.02);  // room for the rounding of smaller pixel sizes
+        }
     }
-    double text_mm = 0;
-    std::vector<QRectF> placed;
-    std::vector<bool> placed_clear;
-    int least = -1;
-    for (size_t k = 0; k < std::size(sizes); ++k) {
-        const double mm = sizes[k];
-        // A sheet where more than a tenth of the labels found no place will not
-        // clear with a slightly smaller text: go to the smallest at once.
-        if (k > 0 && k + 1 < std::size(sizes) && least * 10 > static_cast<int>(labels.size()))
-            continue;
-        LabelPlacer placer(segments, nodes, symbols);
-        std::vector<QRectF> rects;
-        std::vector<bool> clear;
-        int crowded_here = 0;
-        for (size_t i = 0; i < labels.size(); ++i) {
-            const PlannedLabel& l = labels[i];
-            const QSizeF size(widths[i] * mm / sizes[0],
-                              mm * 1.25 * static_cast<double>(l.lines.size()));
+
+    QSizeF size_of(size_t i, double mm) const {
+        return {widths_[i] * mm / kSizes[0],
+                mm * 1.25 * static_cast<double>(labels_[i].lines.size())};
+    }
+
+    // Every label in full at the size: true when all found a clear place.
+    bool place_all(double mm) {
+        LabelPlacer placer(segments_, nodes_, symbols_);
+        text_mm_ = mm;
+        crowded_ = 0;
+        placed_.clear();
+        clear_.clear();
+        for (size_t i = 0; i < labels_.size(); ++i) {
             bool ok = false;
-            rects.push_back(placer.place(l.candidates(size), crowded_here, &ok));
-            clear.push_back(ok);
-            if (least >= 0 && crowded_here >= least) break;  // no better than a larger size
+            placed_.push_back(placer.place(labels_[i].candidates(size_of(i, mm)), crowded_, &ok));
+            clear_.push_back(ok);
         }
-        if (least < 0 || crowded_here < least) {
-            least = crowded_here;
-            text_mm = mm;
-            placed = rects;
-            placed_clear = clear;
-        }
-        if (crowded_here == 0) break;
+        texts_.clear();
+        for (const PlannedLabel& l : labels_) texts_.push_back(l.lines);
+        return crowded_ == 0;
     }
-    for (size_t i = 0; i < labels.size(); ++i) {
-        const PlannedLabel& l = labels[i];
-        const QRectF& r = placed[i];
-        const QPointF anchor = l.anchor(r);
-        const QPointF near = nearest_in_rect(r, anchor);
-        const QPointF gap = near - anchor;
-        const double distance = std::hypot(gap.x(), gap.y());
-        const bool leader = distance - l.anchor_radius > kLeaderGap;
-        if (leader) {
-            s.pen(QColor(90, 90, 90), 0.12);
-            const QPointF from = anchor + gap / distance * l.anchor_radius;
-            s.line(from, near);
-            record.leaders.push_back({from.x(), from.y(), near.x(), near.y()});
+
+    // Every label in full where it finds a clear place, else its number.
+    void place_with_index(double mm) {
+        LabelPlacer placer(segments_, nodes_, symbols_);
+        text_mm_ = mm;
+        crowded_ = 0;
+        placed_.assign(labels_.size(), {});
+        clear_.assign(labels_.size(), true);
+        texts_.clear();
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            const PlannedLabel& l = labels_[i];
+            texts_.push_back(l.lines);
+            if (const auto r = placer.place_clear(l.candidates(size_of(i, mm)))) {
+                placed_[i] = *r;
+                continue;
+            }
+            const int number = static_cast<int>(record_.index.size()) + 1;
+            std::vector<std::string> entry;
+            for (const QString& line : l.lines) entry.push_back(line.toStdString());
+            record_.index.push_back({number, entry});
+            texts_[i] = {q(kIndexMark + std::to_string(number))};
+            const QSizeF tag(s_.text_size(texts_[i][0], mm).width() * 1.02, mm * 1.25);
+            bool ok = false;
+            placed_[i] = placer.place(l.candidates(tag), crowded_, &ok);
+            clear_[i] = ok;
         }
-        for (size_t k = 0; k < l.lines.size(); ++k)
-            s.text({r.left(), r.top() + text_mm * 1.25 * static_cast<double>(k)}, l.lines[k],
-                   text_mm, l.colours[std::min(k, l.colours.size() - 1)],
-                   k == 0 && l.colours.size() > 1);
-        std::vector<std::string> texts;
-        for (const QString& line : l.lines) texts.push_back(line.toStdString());
-        record.labels.push_back({{r.left(), r.top(), r.width(), r.height()},
-                                 anchor.x(),
-                                 anchor.y(),
-                                 leader,
-                                 !placed_clear[i],
-                                 texts,
-                                 text_mm});
     }
-    return least;
-}
+
+    void draw() {
+        for (size_t i = 0; i < labels_.size(); ++i) {
+            const PlannedLabel& l = labels_[i];
+            const QRectF& r = placed_[i];
+            const QPointF anchor = l.anchor(r);
+            const QPointF near = nearest_in_rect(r, anchor);
+            const QPointF gap = near - anchor;
+            const double distance = std::hypot(gap.x(), gap.y());
+            const bool leader = distance - l.anchor_radius > kLeaderGap;
+            if (leader) {
+                s_.pen(QColor(90, 90, 90), 0.12);
+                const QPointF from = anchor + gap / distance * l.anchor_radius;
+                s_.line(from, near);
+                record_.leaders.push_back({from.x(), from.y(), near.x(), near.y()});
+            }
+            const std::vector<QString>& lines = texts_[i];
+            for (size_t k = 0; k < lines.size(); ++k)
+                s_.text({r.left(), r.top() + text_mm_ * 1.25 * static_cast<double>(k)}, lines[k],
+                        text_mm_, l.colours[std::min(k, l.colours.size() - 1)],
+                        k == 0 && l.colours.size() > 1);
+            std::vector<std::string> said;
+            for (const QString& line : lines) said.push_back(line.toStdString());
+            record_.labels.push_back({{r.left(), r.top(), r.width(), r.height()},
+                                      anchor.x(),
+                                      anchor.y(),
+                                      leader,
+                                      !clear_[i],
+                                      said,
+                                      text_mm_});
+        }
+    }
+
+    Sheet& s_;
+    const std::vector<PlannedLabel>& labels_;
+    const std::vector<std::pair<QPointF, QPointF>>& segments_;
+    const std::vector<QPointF>& nodes_;
+    const std::vector<QRectF>& symbols_;
+    NetworkSheet& record_;
+    std::vector<double> widths_;
+    double text_mm_ = kSizes[0];
+    int crowded_ = 0;
+    std::vector<QRectF> placed_;
+    std::vector<bool> clear_;
+    // What each label says where it stands: its text, or its number in the index.
+    std::vector<std::vector<QString>> texts_;
+};
 
 void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int page, int& crowded,
                   std::vector<NetworkSheet>& summary_sheets) {
@@ -532,6 +704,16 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
         auto it = pipe_fault.find(section);
         return it == pipe_fault.end() ? kInk : it->second;
     };
+    // A map by value: the classes of this case's values.
+    const CaseClasses classes = case_classes(in.colouring, c);
+    auto pipe_class = [&](const PipeResult& p) -> const ValueClass* {
+        const int k = classes.pipes.class_of(pipe_value(in.colouring.pipes, p));
+        return k < 0 ? nullptr : &classes.pipes.classes[static_cast<size_t>(k)];
+    };
+    auto node_class = [&](const NodeResult& n) -> const ValueClass* {
+        const int k = classes.nodes.class_of(n.effective);
+        return k < 0 || n.source ? nullptr : &classes.nodes.classes[static_cast<size_t>(k)];
+    };
     // The devices of the case, by section, from the route listing.
     std::map<int, const RoutePosition*> device;
     for (const RouteResult& r : c.routes)
@@ -561,7 +743,11 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
     record.mm_per_m = mm_per_m;
     record.scale = scale;
     record.case_name = c.case_name;
-    for (const auto& [a, b] : segments) record.pipes.push_back({a.x(), a.y(), b.x(), b.y()});
+    for (const DrawnPipe& d : pipes) {
+        const ValueClass* k = pipe_class(*d.pipe);
+        record.pipes.push_back(
+            {d.a.x(), d.a.y(), d.b.x(), d.b.y(), k ? k->cad_colour : kLayerColour});
+    }
     // What labels must keep clear of besides nodes and pipes: the source's
     // square and the device marks.
     std::vector<QRectF> symbols;
@@ -572,8 +758,10 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
 
     // Pipes, arrows and devices.
     for (const DrawnPipe& d : pipes) {
-        const QColor colour = pipe_colour(d.pipe->section);
-        const bool bad = colour != kInk;
+        const QColor verdict = pipe_colour(d.pipe->section);
+        const bool bad = verdict != kInk;
+        const ValueClass* k = pipe_class(*d.pipe);
+        const QColor colour = k ? rgb(k->colour) : verdict;
         s.pen(colour, bad ? 0.6 : 0.4);
         s.line(d.a, d.b);
         const QPointF v = d.b - d.a;
@@ -618,15 +806,19 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
             continue;
         }
         auto f = node_fault.find(n.name);
-        const QColor colour = f == node_fault.end() ? kOk : f->second->low ? kLow : kHigh;
+        const ValueClass* k = node_class(n);
+        const QColor colour = k                       ? rgb(k->colour)
+                              : f == node_fault.end() ? kOk
+                              : f->second->low        ? kLow
+                                                      : kHigh;
         s.pen(kInk, 0.2);
         s.painter().setBrush(colour);
         s.painter().drawEllipse(s.rect({at_node.x() - kNodeRadius, at_node.y() - kNodeRadius,
                                         2 * kNodeRadius, 2 * kNodeRadius}));
         record.symbols.push_back({at_node.x() - kNodeRadius, at_node.y() - kNodeRadius,
                                   2 * kNodeRadius, 2 * kNodeRadius});
-        record.marks.push_back(
-            {SheetMark::Kind::Node, at_node.x(), at_node.y(), kNodeRadius, 1, 0});
+        record.marks.push_back({SheetMark::Kind::Node, at_node.x(), at_node.y(), kNodeRadius, 1, 0,
+                                k ? k->cad_colour : kLayerColour});
     }
 
     // The labels: pipes first (they must stay near their pipe), then nodes.
@@ -691,11 +883,11 @@ void network_page(Sheet& s, const DrawingInput& in, const CaseResults& c, int pa
                           [c0](const QRectF&) { return c0; },
                           radius});
     }
-    crowded += paint_labels(s, labels, segments, nodes, symbols, record);
-    summary_sheets.push_back(std::move(record));
+    crowded += LabelPainter(s, labels, segments, nodes, symbols, record).paint();
 
-    legend_network(s, in, c, scale);
+    legend_network(s, in, c, scale, classes, record);
     title_block(s, "管網図", in, c.case_name, {"縮尺", scale_text(scale) + " (A3)"});
+    summary_sheets.push_back(std::move(record));
 }
 
 // -- The profile page ------------------------------------------------------
@@ -1025,9 +1217,141 @@ class ProfilePainter {
     std::vector<QRectF> notes_;
 };
 
+// The index of labels of a dense network sheet: its entries in columns, as
+// many pages as they need.
+class IndexPages {
+  public:
+    static constexpr double kText = 2.4, kRow = 4.2, kColumn = 99;  // mm
+
+    static int rows_per_column() { return static_cast<int>((kArea.height() - 10) / kRow); }
+    static int per_page() { return rows_per_column() * static_cast<int>(kArea.width() / kColumn); }
+    static int pages(const NetworkSheet& sheet) {
+        const int n = static_cast<int>(sheet.index.size());
+        return n == 0 ? 0 : (n + per_page() - 1) / per_page();
+    }
+
+    // The page `part` (from 0) of the sheet's index.
+    static void paint(Sheet& s, const DrawingInput& in, const NetworkSheet& sheet, int part) {
+        const int parts = pages(sheet);
+        s.text({kArea.left(), kArea.top()},
+               q("注記一覧 (管網図 " + std::to_string(sheet.page) + " ページの " + kIndexMark +
+                 " 番号の注記)"),
+               4, kInk, true);
+        const size_t first = static_cast<size_t>(part * per_page());
+        const size_t last = std::min(sheet.index.size(), first + static_cast<size_t>(per_page()));
+        for (size_t i = first; i < last; ++i) {
+            const int at = static_cast<int>(i - first);
+            const double x = kArea.left() + kColumn * (at / rows_per_column());
+            const double y = kArea.top() + 10 + kRow * (at % rows_per_column());
+            const IndexEntry& e = sheet.index[i];
+            std::string text;
+            for (const std::string& line : e.lines) text += (text.empty() ? "" : "  ") + line;
+            s.text({x, y}, q(kIndexMark + std::to_string(e.number)), kText, kInk, true);
+            s.text({x + 10, y}, q(text), kText, kInk);
+        }
+        std::vector<std::string> rows{"縮尺", scale_text(sheet.scale) + " (A3)"};
+        if (parts > 1) {
+            rows.push_back("図面");
+            rows.push_back(std::to_string(part + 1) + " / " + std::to_string(parts));
+        }
+        title_block(s, "注記一覧", in, sheet.case_name, rows);
+    }
+};
+
+// Paints every page into `out`: per case its network sheet and the index of
+// its labels when it has one, then the profiles. An SVG is made
+// `svg_pages` pages high. Returns the pages painted.
+int paint_pages(const DrawingInput& in, const std::vector<const CaseResults*>& cases,
+                const std::vector<ProfileSheet>& profiles, DrawingFormat format, int svg_pages,
+                DrawingSummary& summary, QByteArray& out,
+                std::vector<QPicture>* pictures = nullptr) {
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    std::unique_ptr<QPdfWriter> pdf;
+    std::unique_ptr<QSvgGenerator> svg;
+    QPainter painter;
+    double k = 0;
+    if (format != DrawingFormat::Svg) {
+        // A DXF is made from the sheets as painted here, so that its labels
+        // stand where the placement put them; the PDF bytes are left unused.
+        pdf = std::make_unique<QPdfWriter>(&buffer);
+        pdf->setCreator(QStringLiteral("pna"));
+        pdf->setTitle(q(in.results->project_name));
+        pdf->setResolution(600);
+        pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape,
+                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        if (!painter.begin(pdf.get())) throw std::runtime_error("PDF を描けません");
+        k = 600 / 25.4;
+    } else {
+        // SVG has no pages: they stand one under the other, 0.1 mm a unit.
+        svg = std::make_unique<QSvgGenerator>();
+        svg->setOutputDevice(&buffer);
+        svg->setTitle(q(in.results->project_name));
+        const QSize size(static_cast<int>(kSheetW * 10),
+                         static_cast<int>(kSheetH * 10) * std::max(svg_pages, 1));
+        svg->setSize(size);
+        svg->setViewBox(QRect(QPoint(0, 0), size));
+        svg->setResolution(254);
+        if (!painter.begin(svg.get())) throw std::runtime_error("SVG を描けません");
+        k = 10;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (pictures) {
+        // Each page recorded on its own, at the PDF's resolution.
+        painter.end();
+        pdf.reset();
+    }
+    int page = 0;
+    auto next_sheet = [&]() {
+        if (pictures) {
+            if (page > 0) painter.end();
+            pictures->emplace_back();
+            painter.begin(&pictures->back());
+            painter.setRenderHint(QPainter::Antialiasing);
+        } else if (pdf && page > 0) {
+            pdf->newPage();
+        }
+        Sheet s(painter, k, svg ? kSheetH * page : 0);
+        ++page;
+        return s;
+    };
+    for (const CaseResults* c : cases) {
+        {
+            Sheet s = next_sheet();
+            network_page(s, in, *c, page, summary.crowded_labels, summary.network_sheets);
+        }
+        ++summary.network_pages;
+        for (int part = 0; part < IndexPages::pages(summary.network_sheets.back()); ++part) {
+            Sheet s = next_sheet();
+            IndexPages::paint(s, in, summary.network_sheets.back(), part);
+            ++summary.index_pages;
+        }
+    }
+    for (const ProfileSheet& p : profiles) {
+        Sheet s = next_sheet();
+        ProfilePainter(s, in, p).paint();
+        ++summary.profile_pages;
+    }
+    painter.end();
+    summary.pages = page;
+    return page;
+}
+
 }  // namespace
 
 DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::string& bytes) {
+    return draw_results(in, format, bytes, nullptr);
+}
+
+std::vector<QPicture> page_pictures(const DrawingInput& in) {
+    std::string bytes;
+    std::vector<QPicture> pictures;
+    draw_results(in, DrawingFormat::Pdf, bytes, &pictures);
+    return pictures;
+}
+
+DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::string& bytes,
+                            std::vector<QPicture>* pictures) {
     if (!in.results || !in.positions) throw std::runtime_error("管網図の材料がありません");
     // In case order (the module carries no code of the results model).
     std::vector<const CaseResults*> cases;
@@ -1074,59 +1398,23 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
     }
     // A CAD drawing holds the network sheets only.
     if (format == DrawingFormat::Dxf) profiles.clear();
-    DrawingSummary summary;
-    summary.network_pages = static_cast<int>(cases.size());
-    summary.profile_pages = static_cast<int>(profiles.size());
-    summary.pages = summary.network_pages + summary.profile_pages;
-    if (summary.pages == 0) throw std::runtime_error("管網図に描くケースがありません");
+    if (cases.empty() && profiles.empty())
+        throw std::runtime_error("管網図に描くケースがありません");
 
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    std::unique_ptr<QPdfWriter> pdf;
-    std::unique_ptr<QSvgGenerator> svg;
-    QPainter painter;
-    double k = 0;
-    if (format != DrawingFormat::Svg) {
-        // A DXF is made from the sheets as painted here, so that its labels
-        // stand where the placement put them; the PDF bytes are left unused.
-        pdf = std::make_unique<QPdfWriter>(&buffer);
-        pdf->setCreator(QStringLiteral("pna"));
-        pdf->setTitle(q(in.results->project_name));
-        pdf->setResolution(600);
-        pdf->setPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape,
-                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        if (!painter.begin(pdf.get())) throw std::runtime_error("PDF を描けません");
-        k = 600 / 25.4;
-    } else {
-        // SVG has no pages: they stand one under the other, 0.1 mm a unit.
-        svg = std::make_unique<QSvgGenerator>();
-        svg->setOutputDevice(&buffer);
-        svg->setTitle(q(in.results->project_name));
-        const QSize size(static_cast<int>(kSheetW * 10),
-                         static_cast<int>(kSheetH * 10) * summary.pages);
-        svg->setSize(size);
-        svg->setViewBox(QRect(QPoint(0, 0), size));
-        svg->setResolution(254);
-        if (!painter.begin(svg.get())) throw std::runtime_error("SVG を描けません");
-        k = 10;
+    DrawingSummary summary;
+    QByteArray painted;
+    // An SVG image is as high as its pages, which must be known before it is
+    // painted: when indexes of labels add pages, it is painted again (the
+    // placement is the same every time, so once is enough).
+    int svg_pages = static_cast<int>(cases.size() + profiles.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        summary = DrawingSummary{};
+        painted.clear();
+        const int pages =
+            paint_pages(in, cases, profiles, format, svg_pages, summary, painted, pictures);
+        if (format != DrawingFormat::Svg || pages == svg_pages) break;
+        svg_pages = pages;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    int page = 0;
-    auto next_sheet = [&]() {
-        if (pdf && page > 0) pdf->newPage();
-        Sheet s(painter, k, pdf ? 0 : kSheetH * page);
-        ++page;
-        return s;
-    };
-    for (const CaseResults* c : cases) {
-        Sheet s = next_sheet();
-        network_page(s, in, *c, page, summary.crowded_labels, summary.network_sheets);
-    }
-    for (const ProfileSheet& p : profiles) {
-        Sheet s = next_sheet();
-        ProfilePainter(s, in, p).paint();
-    }
-    painter.end();
     if (format == DrawingFormat::Dxf) {
         const SheetFrame frame{kFrame.left(), kFrame.top(), kFrame.width(), kFrame.height(),
                                kTitle.left(), kTitle.top(), kTitle.width(), kTitle.height()};
@@ -1134,7 +1422,7 @@ DrawingSummary draw_results(const DrawingInput& in, DrawingFormat format, std::s
                                    in.data_file, in.date);
         return summary;
     }
-    bytes.assign(buffer.data().constData(), static_cast<size_t>(buffer.data().size()));
+    bytes.assign(painted.constData(), static_cast<size_t>(painted.size()));
     return summary;
 }
 
