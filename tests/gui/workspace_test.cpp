@@ -61,6 +61,18 @@ struct Answerer {
     }
 };
 
+// Runs `f` inside the application's event loop, as the program runs its
+// commands: a test before may have ended a loop with QCoreApplication::exit,
+// which keeps the nested loops of the questions from waiting until the
+// application's loop starts again.
+void in_event_loop(const std::function<void()>& f) {
+    QTimer::singleShot(0, qApp, [&f] {
+        f();
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+}
+
 const NodeResult& node_named(const CaseResults& c, const std::string& name) {
     for (const NodeResult& n : c.nodes)
         if (n.name == name) return n;
@@ -97,7 +109,7 @@ TEST(Workspace, RunSelectFilterEditRunAgainAndSeeTheChange) {
     } reset{w};
     QSignalSpy ended(&w, &MainWindow::runEnded);
     Answerer answer(w);
-    w.start_action->trigger();
+    in_event_loop([&w] { w.start_action->trigger(); });
 
     // 結果を表示 keeps the program and shows the results of the run.
     EXPECT_TRUE(answer.offered);
@@ -160,7 +172,7 @@ TEST(Workspace, RunSelectFilterEditRunAgainAndSeeTheChange) {
     int asked = 0;
     data_view.confirm = [&asked](const QString&) { return ++asked, true; };
     answer.want_results = true;
-    w.rerun_action->trigger();
+    in_event_loop([&w] { w.rerun_action->trigger(); });
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(answer.offered);  // a run in the workspace comes back to it anyway
     EXPECT_EQ(ended.count(), 0);
@@ -214,7 +226,7 @@ TEST(Workspace, MovingANodeWritesTheSideFile) {
     w.resize(1200, 800);
     w.show();
     Answerer answer(w);
-    w.start_action->trigger();
+    in_event_loop([&w] { w.start_action->trigger(); });
     ASSERT_TRUE(w.in_workspace());
     ResultsView& view = *w.results_view;
     const std::filesystem::path side = drawing::side_file_path(data);
