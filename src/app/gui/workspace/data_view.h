@@ -82,7 +82,7 @@ class DataView : public QWidget {
     QLabel* state_label;
 
     // The pause after an edit before the findings are made again.
-    static constexpr int kCheckDelayMs = 250;
+    static constexpr int kCheckDelayMs = 100;
 
   signals:
     void message(const QString& text);
