@@ -58,6 +58,8 @@ QTableView* make_table(QWidget* parent, QAbstractItemModel* model, const char* n
     t->setObjectName(QString::fromLatin1(name));
     t->setModel(model);
     t->setSortingEnabled(true);
+    // The report's order until a heading is clicked.
+    t->sortByColumn(-1, Qt::AscendingOrder);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
