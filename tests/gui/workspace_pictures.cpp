@@ -2,7 +2,8 @@
 // copy made in a temporary folder, opens the results with 結果を表示, and
 // saves the views as PNG files into FOLDER: workspace-results.png (the map
 // and the node table, a node selected), workspace-check.png (coloured by the
-// pressure check, the 不可と注意 list), workspace-report.png, workspace-data.png
+// pressure check, the 不可と注意 list), workspace-profile.png (the profile to
+// the least favourable node), workspace-report.png, workspace-data.png
 // (the network's table with an edited diameter and the findings) and
 // workspace-compare.png (the run again, the changed pipe selected).
 //   pna_workspace_pictures FOLDER DATAFILE
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
         view.set_check_filter(CheckFilter::All);
 
         view.tabs->setCurrentIndex(3);
+        save(&w, "workspace-profile.png");
+
+        view.tabs->setCurrentIndex(4);
         view.load_report();
         view.report_jump->setCurrentIndex(std::min(2, view.report_jump->count() - 1));
         emit view.report_jump->activated(view.report_jump->currentIndex());

@@ -25,6 +25,7 @@
 #include "app/gui/workspace/results_view.h"
 #include "app/gui/workspace/run_snapshot.h"
 #include "drawing/layout.h"
+#include "drawing/profile.h"
 #include "io/text.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -137,6 +138,24 @@ TEST(Workspace, RunSelectFilterEditRunAgainAndSeeTheChange) {
     const QModelIndexList rows = view.node_table->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].data().toString(), u("7"));
+
+    // The profile runs from the source to the least favourable node, and
+    // between two nodes clicked on the map.
+    const auto& profile = view.profile->points();
+    ASSERT_GE(profile.size(), 2u);
+    EXPECT_TRUE(profile.front().source);
+    double min_head = 0;
+    for (const CaseCheck& c : view.run()->check.cases)
+        if (c.case_no == 1) min_head = c.min_head;
+    EXPECT_EQ(profile.back().node, drawing::least_favourable_node(case1, min_head));
+    view.set_profile_path(ProfilePath::TwoNodes);
+    EXPECT_TRUE(view.profile->points().empty());
+    for (const char* name : {"4", "11"})
+        QTest::mouseClick(view.map, Qt::LeftButton, {}, view.map->node_point(name).toPoint());
+    ASSERT_GE(view.profile->points().size(), 2u);
+    EXPECT_EQ(view.profile->points().front().node, "4");
+    EXPECT_EQ(view.profile->points().back().node, "11");
+    view.set_profile_path(ProfilePath::LeastFavourable);
 
     // The pressure check filtered to 不可 lists exactly the failed nodes and
     // pipes of the case shown; the case with the most of them is taken.

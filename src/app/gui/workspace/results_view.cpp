@@ -178,6 +178,17 @@ ResultsView::ResultsView(QSettings& settings, QWidget* parent)
     check_layout->addWidget(check_filter);
     check_layout->addWidget(check_table);
 
+    auto* profile_page = new QWidget(tabs);
+    auto* profile_layout = new QVBoxLayout(profile_page);
+    profile_layout->setContentsMargins(0, 0, 0, 0);
+    profile_path = new QComboBox(profile_page);
+    profile_path->setObjectName(QStringLiteral("profile_path"));
+    profile_path->addItems(
+        {u("水源から最も不利な節点まで"), u("地図でクリックした二つの節点の間")});
+    profile = new ProfileView(profile_page);
+    profile_layout->addWidget(profile_path);
+    profile_layout->addWidget(profile, 1);
+
     auto* report_page = new QWidget(tabs);
     auto* report_layout = new QVBoxLayout(report_page);
     report_layout->setContentsMargins(0, 0, 0, 0);
@@ -205,6 +216,7 @@ ResultsView::ResultsView(QSettings& settings, QWidget* parent)
     tabs->addTab(node_table, u("節点"));
     tabs->addTab(pipe_table, u("管路"));
     tabs->addTab(check_page, u("水圧照査"));
+    tabs->addTab(profile_page, u("縦断"));
     tabs->addTab(report_page, u("報告書"));
     side_layout->addWidget(details);
     side_layout->addWidget(tabs, 1);
@@ -232,6 +244,8 @@ ResultsView::ResultsView(QSettings& settings, QWidget* parent)
     connect(map, &NetworkMap::nodeMoved, this, &ResultsView::write_side_file);
     connect(check_filter, &QComboBox::currentIndexChanged, this,
             [this](int i) { set_check_filter(static_cast<CheckFilter>(std::max(0, i))); });
+    connect(profile_path, &QComboBox::currentIndexChanged, this,
+            [this](int i) { set_profile_path(static_cast<ProfilePath>(std::max(0, i))); });
     for (QTableView* t : {node_table, pipe_table, check_table})
         connect(t, &QTableView::clicked, this, &ResultsView::table_clicked);
     connect(report_jump, &QComboBox::activated, this, [this](int i) {
@@ -328,6 +342,7 @@ void ResultsView::show_case(int index) {
     }
     map->set_case(case_, changes);
     fill_tables();
+    update_profile();
     if (map->selected().kind != MapItemKind::None) select(map->selected());
 }
 
@@ -441,6 +456,46 @@ void ResultsView::set_check_filter(CheckFilter filter) {
     }
 }
 
+void ResultsView::set_profile_path(ProfilePath path) {
+    if (profile_path->currentIndex() != static_cast<int>(path)) {
+        profile_path->setCurrentIndex(static_cast<int>(path));
+        return;  // the combo's signal comes back here
+    }
+    picked_.clear();
+    update_profile();
+}
+
+void ResultsView::update_profile() {
+    if (!case_ || !run_) {
+        profile->set_profile({}, {}, 0);
+        return;
+    }
+    double min_head = 0;
+    for (const CaseCheck& c : run_->check.cases)
+        if (c.case_no == case_->case_no) min_head = c.min_head;
+    std::vector<std::string> path;
+    QString title;
+    if (profile_path->currentIndex() == static_cast<int>(ProfilePath::LeastFavourable)) {
+        const std::string target = drawing::least_favourable_node(*case_, min_head);
+        if (!target.empty()) path = drawing::supply_path(*case_, target);
+        title = u("水源から最も不利な節点 ") + q(target) + u(" まで");
+    } else if (picked_.size() < 2) {
+        title = u("地図で節点を二つクリックしてください") +
+                (picked_.empty() ? QString() : u(" (一つ目: ") + q(picked_[0]) + u(")"));
+    } else {
+        try {
+            path = drawing::path_through(*case_, picked_);
+            title = u("節点 ") + q(picked_[0]) + u(" から ") + q(picked_[1]) + u(" まで");
+        } catch (const std::exception& e) {
+            title = q(e.what());
+        }
+    }
+    title += u("  (") + q(case_->case_name) + u(")");
+    profile->set_profile(path.size() >= 2 ? drawing::path_profile(*case_, path)
+                                          : std::vector<drawing::ProfilePoint>{},
+                         title, min_head);
+}
+
 void ResultsView::select_row(QTableView* view, ValueTableModel* model, const std::string& key) {
     auto* proxy = qobject_cast<QSortFilterProxyModel*>(view->model());
     const int row = model->row_of(key);
@@ -464,6 +519,12 @@ void ResultsView::select(const MapItem& item) {
         return;
     }
     details->setText(describe(item));
+    if (item.kind == MapItemKind::Node &&
+        profile_path->currentIndex() == static_cast<int>(ProfilePath::TwoNodes)) {
+        if (picked_.size() >= 2) picked_.clear();
+        if (picked_.empty() || picked_.back() != item.key) picked_.push_back(item.key);
+        update_profile();
+    }
     if (item.kind == MapItemKind::Node) {
         select_row(node_table, node_model, item.key);
         if (tabs->currentWidget() == pipe_table) tabs->setCurrentWidget(node_table);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/gui/workspace/network_map.h"
+#include "app/gui/workspace/profile_view.h"
 #include "app/gui/workspace/run_snapshot.h"
 #include "app/gui/workspace/value_table.h"
 
@@ -28,6 +29,10 @@ class QTableView;
 class QToolButton;
 
 namespace pna::gui {
+
+// The path of the grade profile: from the source to the node of the case with
+// the least margin over its minimum head, or between two nodes clicked on the map.
+enum class ProfilePath { LeastFavourable, TwoNodes };
 
 // Which rows of the pressure check the table shows.
 enum class CheckFilter { All, Failed, FailedOrCaution };
@@ -57,6 +62,7 @@ class ResultsView : public QWidget {
     // All values of a node or pipe in the case shown.
     QString describe(const MapItem& item) const;
     void set_check_filter(CheckFilter filter);
+    void set_profile_path(ProfilePath path);
     // The report text loaded now (it normally loads after the view is shown).
     void load_report();
 
@@ -75,6 +81,8 @@ class ResultsView : public QWidget {
     QTableView* pipe_table;
     QTableView* check_table;
     QComboBox* check_filter;
+    QComboBox* profile_path;
+    ProfileView* profile;
     QPlainTextEdit* report_text;
     QComboBox* report_jump;
     QPushButton* open_report;
@@ -102,6 +110,7 @@ class ResultsView : public QWidget {
     void write_side_file(const QString& node);
     void select_row(QTableView* view, ValueTableModel* model, const std::string& key);
     void table_clicked(const QModelIndex& index);
+    void update_profile();
 
     QSettings& settings_;
     std::unique_ptr<RunSnapshot> run_;
@@ -111,6 +120,7 @@ class ResultsView : public QWidget {
     std::vector<const CaseResults*> cases_;
     CategoryFilter* check_proxy_;
     bool report_loaded_ = false;
+    std::vector<std::string> picked_;  // nodes clicked for the two-node profile
 };
 
 }  // namespace pna::gui
