@@ -3,12 +3,15 @@
 // the first; the data document's bytes and the comparison of two runs.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -234,6 +237,41 @@ TEST(Workspace, RunSelectFilterEditRunAgainAndSeeTheChange) {
     EXPECT_FALSE(view.changes_label->text().isEmpty());
 }
 
+TEST(Workspace, RemembersItsLayoutAndWhetherResultsAreTheDefault) {
+    test::TempDir dir;
+    const QString ini = QString::fromStdString((dir / "settings.ini").string());
+    {
+        MainWindow w(nullptr, std::make_unique<QSettings>(ini, QSettings::IniFormat));
+        w.enter_workspace();
+        w.resize(1200, 800);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.workspace_tabs->setCurrentWidget(w.results_view);
+        QCoreApplication::processEvents();
+        w.results_view->splitter->setSizes({300, 900});
+        w.results_view->results_default_box->setChecked(true);
+        w.exit_program();
+    }
+    MainWindow w(nullptr, std::make_unique<QSettings>(ini, QSettings::IniFormat));
+    w.enter_workspace();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.workspace_tabs->setCurrentWidget(w.results_view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(1200, 800));  // the window's size is remembered too
+    const QList<int> sizes = w.results_view->splitter->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_LT(sizes[0] * 2, sizes[1]);  // not the 3 : 2 it starts with
+    EXPECT_TRUE(w.results_view->results_default_box->isChecked());
+    // The end notice then has 結果を表示 as its default button.
+    QuestionDialog box(u("水理計算を終了します。"), DialogKind::Ok, u("水理計算"));
+    box.offer_results(true);
+    ASSERT_NE(box.results_button, nullptr);
+    EXPECT_TRUE(box.results_button->isDefault());
+    EXPECT_FALSE(box.first_button->isDefault());
+    box.results_button->click();
+    EXPECT_TRUE(box.results_chosen());
+    EXPECT_EQ(box.answer(), Answer::Yes);
+}
+
 TEST(Workspace, MovingANodeWritesTheSideFile) {
     test::TempDir dir;
     const std::filesystem::path data = dir / "PNA.DAT";
@@ -336,6 +374,24 @@ TEST(DataView, SavingWithoutEditsKeepsTheFileAndAFindingShowsItsLine) {
     EXPECT_EQ(table->objectName(), u("管網データ"));
     EXPECT_EQ(table->model()->headerData(table->currentIndex().row(), Qt::Vertical).toString(),
               u("行 43"));
+    // Typing into a cell: the findings follow before the edit is ended.
+    view.show();
+    const int row = table->model()->headerData(0, Qt::Vertical).toString() == u("行 40") ? 4 : -1;
+    ASSERT_EQ(row, 4);  // line 44, node 3's record
+    const QModelIndex length = table->model()->index(row, 7);
+    table->setCurrentIndex(length);
+    table->edit(length);
+    auto* editor = table->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QSignalSpy checked(&view, &DataView::checked);
+    QTest::keyClicks(editor, "0");
+    ASSERT_TRUE(checked.wait(2000));
+    bool typed_finding = false;
+    for (int i = 0; i < view.findings->count(); ++i)
+        typed_finding = typed_finding || view.findings->item(i)->text().startsWith(u("44 行目"));
+    EXPECT_TRUE(typed_finding);
+
     // Declined, the file stays as it was.
     view.confirm = [](const QString&) { return false; };
     EXPECT_FALSE(view.save_asking());

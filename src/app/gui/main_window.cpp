@@ -77,7 +77,6 @@ const char* kGeometryKey = "workspace/geometry";
 const char* kStateKey = "workspace/state";
 const char* kResultsSplitKey = "workspace/results_splitter";
 const char* kDataSplitKey = "workspace/data_splitter";
-const char* kTabKey = "workspace/tab";
 
 std::string utf8(const QString& s) {
     QByteArray b = s.toUtf8();
@@ -578,7 +577,6 @@ void MainWindow::save_layout() {
     settings_->setValue(u(kStateKey), saveState());
     settings_->setValue(u(kResultsSplitKey), results_view->splitter->saveState());
     settings_->setValue(u(kDataSplitKey), data_view->splitter->saveState());
-    settings_->setValue(u(kTabKey), workspace_tabs->currentIndex());
 }
 
 void MainWindow::run_again() {

@@ -2,9 +2,11 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -32,6 +34,23 @@ std::string utf8(const QString& s) {
 
 const QColor kEditedCell(255, 243, 170);
 constexpr int kLineRole = Qt::UserRole;
+
+// Every keystroke in a cell goes into the document at once, so that the
+// findings follow the typing (after the pause of DataView::kCheckDelayMs).
+class LiveEditDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            auto* self = const_cast<LiveEditDelegate*>(this);
+            connect(line, &QLineEdit::textEdited, self,
+                    [self, line] { emit self->commitData(line); });
+        }
+        return editor;
+    }
+};
 
 }  // namespace
 
@@ -190,6 +209,7 @@ void DataView::rebuild() {
         auto* model = new SectionModel(doc_, section, this);
         auto* view = new QTableView(sheets);
         view->setModel(model);
+        view->setItemDelegate(new LiveEditDelegate(view));
         view->setObjectName(q(section));
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
         view->horizontalHeader()->setDefaultSectionSize(72);
