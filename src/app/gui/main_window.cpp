@@ -436,6 +436,9 @@ void MainWindow::set_run_commands_enabled(bool on) {
         if (a != yes_to_all_action && !a->isSeparator()) a->setEnabled(on);
     for (QAction* a : {rerun_action, save_action, next_case_action})
         if (a) a->setEnabled(on);
+    // The data is not edited while a run reads it: the edits would be lost
+    // when the tables are read again after the run.
+    if (data_view) data_view->setEnabled(on);
 }
 
 // Whether the run's files allow it to start: every remembered destination has

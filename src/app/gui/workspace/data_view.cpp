@@ -175,7 +175,12 @@ DataView::DataView(QWidget* parent) : QWidget(parent) {
             [this](QListWidgetItem* item) { show_line(item->data(kLineRole).toInt()); });
 }
 
-DataView::~DataView() = default;
+DataView::~DataView() {
+    // The tables go while the document lives: an open editor hands its text
+    // to the document as it closes.
+    for (auto& [name, model] : models_) model->disconnect(this);
+    delete splitter;
+}
 
 void DataView::open(const std::filesystem::path& data_file) {
     path_ = data_file;
@@ -201,7 +206,8 @@ void DataView::open(const std::filesystem::path& data_file) {
 void DataView::rebuild() {
     const int shown = sheets->currentIndex();
     sheets->clear();
-    for (auto& [name, model] : models_) model->deleteLater();
+    for (QTableView* view : views_) delete view;
+    for (auto& [name, model] : models_) delete model;
     models_.clear();
     views_.clear();
     if (!readable_) return;
