@@ -346,6 +346,11 @@ TEST(DataDocument, KeepsEveryByteButTheEditedField) {
         doc.set_field(i, "緑ヶ丘配水区");
         EXPECT_EQ(doc.bytes(), c.bytes);
         EXPECT_THROW(doc.set_field(i, "a\"b"), std::invalid_argument);
+        // A character CP932 lacks is refused there rather than saved as "?".
+        if (doc.is_utf8())
+            EXPECT_NO_THROW(doc.set_field(i, "緑ヶ丘🌳"));
+        else
+            EXPECT_THROW(doc.set_field(i, "緑ヶ丘🌳"), std::invalid_argument);
     }
 }
 

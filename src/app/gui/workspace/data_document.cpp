@@ -131,7 +131,11 @@ void DataDocument::set_field(size_t i, const std::string& utf8_text) {
     std::string& line = lines_[static_cast<size_t>(f.line - 1)];
     const Span s = split(static_cast<size_t>(f.line - 1))[static_cast<size_t>(f.place)];
     const std::string field = text_field(utf8_text);
-    line.replace(s.begin, s.end - s.begin, utf8_ ? field : utf8_to_cp932(field));
+    const std::string encoded = utf8_ ? field : utf8_to_cp932(field);
+    // A CP932 file cannot hold every character: one it lacks would be saved as "?".
+    if (!utf8_ && cp932_to_utf8(encoded) != field)
+        throw std::invalid_argument("CP932 にない文字は書けません: " + utf8_text);
+    line.replace(s.begin, s.end - s.begin, encoded);
     f.text = utf8_text;
 }
 

@@ -37,7 +37,8 @@ class DataDocument {
 
     // Gives field i a new text, quoted when it holds a comma or leading or
     // trailing blanks. Throws std::invalid_argument for a text the file
-    // cannot hold as one field (a double quote, a line break).
+    // cannot hold as one field (a double quote, a line break, a character
+    // that a CP932 file lacks).
     void set_field(size_t i, const std::string& utf8_text);
     bool edited() const { return bytes() != original_; }
     bool field_edited(size_t i) const;
