@@ -142,7 +142,7 @@ void OutputChannel::confirm_continue() {
 }
 
 void OutputChannel::notify_finish() {
-    ask("水理計算を終了します。", DialogKind::Ok, "水理計算");
+    ask(kFinishNotice, DialogKind::Ok, "水理計算");
 }
 
 void OutputChannel::error_exit(const std::string& diagnostic) {

@@ -37,6 +37,9 @@ inline int interrupted_status(int signal) {
 // Creates the printer sink when control record 1 asks for the printer.
 using PrinterFactory = std::function<std::unique_ptr<ReportSink>()>;
 
+// The notice that ends a run that went through.
+inline constexpr const char* kFinishNotice = "水理計算を終了します。";
+
 class OutputChannel {
   public:
     explicit OutputChannel(Console& console) : console_(console) {}
@@ -78,7 +81,7 @@ class OutputChannel {
     // ---- dialogs
     Answer ask(const std::string& message, DialogKind kind, const std::string& caption);
     void confirm_continue();
-    void notify_finish();
+    void notify_finish();  // kFinishNotice
     [[noreturn]] void error_exit(const std::string& diagnostic);
 
     // ---- where the report goes

@@ -35,21 +35,6 @@ std::optional<drawing::DrawingFormat> drawing_format(const std::filesystem::path
     return std::nullopt;
 }
 
-// The nodes in the order of the first case's node table (then any others), the
-// pipes once each by section.
-drawing::LayoutNetwork layout_network(const Results& results) {
-    drawing::LayoutNetwork net;
-    std::set<std::string> nodes;
-    std::set<int> sections;
-    for (const CaseResults& c : results.cases) {
-        for (const NodeResult& n : c.nodes)
-            if (nodes.insert(n.name).second) net.nodes.push_back(n.name);
-        for (const PipeResult& p : c.pipes)
-            if (sections.insert(p.section).second) net.pipes.push_back({p.from, p.to, p.length});
-    }
-    return net;
-}
-
 void write_drawing(Run& r, const PressureCheck& check, const ResultsRequest& request,
                    const std::string& stamp) {
     const std::filesystem::path& file = request.drawing;
@@ -104,6 +89,19 @@ void write_drawing(Run& r, const PressureCheck& check, const ResultsRequest& req
 }
 
 }  // namespace
+
+drawing::LayoutNetwork layout_network(const Results& results) {
+    drawing::LayoutNetwork net;
+    std::set<std::string> nodes;
+    std::set<int> sections;
+    for (const CaseResults& c : results.cases) {
+        for (const NodeResult& n : c.nodes)
+            if (nodes.insert(n.name).second) net.nodes.push_back(n.name);
+        for (const PipeResult& p : c.pipes)
+            if (sections.insert(p.section).second) net.pipes.push_back({p.from, p.to, p.length});
+    }
+    return net;
+}
 
 void mark_hydrant_cases(const ControlData& control, const NetworkData& network, Results& results) {
     for (CaseResults& c : results.cases)

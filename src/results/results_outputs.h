@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/layout.h"
 #include "drawing/value_classes.h"
 #include "model/run.h"
 #include "results/pressure_check.h"
@@ -65,6 +66,10 @@ ResultSheet run_info_sheet(const std::string& name, const RunInfo& info);
 
 // Marks the cases in which hydrants flow (fire cases), from the node data.
 void mark_hydrant_cases(const ControlData& control, const NetworkData& network, Results& results);
+
+// The network the drawing lays out: the nodes in the order of the first
+// case's node table (then any others), the pipes once each by section.
+drawing::LayoutNetwork layout_network(const Results& results);
 
 // The names of the results CSV files (and workbook sheets), without ".csv".
 std::vector<std::string> results_sheet_names();

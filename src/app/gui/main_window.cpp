@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -30,11 +32,15 @@
 #include "app/gui/about_dialog.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
+#include "app/gui/workspace/data_view.h"
+#include "app/gui/workspace/results_view.h"
+#include "app/gui/workspace/run_snapshot.h"
 #include "engine/driver.h"
 #include "io/file_checks.h"
 #include "io/qt/printer_sink.h"
 #include "io/report_file.h"
 #include "io/text.h"
+#include "model/project_kind.h"
 #include "prep/check/checker.h"
 #include "prep/workbook/workbook.h"
 #include "prep/workbook/workbook_tools.h"
@@ -66,6 +72,11 @@ const char* kRecentKey = "recent_files";
 const char* kBindingKey = "print/binding_mm";
 const char* kReportPerFileKey = "report_per_data_file";
 const char* kProgressRecordName = "実行状況.txt";
+// The workspace's layout, remembered between sessions.
+const char* kGeometryKey = "workspace/geometry";
+const char* kStateKey = "workspace/state";
+const char* kResultsSplitKey = "workspace/results_splitter";
+const char* kDataSplitKey = "workspace/data_splitter";
 
 std::string utf8(const QString& s) {
     QByteArray b = s.toUtf8();
@@ -273,7 +284,12 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<QSettings> settings)
 
     connect(open_action, &QAction::triggered, this, &MainWindow::open_data_file);
     connect(exit_action, &QAction::triggered, this, &MainWindow::exit_program);
-    connect(start_action, &QAction::triggered, this, &MainWindow::start_run);
+    connect(start_action, &QAction::triggered, this, [this] {
+        if (in_workspace())
+            run_again();
+        else
+            start_run();
+    });
     connect(about_action, &QAction::triggered, this, &MainWindow::show_about);
     connect(print_setup_action, &QAction::triggered, this, &MainWindow::page_setup);
     connect(binding_action, &QAction::triggered, this, &MainWindow::edit_binding);
@@ -368,9 +384,10 @@ void MainWindow::open_data_file() {
 }
 
 void MainWindow::exit_program() {
+    save_layout();
     closing_ = true;
     close();
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(in_workspace() ? last_status_ : 0);
 }
 
 double MainWindow::binding_mm() const {
@@ -417,6 +434,11 @@ void MainWindow::set_run_commands_enabled(bool on) {
     recent_menu->setEnabled(on && !recent_menu->actions().isEmpty());
     for (QAction* a : run_menu->actions())
         if (a != yes_to_all_action && !a->isSeparator()) a->setEnabled(on);
+    for (QAction* a : {rerun_action, save_action, next_case_action})
+        if (a) a->setEnabled(on);
+    // The data is not edited while a run reads it: the edits would be lost
+    // when the tables are read again after the run.
+    if (data_view) data_view->setEnabled(on);
 }
 
 // Whether the run's files allow it to start: every remembered destination has
@@ -438,6 +460,7 @@ void MainWindow::start_run() {
     if (running_) return;
     if (!files_allow_run()) return;
     running_ = true;
+    results_wanted_ = false;
     // The window takes no other commands while the run lasts; the run ends the program.
     set_run_commands_enabled(false);
     statusBar()->clearMessage();
@@ -445,7 +468,10 @@ void MainWindow::start_run() {
     Run run(console);
     console.attach(&run.out);
     // The report goes beside the data file.
-    app::prepare_run(run, run_setup());
+    const app::RunSetup setup = run_setup();
+    app::prepare_run(run, setup);
+    // The results view shows the values the report prints.
+    run.keep_results = true;
     run.out.set_workdir(std::filesystem::path(report_path()).parent_path());
     bool printed = false;
     std::string printed_to;
@@ -473,7 +499,97 @@ void MainWindow::start_run() {
     model_.detach();
     show_progress();
     const int status = app::exit_status(end, false, false);
-    emit runEnded(status);
+    last_status_ = status;
+    if (!results_wanted_ && !in_workspace()) {
+        emit runEnded(status);
+        return;
+    }
+    running_ = false;
+    // The workspace: the results of a run that went through are shown;
+    // one that stopped leaves the results before it on screen.
+    enter_workspace();
+    set_run_commands_enabled(true);
+    data_view->open(data_path_);
+    if (end.reason != RunEnd::Reason::Normal) {
+        workspace_tabs->setCurrentIndex(0);
+        statusBar()->showMessage(
+            u("計算は最後まで進みませんでした。結果の表示は前回の計算のままです"));
+        return;
+    }
+    const PressureLimits limits =
+        resolve_limits(project_kind_of(run.results.project_kind), setup.results.limits);
+    RunSnapshot snapshot = take_snapshot(std::move(run.results), run.tables.control,
+                                         run.tables.network, limits, data_path_);
+    if (!printed) snapshot.report_file = run.out.report_where();
+    if (printed && QFileInfo(q(printed_to)).suffix().compare(u("pdf"), Qt::CaseInsensitive) == 0)
+        snapshot.printed_pdf = printed_to;
+    snapshot.workbook = setup.results.xlsx;
+    snapshot.drawing = setup.results.drawing;
+    if (!snapshot.layout_note.empty()) statusBar()->showMessage(q(snapshot.layout_note));
+    results_view->show_run(std::move(snapshot));
+    workspace_tabs->setCurrentWidget(results_view);
+}
+
+void MainWindow::enter_workspace() {
+    if (in_workspace()) return;
+    QWidget* run_page = takeCentralWidget();
+    workspace_tabs = new QTabWidget(this);
+    workspace_tabs->setObjectName(QStringLiteral("workspace_tabs"));
+    results_view = new ResultsView(*settings_, workspace_tabs);
+    data_view = new DataView(workspace_tabs);
+    workspace_tabs->addTab(run_page, u("実行状況"));
+    workspace_tabs->addTab(results_view, u("結果"));
+    workspace_tabs->addTab(data_view, u("データ"));
+    setCentralWidget(workspace_tabs);
+    connect(results_view, &ResultsView::message, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(data_view, &DataView::message, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+
+    workspace_menu = new QMenu(u("作業"), this);
+    workspace_menu->setObjectName(QStringLiteral("workspace_menu"));
+    menuBar()->insertMenu(help_menu->menuAction(), workspace_menu);
+    rerun_action = workspace_menu->addAction(u("再計算"));
+    rerun_action->setObjectName(QStringLiteral("rerun_action"));
+    rerun_action->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    save_action = workspace_menu->addAction(u("保存"));
+    save_action->setObjectName(QStringLiteral("save_action"));
+    save_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    next_case_action = workspace_menu->addAction(u("次のケース"));
+    next_case_action->setObjectName(QStringLiteral("next_case_action"));
+    next_case_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    connect(rerun_action, &QAction::triggered, this, &MainWindow::run_again);
+    connect(save_action, &QAction::triggered, this, [this] { data_view->save_asking(); });
+    connect(next_case_action, &QAction::triggered, this, [this] {
+        workspace_tabs->setCurrentWidget(results_view);
+        results_view->next_case();
+    });
+
+    // The window as it was left last time.
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    restoreGeometry(settings_->value(u(kGeometryKey)).toByteArray());
+    restoreState(settings_->value(u(kStateKey)).toByteArray());
+    results_view->splitter->restoreState(settings_->value(u(kResultsSplitKey)).toByteArray());
+    data_view->splitter->restoreState(settings_->value(u(kDataSplitKey)).toByteArray());
+    show();
+}
+
+void MainWindow::save_layout() {
+    if (!in_workspace()) return;
+    settings_->setValue(u(kGeometryKey), saveGeometry());
+    settings_->setValue(u(kStateKey), saveState());
+    settings_->setValue(u(kResultsSplitKey), results_view->splitter->saveState());
+    settings_->setValue(u(kDataSplitKey), data_view->splitter->saveState());
+}
+
+void MainWindow::run_again() {
+    if (running_) return;
+    if (in_workspace()) {
+        // Every report belongs to a data file on disk: the edits are saved first.
+        if (!data_view->save_before_run()) return;
+        workspace_tabs->setCurrentIndex(0);
+    }
+    start_run();
 }
 
 // Every progress line of the run, in CP932 with CR LF like the report,
@@ -517,6 +633,9 @@ Answer MainWindow::ask(const QString& message, DialogKind kind, const QString& c
         connect(yes_to_all_action, &QAction::toggled, &box, [&box](bool on) {
             if (on && !box.answer()) box.first_button->click();
         });
+    // The end notice of the first run offers the results view.
+    if (kind == DialogKind::Ok && !in_workspace() && message == u(kFinishNotice))
+        box.offer_results(settings_->value(u(ResultsView::kDefaultKey), false).toBool());
     question_ = &box;
     box.show();
     place_question(box);
@@ -524,6 +643,7 @@ Answer MainWindow::ask(const QString& message, DialogKind kind, const QString& c
     box.activateWindow();
     if (!box.answer()) loop.exec();
     question_ = nullptr;
+    if (box.results_chosen()) results_wanted_ = true;
     return box.answer().value_or(Answer::No);
 }
 
@@ -565,9 +685,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     } else if (running_) {
         e->ignore();
     } else {
+        save_layout();
         closing_ = true;
         e->accept();
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(in_workspace() ? last_status_ : 0);
     }
 }
 

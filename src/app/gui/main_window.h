@@ -25,8 +25,12 @@ class QLabel;
 class QMenu;
 class QPrinter;
 
+class QTabWidget;
+
 namespace pna::gui {
+class DataView;
 class ResultsSettings;
+class ResultsView;
 class QuestionDialog;
 }  // namespace pna::gui
 
@@ -128,6 +132,24 @@ class MainWindow : public QMainWindow {
     QMenu* help_menu;
     QAction* about_action;
 
+    // The workspace: once the end notice's 結果を表示 is chosen, the window
+    // keeps the run's results on screen beside its progress list and the
+    // data file's tables, and runs again in place. Null until then.
+    QTabWidget* workspace_tabs = nullptr;
+    ResultsView* results_view = nullptr;
+    DataView* data_view = nullptr;
+    QMenu* workspace_menu = nullptr;
+    QAction* rerun_action = nullptr;      // 再計算
+    QAction* save_action = nullptr;       // 保存
+    QAction* next_case_action = nullptr;  // 次のケース
+    bool in_workspace() const { return workspace_tabs != nullptr; }
+    // Opens the workspace (as 結果を表示 does after a run), without results
+    // until a run ends.
+    void enter_workspace();
+    // The exit status the program ends with when the workspace is closed:
+    // that of the last run.
+    int last_status() const { return last_status_; }
+
     ProgressModel& progress_model() { return model_; }
     // The diagnostic of the last error exit.
     const QString& last_diagnostic() const { return diagnostic_; }
@@ -155,6 +177,8 @@ class MainWindow : public QMainWindow {
     void show_about();
     void page_setup();
     void edit_binding();
+    // 再計算: saves the edited data (asking first), then runs it in place.
+    void run_again();
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -170,6 +194,7 @@ class MainWindow : public QMainWindow {
     std::string show_preview(const std::function<bool(QPrinter&)>& paint);
     bool files_allow_run();
     void save_progress_record(const std::vector<std::string>& lines);
+    void save_layout();
 
     std::string data_path_ = "PNA.DAT";
     ProgressModel model_;
@@ -177,6 +202,8 @@ class MainWindow : public QMainWindow {
     bool closing_ = false;
     QString diagnostic_;
     QuestionDialog* question_ = nullptr;
+    bool results_wanted_ = false;  // the end notice was answered with 結果を表示
+    int last_status_ = 0;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<QPrinter> printer_;
 };

@@ -72,6 +72,33 @@ QuestionDialog::QuestionDialog(const QString& message, DialogKind kind, const QS
     });
 }
 
+void QuestionDialog::offer_results(bool as_default) {
+    if (results_button) return;
+    results_button = new QPushButton(QString::fromUtf8("結果を表示"), this);
+    results_button->setObjectName(QStringLiteral("results_button"));
+    // ＯＫ and 結果を表示 side by side about the centre.
+    const QRect ok = first_button->geometry();
+    const int bw = std::max(ok.width(), results_button->sizeHint().width());
+    const int gap = 12;
+    const int width = std::max(this->width(), 2 * bw + gap + 32);
+    setFixedSize(width, height());
+    message_label->setGeometry(8, message_label->y(), width - 16, message_label->height());
+    const int left = (width - 2 * bw - gap) / 2;
+    first_button->setGeometry(left, ok.y(), bw, ok.height());
+    results_button->setGeometry(left + bw + gap, ok.y(), bw, ok.height());
+    results_button->show();
+    if (as_default) {
+        first_button->setDefault(false);
+        results_button->setDefault(true);
+        results_button->setFocus();
+    }
+    connect(results_button, &QPushButton::clicked, this, [this] {
+        results_chosen_ = true;
+        answer_ = Answer::Yes;
+        done(QDialog::Accepted);
+    });
+}
+
 void QuestionDialog::closeEvent(QCloseEvent* e) {
     if (!answer_) e->ignore();
 }

@@ -25,6 +25,12 @@ class QuestionDialog : public QDialog {
     QLabel* message_label;
     QPushButton* first_button;
     QPushButton* second_button;
+    QPushButton* results_button = nullptr;  // the end notice's 結果を表示, when offered
+
+    // The end notice offers 結果を表示 beside ＯＫ, the default button when
+    // `as_default`. Both answer the notice; results_chosen() tells which.
+    void offer_results(bool as_default);
+    bool results_chosen() const { return results_chosen_; }
 
     // The designed sizes, in pixels.
     static constexpr int kWidth = 227;
@@ -43,6 +49,7 @@ class QuestionDialog : public QDialog {
 
   private:
     std::optional<Answer> answer_;
+    bool results_chosen_ = false;
 };
 
 // Shows the dialog modally and returns the button that answered.
