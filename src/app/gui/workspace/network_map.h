@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/gui/workspace/run_snapshot.h"
+#include "drawing/value_classes.h"
 
 namespace pna::gui {
 
