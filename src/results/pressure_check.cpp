@@ -8,6 +8,23 @@
 
 namespace pna {
 
+Verdict worse(Verdict a, Verdict b) {
+    auto rank = [](Verdict v) {
+        switch (v) {
+            case Verdict::Fail:
+                return 3;
+            case Verdict::Caution:
+                return 2;
+            case Verdict::Pass:
+                return 1;
+            case Verdict::NotJudged:
+                return 0;
+        }
+        return 0;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 namespace {
 
 constexpr double kWaterDensity = 1000.0;  // kg/m3

@@ -69,6 +69,10 @@ double head_to_pressure(double m);    // MPa
 std::string origin_text(LimitOrigin origin);
 
 enum class Verdict { Pass, Caution, Fail, NotJudged };
+
+// The worse of two verdicts of one node or pipe (不可 over 注意 over 可).
+Verdict worse(Verdict a, Verdict b);
+
 std::string verdict_text(Verdict v);  // 可, 注意, 不可, 対象外 (水源)
 
 struct CaseCheck {

@@ -92,24 +92,6 @@ std::vector<SheetNote> criteria_notes(const PressureCheck& k) {
     return notes;
 }
 
-// The worse of two verdicts of one node or pipe.
-Verdict worse(Verdict a, Verdict b) {
-    auto rank = [](Verdict v) {
-        switch (v) {
-            case Verdict::Fail:
-                return 3;
-            case Verdict::Caution:
-                return 2;
-            case Verdict::Pass:
-                return 1;
-            case Verdict::NotJudged:
-                return 0;
-        }
-        return 0;
-    };
-    return rank(a) >= rank(b) ? a : b;
-}
-
 Verdict node_verdict(const NodeCheck& n) {
     return worse(n.min_verdict, n.max_verdict);
 }

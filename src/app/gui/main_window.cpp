@@ -30,6 +30,7 @@
 
 #include "app/common/run_setup.h"
 #include "app/gui/about_dialog.h"
+#include "app/gui/qt_text.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
 #include "app/gui/workspace/data_view.h"
@@ -48,14 +49,6 @@
 namespace pna::gui {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // How often, at most, the list is repainted while a run writes lines.
 constexpr qint64 kPaintIntervalMs = 40;
@@ -77,11 +70,6 @@ const char* kGeometryKey = "workspace/geometry";
 const char* kStateKey = "workspace/state";
 const char* kResultsSplitKey = "workspace/results_splitter";
 const char* kDataSplitKey = "workspace/data_splitter";
-
-std::string utf8(const QString& s) {
-    QByteArray b = s.toUtf8();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
 
 QStringList qt_name_filters(const QString& filter) {
     QStringList parts = filter.split(QLatin1Char('|'));

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/gui/qt_text.h"
 #include "io/file_checks.h"
 #include "prep/check/checker.h"
 #include "prep/workbook/workbook_tools.h"
@@ -20,17 +21,6 @@
 namespace pna::gui {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-std::string utf8(const QString& s) {
-    const QByteArray b = s.toUtf8();
-    return std::string(b.constData(), static_cast<size_t>(b.size()));
-}
 
 const QColor kEditedCell(255, 243, 170);
 constexpr int kLineRole = Qt::UserRole;

@@ -10,15 +10,12 @@
 #include <cmath>
 #include <limits>
 
+#include "app/gui/qt_text.h"
 #include "app/gui/workspace/map_colours.h"
 
 namespace pna::gui {
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 // Sizes on screen, in pixels.
 constexpr double kNodeRadius = 4.5;
@@ -35,23 +32,6 @@ double distance_to_segment(const QPointF& p, const QPointF& a, const QPointF& b)
     t = std::clamp(t, 0.0, 1.0);
     const QPointF d = p - (a + t * ab);
     return std::hypot(d.x(), d.y());
-}
-
-Verdict worst(Verdict a, Verdict b) {
-    auto rank = [](Verdict v) {
-        switch (v) {
-            case Verdict::Fail:
-                return 3;
-            case Verdict::Caution:
-                return 2;
-            case Verdict::Pass:
-                return 1;
-            case Verdict::NotJudged:
-                return 0;
-        }
-        return 0;
-    };
-    return rank(a) >= rank(b) ? a : b;
 }
 
 }  // namespace
@@ -187,7 +167,7 @@ void NetworkMap::rebuild() {
                 m.colour = c == node_checks.end()
                                ? plain
                                : verdict_colour(c->second->source ? Verdict::NotJudged
-                                                                  : worst(c->second->min_verdict,
+                                                                  : worse(c->second->min_verdict,
                                                                           c->second->max_verdict));
                 break;
             }

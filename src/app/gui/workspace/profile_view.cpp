@@ -5,15 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/gui/qt_text.h"
+
 namespace pna::gui {
-
-namespace {
-
-QString q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
 
 ProfileView::ProfileView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("profile_view"));

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/gui/qt_text.h"
 #include "app/gui/workspace/map_colours.h"
 #include "io/file_checks.h"
 #include "io/text.h"
@@ -29,12 +30,6 @@ const char* const ResultsView::kDefaultKey = "workspace/results_by_default";
 
 namespace {
 
-QString q(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString fixed(double v, int decimals) {
     return QString::number(v, 'f', decimals);
 }
@@ -44,13 +39,6 @@ QString signed_fixed(double v, int decimals) {
 QString verdict(Verdict v) {
     return q(verdict_text(v));
 }
-Verdict worse(Verdict a, Verdict b) {
-    auto rank = [](Verdict v) {
-        return v == Verdict::Fail ? 3 : v == Verdict::Caution ? 2 : v == Verdict::Pass ? 1 : 0;
-    };
-    return rank(a) >= rank(b) ? a : b;
-}
-
 const QColor kChangedRow(255, 214, 245);
 
 QTableView* make_table(QWidget* parent, QAbstractItemModel* model, const char* name) {
