@@ -24,6 +24,7 @@
 #include "io/qt/gui_application.h"
 #include "io/text.h"
 #include "model/run.h"
+#include "results/results_outputs.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/runner.h"
@@ -43,6 +44,20 @@ Results kept_results(const fs::path& data) {
     run.keep_results = true;
     EXPECT_EQ(execute_run(run).reason, RunEnd::Reason::Normal) << data;
     return std::move(run.results);
+}
+
+// The drawing's input for a run's results: every node placed by the
+// automatic layout, the water-supply least head 0.15 MPa = 15.296 m.
+drawing::DrawingInput input_on(const Results& results, const drawing::Positions& at) {
+    drawing::DrawingInput in;
+    in.results = &results;
+    in.positions = &at;
+    in.min_head = 15.296;
+    return in;
+}
+
+drawing::Positions laid_out(const Results& results) {
+    return drawing::automatic_layout(layout_network(results));
 }
 
 using test::command_output;
@@ -109,10 +124,7 @@ TEST(Drawing, APagePerCaseAndOpenRouteWithEveryNodeAndNoCrossingPipes) {
         }
 
         // The layout written beside the data file: every node, no crossing pipes.
-        drawing::LayoutNetwork net;
-        for (const NodeResult& n : results.cases[0].nodes) net.nodes.push_back(n.name);
-        for (const PipeResult& p : results.cases[0].pipes)
-            net.pipes.push_back({p.from, p.to, p.length});
+        const drawing::LayoutNetwork net = layout_network(results);
         const drawing::Positions at =
             drawing::parse_side_file(test::read_bytes(dir / "PNA.DAT.xy"), "xy");
         EXPECT_EQ(at.size(), net.nodes.size());
@@ -265,15 +277,8 @@ TEST(Drawing, LabelsStandClearBesideWhatTheyName) {
     for (const char* example : {"water-supply", "agricultural", "sizing"}) {
         SCOPED_TRACE(example);
         const Results results = kept_results(test::example_data(example));
-        drawing::LayoutNetwork net;
-        for (const NodeResult& n : results.cases[0].nodes) net.nodes.push_back(n.name);
-        for (const PipeResult& p : results.cases[0].pipes)
-            net.pipes.push_back({p.from, p.to, p.length});
-        const drawing::Positions at = drawing::automatic_layout(net);
-        drawing::DrawingInput in;
-        in.results = &results;
-        in.positions = &at;
-        in.min_head = 15.296;
+        const drawing::Positions at = laid_out(results);
+        const drawing::DrawingInput in = input_on(results, at);
         std::string bytes;
         const drawing::DrawingSummary summary =
             drawing::draw_results(in, drawing::DrawingFormat::Svg, bytes);
@@ -317,15 +322,8 @@ TEST(Drawing, ADenseSheetIndexesTheLabelsItHasNoRoomFor) {
     dir.write("PNA.DAT", test::data_file_text(test::grid_project(13, 14)));
     const Results results = kept_results(dir / "PNA.DAT");
     ASSERT_FALSE(results.cases.empty());
-    drawing::LayoutNetwork net;
-    for (const NodeResult& n : results.cases[0].nodes) net.nodes.push_back(n.name);
-    for (const PipeResult& p : results.cases[0].pipes)
-        net.pipes.push_back({p.from, p.to, p.length});
-    const drawing::Positions at = drawing::automatic_layout(net);
-    drawing::DrawingInput in;
-    in.results = &results;
-    in.positions = &at;
-    in.min_head = 15.296;
+    const drawing::Positions at = laid_out(results);
+    const drawing::DrawingInput in = input_on(results, at);
     std::string bytes;
     const drawing::DrawingSummary summary =
         drawing::draw_results(in, drawing::DrawingFormat::Svg, bytes);
@@ -376,15 +374,8 @@ TEST(Drawing, ADenseSheetIndexesTheLabelsItHasNoRoomFor) {
 TEST(Drawing, MapsColouredByValueShowTheirClassesInTheLegend) {
     const auto app = qtgui::ensure_gui_application();
     const Results results = kept_results(test::example_data("water-supply"));
-    drawing::LayoutNetwork net;
-    for (const NodeResult& n : results.cases[0].nodes) net.nodes.push_back(n.name);
-    for (const PipeResult& p : results.cases[0].pipes)
-        net.pipes.push_back({p.from, p.to, p.length});
-    const drawing::Positions at = drawing::automatic_layout(net);
-    drawing::DrawingInput in;
-    in.results = &results;
-    in.positions = &at;
-    in.min_head = 15.296;
+    const drawing::Positions at = laid_out(results);
+    drawing::DrawingInput in = input_on(results, at);
     in.min_velocity = 0.3;
     in.max_velocity = 3.0;
     in.colouring = {drawing::NodeColouring::EffectiveHead, drawing::PipeColouring::Velocity};
