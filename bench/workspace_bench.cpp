@@ -129,19 +129,13 @@ void BM_CheckerAfterEdit(benchmark::State& state) {
     if (!grid().ok) return state.SkipWithError("the grid's run failed");
     DataView view;
     view.open(grid().data);
-    const DataDocument& doc = view.document();
     // The first diameter of the network's first record.
-    int line = 0;
-    for (const DataField& f : doc.fields())
-        if (f.section == "管網データ" && f.place == 4) {
-            line = f.line;
-            break;
-        }
-    if (line == 0) return state.SkipWithError("no network record");
+    if (!view.table(DataSection::NetworkRecords)) return state.SkipWithError("no network record");
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        view.set_field("管網データ", line, 4, flip ? QStringLiteral("200") : QStringLiteral("250"));
+        view.set_field(DataSection::NetworkRecords, 0, 4,
+                       flip ? QStringLiteral("200") : QStringLiteral("250"));
         view.check_now();
     }
     state.counters["findings"] = view.findings->count();
