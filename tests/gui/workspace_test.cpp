@@ -623,6 +623,13 @@ TEST(DataView, EditsAWorkbook) {
     EXPECT_EQ(network->model()->headerData(0, Qt::Vertical).toString(), u("1"));
     EXPECT_TRUE(view.state_label->text().contains(u("書き直されます")));
 
+    // ケース数 is counted from the ケース table's rows in a book: not edited here.
+    EXPECT_EQ(cell(view.table(DataSection::ControlRecord2), 0, 3), u("3"));
+    EXPECT_FALSE(view.set_field(DataSection::ControlRecord2, 0, 3, u("2")));
+    EXPECT_FALSE(view.table(DataSection::ControlRecord2)->model()->index(0, 3).flags() &
+                 Qt::ItemIsEditable);
+    EXPECT_FALSE(view.edited());
+
     // The book's data made into a workbook again reads back to the same text.
     EXPECT_EQ(prep::book_of_text(data_before).read_back.data_text, data_before);
 

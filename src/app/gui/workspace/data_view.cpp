@@ -49,9 +49,9 @@ class LiveEditDelegate : public QStyledItemDelegate {
 
 // ---- SectionModel
 
-SectionModel::SectionModel(DataDocument& doc, SectionTable table, RowHeading heading,
+SectionModel::SectionModel(DataDocument& doc, SectionTable table, DataSource source,
                            QObject* parent)
-    : QAbstractTableModel(parent), doc_(doc), table_(std::move(table)), heading_(heading) {}
+    : QAbstractTableModel(parent), doc_(doc), table_(std::move(table)), source_(source) {}
 
 int SectionModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.cells.size());
@@ -74,6 +74,12 @@ int SectionModel::line_of_row(int row) const {
     return 0;
 }
 
+bool SectionModel::counted_from_rows(int row, int column) const {
+    // Only one-record sections hold counts, their fields once each in order.
+    return source_ == DataSource::Workbook && row == 0 &&
+           is_count_item(table_.section, static_cast<size_t>(column));
+}
+
 QVariant SectionModel::data(const QModelIndex& index, int role) const {
     const int f = field_at(index.row(), index.column());
     if (f < 0) return {};
@@ -84,6 +90,14 @@ QVariant SectionModel::data(const QModelIndex& index, int role) const {
             return q(field.text);
         case Qt::BackgroundRole:
             return doc_.field_edited(static_cast<size_t>(f)) ? QVariant(kEditedCell) : QVariant();
+        case Qt::ForegroundRole:
+            return counted_from_rows(index.row(), index.column()) ? QVariant(QColor(Qt::gray))
+                                                                  : QVariant();
+        case Qt::ToolTipRole:
+            return counted_from_rows(index.row(), index.column())
+                       ? QVariant(u("ワークブックではこの数を表の行から数えます。"
+                                    "表計算ソフトで行を足すか除いてください"))
+                       : QVariant();
         case kLineRole:
             return field.line;
         default:
@@ -94,6 +108,10 @@ QVariant SectionModel::data(const QModelIndex& index, int role) const {
 bool SectionModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     const int f = field_at(index.row(), index.column());
     if (role != Qt::EditRole || f < 0) return false;
+    if (counted_from_rows(index.row(), index.column())) {
+        emit refused(index.data(Qt::ToolTipRole).toString());
+        return false;
+    }
     try {
         doc_.set_field(static_cast<size_t>(f), utf8(value.toString()));
     } catch (const std::exception& e) {
@@ -108,7 +126,8 @@ bool SectionModel::setData(const QModelIndex& index, const QVariant& value, int 
 Qt::ItemFlags SectionModel::flags(const QModelIndex& index) const {
     const int f = field_at(index.row(), index.column());
     if (f < 0) return Qt::NoItemFlags;
-    if (doc_.fields()[static_cast<size_t>(f)].place < 0)
+    if (doc_.fields()[static_cast<size_t>(f)].place < 0 ||
+        counted_from_rows(index.row(), index.column()))
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
 }
@@ -119,7 +138,7 @@ QVariant SectionModel::headerData(int section, Qt::Orientation o, int role) cons
         return section < columnCount() ? QVariant(q(table_.headings[static_cast<size_t>(section)]))
                                        : QVariant();
     if (section >= rowCount()) return {};
-    if (heading_ == RowHeading::RecordNumber) return section + 1;
+    if (source_ == DataSource::Workbook) return section + 1;
     return u("行 ") + QString::number(line_of_row(section));
 }
 
@@ -234,7 +253,7 @@ void DataView::rebuild() {
     for (const Table& t : tables_) delete t.model;
     tables_.clear();
     if (!readable_) return;
-    const RowHeading heading = workbook_ ? RowHeading::RecordNumber : RowHeading::FileLine;
+    const DataSource source = workbook_ ? DataSource::Workbook : DataSource::DataFile;
     for (SheetTables& sheet : data_sheets(doc_)) {
         auto* scroll = new QScrollArea(sheets);
         scroll->setObjectName(q(sheet.sheet));
@@ -249,7 +268,7 @@ void DataView::rebuild() {
             bold.setBold(true);
             title->setFont(bold);
             const DataSection section = sheet.tables[k].section;
-            auto* model = new SectionModel(doc_, std::move(sheet.tables[k]), heading, this);
+            auto* model = new SectionModel(doc_, std::move(sheet.tables[k]), source, this);
             auto* view = new QTableView(page);
             view->setModel(model);
             view->setItemDelegate(new LiveEditDelegate(view));

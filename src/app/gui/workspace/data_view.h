@@ -27,16 +27,18 @@ class QTableView;
 
 namespace pna::gui {
 
-// What the rows of a table are headed with: the file line of a record, or
-// (for the text made from a workbook, whose lines the user never sees) the
-// record's number.
-enum class RowHeading { FileLine, RecordNumber };
+// What the tables edit: the bytes of a data file, or the data text made from
+// a workbook. A workbook's rows are headed with the record's number (the
+// user never sees the lines of its text), and its counts that only size a
+// table (ケース数, 管種数...), which the book takes from the rows, stay as
+// they are.
+enum class DataSource { DataFile, Workbook };
 
 // One section of the document: its records as rows, their fields as columns.
 class SectionModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    SectionModel(DataDocument& doc, SectionTable table, RowHeading heading, QObject* parent);
+    SectionModel(DataDocument& doc, SectionTable table, DataSource source, QObject* parent);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -48,6 +50,8 @@ class SectionModel : public QAbstractTableModel {
     int field_at(int row, int column) const;
     // The file line of the first field of a row.
     int line_of_row(int row) const;
+    // A count a workbook takes from the rows of its table.
+    bool counted_from_rows(int row, int column) const;
 
   signals:
     void edited();
@@ -56,7 +60,7 @@ class SectionModel : public QAbstractTableModel {
   private:
     DataDocument& doc_;
     SectionTable table_;
-    RowHeading heading_;
+    DataSource source_;
 };
 
 class DataView : public QWidget {
