@@ -642,8 +642,12 @@ TEST(DataView, EditsAWorkbook) {
     ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 1, 8, u("260")));
     EXPECT_FALSE(view.edited());
 
-    // The pipe 1 → 2 at 200 mm. The question says what a save of a workbook does.
-    ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 0, 4, u("200")));
+    // The pipe 1 → 2 at 200 mm, typed as 200.0 in a cell still being edited
+    // when the book is saved. The question says what a save of a workbook does.
+    ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 0, 4, u("200.0")));
+    view.show();
+    view.sheets->setCurrentIndex(3);
+    network->edit(network->model()->index(0, 4));
     QString question;
     view.confirm = [&question](const QString& q) { return question = q, true; };
     ASSERT_TRUE(view.save_asking());
@@ -651,8 +655,10 @@ TEST(DataView, EditsAWorkbook) {
     EXPECT_TRUE(question.contains(u("書式"))) << question.toStdString();
     EXPECT_EQ(changed_fields(data_before, workbook_data(book)),
               (std::vector<std::string>{"管網データ: 300 -> 200"}));
+    // The tables show the data as the saved book reads, on the same sheet.
     EXPECT_FALSE(view.edited());
     EXPECT_EQ(cell(view.table(DataSection::NetworkRecords), 0, 4), u("200"));
+    EXPECT_EQ(view.sheets->currentIndex(), 3);
 
     // A diameter that is no number would make a book that does not read back:
     // the save is refused and the book stays as it was.

@@ -192,6 +192,7 @@ DataView::~DataView() {
 }
 
 void DataView::open(const std::filesystem::path& data_file) {
+    clear_tables();
     path_ = data_file;
     readable_ = false;
     workbook_ = prep::is_workbook_path(data_file);
@@ -241,8 +242,10 @@ constexpr int kMostRowsShown = 12;
 
 }  // namespace
 
-void DataView::rebuild() {
-    const int shown = sheets->currentIndex();
+// The tables go before the document they show is replaced: an open editor
+// hands its text to its table's document as it closes.
+void DataView::clear_tables() {
+    if (sheets->count() > 0) shown_sheet_ = sheets->currentIndex();
     current_table_ = nullptr;
     for (const Table& t : tables_) t.model->disconnect(this);
     while (sheets->count() > 0) {
@@ -252,6 +255,10 @@ void DataView::rebuild() {
     }
     for (const Table& t : tables_) delete t.model;
     tables_.clear();
+}
+
+void DataView::rebuild() {
+    clear_tables();
     if (!readable_) return;
     const DataSource source = workbook_ ? DataSource::Workbook : DataSource::DataFile;
     for (SheetTables& sheet : data_sheets(doc_)) {
@@ -296,7 +303,7 @@ void DataView::rebuild() {
         column->addStretch(0);
         scroll->setWidget(page);
     }
-    if (shown >= 0 && shown < sheets->count()) sheets->setCurrentIndex(shown);
+    if (shown_sheet_ >= 0 && shown_sheet_ < sheets->count()) sheets->setCurrentIndex(shown_sheet_);
 }
 
 QTableView* DataView::table(DataSection section) const {
@@ -454,6 +461,7 @@ bool DataView::save_workbook() {
         return false;
     }
     // The tables now show the data as the saved book reads.
+    clear_tables();
     book_ = std::move(made.read_back);
     doc_ = DataDocument::from_text(book_.data_text);
     rebuild();

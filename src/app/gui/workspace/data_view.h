@@ -116,6 +116,7 @@ class DataView : public QWidget {
         int sheet;  // tab
     };
     void open_workbook();
+    void clear_tables();
     void rebuild();
     void schedule_check();
     bool save_data_file();
@@ -133,6 +134,7 @@ class DataView : public QWidget {
     std::string open_error_;
     std::vector<Table> tables_;
     QTableView* current_table_ = nullptr;
+    int shown_sheet_ = -1;  // the tab shown when the tables were last cleared
     QTimer check_timer_;
 };
 
