@@ -3,8 +3,9 @@
 // offscreen platform: opening the results view (the view made, the map and
 // the first table painted; the report text loads after), switching the case
 // (the map and the tables made again and painted), one frame of the map with
-// all its labels at 1920 x 1080, and the checker's findings made again after
-// an edit of the data tables. bench/README.md holds the figures.
+// all its labels at 1920 x 1080, the data tables opened (the file read, its
+// sheets laid out, the findings made), and the checker's findings made again
+// after an edit of the data tables. bench/README.md holds the figures.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -123,25 +124,33 @@ BENCHMARK(BM_MapFrame)
     ->Repetitions(100)
     ->ReportAggregatesOnly(true);
 
+// The data tables of the grid opened: the file read by the readers, its
+// sections laid out as the workbook's sheets with their tables, and the
+// checker's findings.
+void BM_OpenDataTables(benchmark::State& state) {
+    if (!grid().ok) return state.SkipWithError("the grid's run failed");
+    for (auto _ : state) {
+        DataView view;
+        view.open(grid().data);
+        benchmark::DoNotOptimize(view.sheets->count());
+    }
+    state.SetLabel("182 nodes, 20 cases");
+}
+BENCHMARK(BM_OpenDataTables)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // An edit of a diameter and the findings made again (the view waits
 // DataView::kCheckDelayMs after the last keystroke before it starts).
 void BM_CheckerAfterEdit(benchmark::State& state) {
     if (!grid().ok) return state.SkipWithError("the grid's run failed");
     DataView view;
     view.open(grid().data);
-    const DataDocument& doc = view.document();
     // The first diameter of the network's first record.
-    int line = 0;
-    for (const DataField& f : doc.fields())
-        if (f.section == "管網データ" && f.place == 4) {
-            line = f.line;
-            break;
-        }
-    if (line == 0) return state.SkipWithError("no network record");
+    if (!view.table(DataSection::NetworkRecords)) return state.SkipWithError("no network record");
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        view.set_field("管網データ", line, 4, flip ? QStringLiteral("200") : QStringLiteral("250"));
+        view.set_field(DataSection::NetworkRecords, 0, 4,
+                       flip ? QStringLiteral("200") : QStringLiteral("250"));
         view.check_now();
     }
     state.counters["findings"] = view.findings->count();

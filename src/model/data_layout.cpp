@@ -383,31 +383,59 @@ std::string item_reference(DataSection s, size_t index) {
            std::to_string(index + 1) + " 番目の項目)";
 }
 
-std::string count_source_text(DataSection s) {
-    switch (layout_of(s).count_source) {
+namespace {
+
+struct Item {
+    DataSection section;
+    size_t index;
+};
+
+// The items that say how many values a section reads.
+std::vector<Item> count_items(CountSource c) {
+    switch (c) {
         case CountSource::None:
+        case CountSource::Nodes:
             return {};
         case CountSource::Cases:
-            return item_reference(DataSection::ControlRecord2, 3);
+            return {{DataSection::ControlRecord2, 3}};
         case CountSource::PeakRows:
-            return item_reference(DataSection::WaterSupplyParameters, 2);
+            return {{DataSection::WaterSupplyParameters, 2}};
         case CountSource::Soils:
-            return item_reference(DataSection::AgriculturalParameters, 3);
+            return {{DataSection::AgriculturalParameters, 3}};
         case CountSource::SecondarySourcesAndCases:
-            return item_reference(DataSection::AgriculturalParameters, 2) + " と" +
-                   layout_of(DataSection::ControlRecord2).fields[3].name;
+            return {{DataSection::AgriculturalParameters, 2}, {DataSection::ControlRecord2, 3}};
         case CountSource::PipeTypes:
-            return item_reference(DataSection::ControlRecord1, 1);
+            return {{DataSection::ControlRecord1, 1}};
         case CountSource::Sizes:
-            return item_reference(DataSection::ControlRecord1, 2);
-        case CountSource::Nodes:
-            return std::string(section_name(DataSection::NetworkRecords)) + "の節点の数";
+            return {{DataSection::ControlRecord1, 2}};
         case CountSource::MiscKinds:
-            return item_reference(DataSection::ControlRecord2, 4);
+            return {{DataSection::ControlRecord2, 4}};
         case CountSource::AdjustNodes:
-            return item_reference(DataSection::ControlRecord2, 5);
+            return {{DataSection::ControlRecord2, 5}};
     }
     return {};
+}
+
+}  // namespace
+
+bool is_count_item(DataSection s, size_t index) {
+    for (const SectionLayout& l : table())
+        for (const Item& i : count_items(l.count_source))
+            if (i.section == s && i.index == index) return true;
+    return false;
+}
+
+std::string count_source_text(DataSection s) {
+    const CountSource c = layout_of(s).count_source;
+    if (c == CountSource::Nodes)
+        return std::string(section_name(DataSection::NetworkRecords)) + "の節点の数";
+    const std::vector<Item> items = count_items(c);
+    if (items.empty()) return {};
+    std::string text = item_reference(items[0].section, items[0].index);
+    // The second count is named by its item alone.
+    for (size_t k = 1; k < items.size(); ++k)
+        text += std::string(" と") + layout_of(items[k].section).fields[items[k].index].name;
+    return text;
 }
 
 std::string field_heading(const FieldSpec& f) {

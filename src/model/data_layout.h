@@ -138,6 +138,11 @@ int record_size(DataSection s, const FileShape& shape);
 // The header line a made file gives the section.
 std::string header_line(DataSection s, const FileShape& shape);
 
+// Whether item `index` (from 0) of a one-record section only says how many
+// values another section holds (ケース数, 管種数...), as a workbook, which
+// counts those rows, leaves it out.
+bool is_count_item(DataSection s, size_t index);
+
 // A field of a one-record section named with its place:
 // "ケース数 (制御レコード2 の 4 番目の項目)"; index from 0.
 std::string item_reference(DataSection s, size_t index);

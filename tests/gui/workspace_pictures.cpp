@@ -4,7 +4,7 @@
 // and the node table, a node selected), workspace-check.png (coloured by the
 // pressure check, the 不可と注意 list), workspace-profile.png (the profile to
 // the least favourable node), workspace-report.png, workspace-data.png
-// (the network's table with an edited diameter and the findings) and
+// (the 管網 sheet with an edited diameter and the findings) and
 // workspace-compare.png (the run again, the changed pipe selected).
 //   pna_workspace_pictures FOLDER DATAFILE
 #include <QApplication>
@@ -90,14 +90,17 @@ int main(int argc, char** argv) {
         save(&w, "workspace-report.png");
 
         w.workspace_tabs->setCurrentWidget(w.data_view);
-        for (int i = 0; i < w.data_view->sheets->count(); ++i)
-            if (w.data_view->sheets->tabText(i) == QString::fromUtf8("管網データ"))
-                w.data_view->sheets->setCurrentIndex(i);
-        w.data_view->set_field("管網データ", 42, 4, QStringLiteral("200"));
-        w.data_view->set_field("管網データ", 46, 8, QStringLiteral("0"));
-        w.data_view->check_now();
+        // The pipe 1 - 2 (the first record) at 200 mm, the second pipe of
+        // node 5 (the fifth) without a length.
+        DataView& data = *w.data_view;
+        data.set_field(pna::DataSection::NetworkRecords, 0, 4, QStringLiteral("200"));
+        data.set_field(pna::DataSection::NetworkRecords, 4, 8, QStringLiteral("0"));
+        data.check_now();
+        for (int i = 0; i < data.sheets->count(); ++i)
+            if (data.sheets->tabText(i) == QString::fromUtf8("管網"))
+                data.sheets->setCurrentIndex(i);
         save(&w, "workspace-data.png");
-        w.data_view->set_field("管網データ", 46, 8, QStringLiteral("180"));
+        data.set_field(pna::DataSection::NetworkRecords, 4, 8, QStringLiteral("180"));
 
         w.data_view->confirm = [](const QString&) { return true; };
         w.rerun_action->trigger();

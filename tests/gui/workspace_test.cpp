@@ -30,6 +30,10 @@
 #include "drawing/layout.h"
 #include "drawing/profile.h"
 #include "io/text.h"
+#include "prep/check/quiet_read.h"
+#include "prep/workbook/workbook.h"
+#include "prep/workbook/workbook_tools.h"
+#include "prep/workbook/xlsx_book.h"
 #include "support/files.h"
 #include "support/golden.h"
 
@@ -87,6 +91,59 @@ std::vector<QString> column(QTableView* view, int col) {
     std::vector<QString> out;
     for (int r = 0; r < view->model()->rowCount(); ++r)
         out.push_back(view->model()->index(r, col).data().toString());
+    return out;
+}
+
+QString heading(QTableView* view, int col) {
+    return view ? view->model()->headerData(col, Qt::Horizontal).toString() : QString();
+}
+
+std::vector<QString> headings(QTableView* view) {
+    std::vector<QString> out;
+    for (int c = 0; view && c < view->model()->columnCount(); ++c) out.push_back(heading(view, c));
+    return out;
+}
+
+std::vector<QString> tab_names(const QTabWidget* tabs) {
+    std::vector<QString> out;
+    for (int i = 0; i < tabs->count(); ++i) out.push_back(tabs->tabText(i));
+    return out;
+}
+
+QString cell(QTableView* view, int row, int col) {
+    return view->model()->index(row, col).data().toString();
+}
+
+// The first finding whose text starts with `start`; -1 when none does.
+int finding_starting(const DataView& view, const QString& start) {
+    for (int i = 0; i < view.findings->count(); ++i)
+        if (view.findings->item(i)->text().startsWith(start)) return i;
+    return -1;
+}
+
+// The workbook of an example, written as --data-to-xlsx writes it.
+std::filesystem::path example_workbook(const test::TempDir& dir, const char* example) {
+    const std::filesystem::path book = dir / "PNA.xlsx";
+    prep::write_xlsx(
+        prep::book_from_data(prep::read_quietly_file(test::example_data(example))).book, book);
+    return book;
+}
+
+std::string workbook_data(const std::filesystem::path& book) {
+    const prep::DataFromBook d = prep::data_from_book(prep::read_xlsx(book));
+    EXPECT_TRUE(d.problems.empty());
+    return d.data_text;
+}
+
+// The fields of two data texts that differ, as "section: before -> after".
+std::vector<std::string> changed_fields(const std::string& before, const std::string& after) {
+    const prep::QuietRead a = prep::read_quietly_text(before), b = prep::read_quietly_text(after);
+    EXPECT_EQ(a.fields.size(), b.fields.size());
+    std::vector<std::string> out;
+    for (size_t i = 0; i < std::min(a.fields.size(), b.fields.size()); ++i)
+        if (a.fields[i].text != b.fields[i].text)
+            out.push_back(a.fields[i].section + ": " + a.fields[i].text + " -> " +
+                          b.fields[i].text);
     return out;
 }
 
@@ -185,7 +242,8 @@ TEST(Workspace, RunSelectFilterEditRunAgainAndSeeTheChange) {
     // The pipe 1 → 2 gets 200 mm in place of 300 in the network's table.
     DataView& data_view = *w.data_view;
     ASSERT_FALSE(data_view.edited());
-    ASSERT_TRUE(data_view.set_field("管網データ", 42, 4, u("200")));
+    ASSERT_EQ(heading(data_view.table(DataSection::NetworkRecords), 4), u("口径1(mm)"));
+    ASSERT_TRUE(data_view.set_field(DataSection::NetworkRecords, 0, 4, u("200")));
     EXPECT_TRUE(data_view.edited());
     QSignalSpy checked(&data_view, &DataView::checked);
     EXPECT_TRUE(checked.wait(2000));  // the findings follow the edit
@@ -305,6 +363,37 @@ TEST(Workspace, MovingANodeWritesTheSideFile) {
     EXPECT_GT(written.at(name).y, before.y);  // up on the screen is north
 }
 
+// 再計算 of an edited workbook writes the workbook, then runs it in place.
+TEST(Workspace, RunAgainSavesAndRunsAnEditedWorkbook) {
+    test::TempDir dir;
+    const std::filesystem::path book = example_workbook(dir, "minimal");
+    MainWindow w(nullptr, std::make_unique<QSettings>(
+                              QString::fromStdString((dir / "settings.ini").string()),
+                              QSettings::IniFormat));
+    w.open_path(QString::fromStdString(book.string()));
+    w.resize(1200, 800);
+    w.show();
+    Answerer answer(w);
+    in_event_loop([&w] { w.start_action->trigger(); });
+    ASSERT_TRUE(w.in_workspace());
+    ASSERT_TRUE(w.data_view->is_workbook());
+    // The pipe 1 → 2 at 100 mm in place of 150.
+    ASSERT_TRUE(w.data_view->set_field(DataSection::NetworkRecords, 0, 4, u("100")));
+    int asked = 0;
+    w.data_view->confirm = [&asked](const QString&) { return ++asked, true; };
+    in_event_loop([&w] { w.rerun_action->trigger(); });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(w.last_status(), 0);
+    ASSERT_TRUE(w.results_view->compared());
+    const auto changes = w.results_view->changes().find(1);
+    ASSERT_NE(changes, w.results_view->changes().end());
+    const auto pipe = changes->second.pipes.find(pipe_key("1", "2"));
+    ASSERT_NE(pipe, changes->second.pipes.end());
+    EXPECT_EQ(pipe->second.diameter.before, 150);
+    EXPECT_EQ(pipe->second.diameter.after, 100);
+    EXPECT_FALSE(w.data_view->edited());  // the tables show the book as saved
+}
+
 // The bytes of a data file saved from the tables: the same file without
 // edits, and only the edited field changed otherwise.
 TEST(DataDocument, KeepsEveryByteButTheEditedField) {
@@ -354,53 +443,250 @@ TEST(DataDocument, KeepsEveryByteButTheEditedField) {
     }
 }
 
-TEST(DataView, SavingWithoutEditsKeepsTheFileAndAFindingShowsItsLine) {
+// The water-supply example as the workbook's sheets: each sheet's tables in
+// reading order, columns named by the fields with their units, a row per
+// record; saving without edits keeps the file, a finding selects its cell.
+TEST(DataView, TablesAreTheWorkbooksSheetsAndAFindingShowsItsCell) {
     test::TempDir dir;
     const std::filesystem::path data = dir / "PNA.DAT";
     std::filesystem::copy_file(test::example_data("water-supply"), data);
     const std::string before = test::read_bytes(data);
     DataView view;
     view.open(data);
+    EXPECT_EQ(tab_names(view.sheets),
+              (std::vector<QString>{u("制御"), u("需要"), u("管種・単価"), u("管網"), u("管網構成"),
+                                    u("節点"), u("雑給水"), u("加減圧")}));
+    // The tables of a sheet stand in reading order, each under its section's name.
+    std::vector<QString> titles;
+    for (QLabel* l : view.sheets->widget(2)->findChildren<QLabel*>()) titles.push_back(l->text());
+    EXPECT_EQ(titles, (std::vector<QString>{u("管種名"), u("管種最小口径"), u("管種最大口径"),
+                                            u("単価表")}));
+    struct Table {
+        DataSection section;
+        int rows;
+        std::vector<QString> headings;
+        std::vector<QString> first_row;
+    } tables[] = {
+        {DataSection::ControlRecord2,
+         1,
+         {u("計算(m)"), u("高水(m)"), u("低水(m)"), u("ケース数"), u("雑給水の種類数"),
+          u("加減圧節点数")},
+         {u("0.001"), u("85"), u("80"), u("3"), u("2"), u("2")}},
+        // A list read as one run: its heading numbered.
+        {DataSection::Names,
+         1,
+         {u("事業名"), u("ケース名1"), u("ケース名2"), u("ケース名3")},
+         {u("緑ヶ丘配水区"), u("平常時"), u("火災時1"), u("火災時2")}},
+        {DataSection::PipeTypeMinDiameter,
+         1,
+         {u("最小口径1(mm)"), u("最小口径2(mm)")},
+         {u("100"), u("50")}},
+        {DataSection::UnitPrices,
+         7,
+         {u("口径(mm)"), u("単価 管種なし(円/m)"), u("単価 管種1(円/m)"), u("単価 管種2(円/m)")},
+         {u("50"), u("12000"), u("0"), u("9500")}},
+        // 33 records; the end record is no row.
+        {DataSection::NetworkRecords,
+         33,
+         {u("節点"), u("後続点1"), u("後続点2"), u("後続点3"), u("口径1(mm)"), u("口径2(mm)"),
+          u("口径3(mm)"), u("距離1(m)"), u("距離2(m)"), u("距離3(m)"), u("管種1"), u("管種2"),
+          u("管種3"), u("入"), u("出")},
+         {u("1"), u("2"), u(""), u(""), u("300"), u("0"), u("0"), u("380"), u("0"), u("0"), u("1"),
+          u("0"), u("0"), u("0"), u("1")}},
+        // A loop per row, as wide as the longest (5,14,15,16,27,28,29).
+        {DataSection::LoopList,
+         13,
+         {u("節点1"), u("節点2"), u("節点3"), u("節点4"), u("節点5"), u("節点6"), u("節点7")},
+         {u("1"), u("2"), u(""), u(""), u(""), u(""), u("")}},
+        {DataSection::MiscPerNode,
+         33,
+         {u("節点"), u("数量1"), u("数量2")},
+         {u("1"), u("0"), u("0")}},
+    };
+    for (const Table& t : tables) {
+        SCOPED_TRACE(section_name(t.section));
+        QTableView* table = view.table(t.section);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->model()->rowCount(), t.rows);
+        EXPECT_EQ(headings(table), t.headings);
+        std::vector<QString> first;
+        for (int c = 0; c < table->model()->columnCount(); ++c) first.push_back(cell(table, 0, c));
+        EXPECT_EQ(first, t.first_row);
+    }
+    EXPECT_EQ(cell(view.table(DataSection::LoopList), 7, 6), u("29"));
+
     int asked = 0;
     view.confirm = [&asked](const QString&) { return ++asked, true; };
     EXPECT_TRUE(view.save_asking());
     EXPECT_EQ(asked, 0);  // nothing to save, nothing asked
     EXPECT_EQ(test::read_bytes(data), before);
-    // A pipe without a length is a finding; selecting it shows its line.
-    ASSERT_TRUE(view.set_field("管網データ", 43, 7, u("0")));
+
+    // A pipe without a length (node 2's second, line 43) is a finding;
+    // selecting it shows the record's first cell on that line.
+    ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 1, 8, u("0")));
     view.check_now();
-    int finding = -1;
-    for (int i = 0; i < view.findings->count(); ++i)
-        if (view.findings->item(i)->text().startsWith(u("43 行目"))) finding = i;
+    const int finding = finding_starting(view, u("43 行目"));
     ASSERT_GE(finding, 0);
-    view.show_line(43);
-    auto* table = qobject_cast<QTableView*>(view.sheets->currentWidget());
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->objectName(), u("管網データ"));
-    EXPECT_EQ(table->model()->headerData(table->currentIndex().row(), Qt::Vertical).toString(),
-              u("行 43"));
+    emit view.findings->itemClicked(view.findings->item(finding));
+    QTableView* network = view.table(DataSection::NetworkRecords);
+    ASSERT_EQ(view.current_table(), network);
+    EXPECT_EQ(view.sheets->tabText(view.sheets->currentIndex()), u("管網"));
+    EXPECT_EQ(network->currentIndex().row(), 1);
+    EXPECT_EQ(network->currentIndex().column(), 0);
+    EXPECT_EQ(network->model()->headerData(1, Qt::Vertical).toString(), u("行 43"));
+    // A header line shows the first record after it.
+    view.show_line(40);
+    EXPECT_EQ(view.current_table(), network);
+    EXPECT_EQ(network->currentIndex().row(), 0);
+
     // Typing into a cell: the findings follow before the edit is ended.
     view.show();
-    const int row = table->model()->headerData(0, Qt::Vertical).toString() == u("行 40") ? 4 : -1;
-    ASSERT_EQ(row, 4);  // line 44, node 3's record
-    const QModelIndex length = table->model()->index(row, 7);
-    table->setCurrentIndex(length);
-    table->edit(length);
-    auto* editor = table->findChild<QLineEdit*>();
+    const QModelIndex length = network->model()->index(2, 7);  // line 44, node 3's first pipe
+    network->setCurrentIndex(length);
+    network->edit(length);
+    auto* editor = network->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QSignalSpy checked(&view, &DataView::checked);
     QTest::keyClicks(editor, "0");
     ASSERT_TRUE(checked.wait(2000));
-    bool typed_finding = false;
-    for (int i = 0; i < view.findings->count(); ++i)
-        typed_finding = typed_finding || view.findings->item(i)->text().startsWith(u("44 行目"));
-    EXPECT_TRUE(typed_finding);
+    EXPECT_GE(finding_starting(view, u("44 行目")), 0);
 
     // Declined, the file stays as it was.
     view.confirm = [](const QString&) { return false; };
     EXPECT_FALSE(view.save_asking());
     EXPECT_EQ(test::read_bytes(data), before);
+}
+
+// A record may run over lines and a list over several: a field is placed by
+// its number among its section's values, and its edit goes to its own bytes.
+TEST(DataView, ARecordOverTwoLinesIsOneRow) {
+    std::string text = test::read_bytes(test::example_data("minimal"));
+    auto replace = [&text](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("RIVERSIDE,NORMAL\n", "RIVERSIDE\nNORMAL\n");  // lines 10 and 11
+    replace("1,2,3,,150,100,0,100,120,0,0,2\n", "1,2,3,,150,100,0\n100,120,0,0,2\n");  // 18, 19
+    test::TempDir dir;
+    const std::filesystem::path data = dir.write("PNA.DAT", text);
+    DataView view;
+    view.open(data);
+    ASSERT_TRUE(view.document().read_error().empty()) << view.document().read_error();
+    QTableView* names = view.table(DataSection::Names);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->model()->rowCount(), 1);
+    EXPECT_EQ(cell(names, 0, 1), u("NORMAL"));
+    QTableView* network = view.table(DataSection::NetworkRecords);
+    ASSERT_NE(network, nullptr);
+    ASSERT_EQ(network->model()->rowCount(), 4);
+    EXPECT_EQ(heading(network, 7), u("距離1(m)"));
+    EXPECT_EQ(cell(network, 0, 7), u("100"));  // the first field of line 19
+    EXPECT_EQ(cell(network, 1, 0), u("2"));    // the next record, line 20
+    EXPECT_EQ(cell(network, 1, 7), u("80"));
+
+    // The finding-to-cell jump of line 19 lands on the distance.
+    view.show_line(19);
+    EXPECT_EQ(view.current_table(), network);
+    EXPECT_EQ(network->currentIndex(), network->model()->index(0, 7));
+
+    ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 0, 7, u("105")));
+    ASSERT_TRUE(view.set_field(DataSection::Names, 0, 1, u("DRY SEASON")));
+    std::string expected = text;
+    expected.replace(expected.find("\n100,120"), 4, "\n105");
+    expected.replace(expected.find("NORMAL"), 6, "DRY SEASON");
+    view.confirm = [](const QString&) { return true; };
+    ASSERT_TRUE(view.save_asking());
+    EXPECT_EQ(test::read_bytes(data), expected);
+}
+
+// A workbook opens as the same sheets and tables; its findings name the sheet
+// and row; saving writes the book anew after saying so, and the data read
+// back from it differs from before only in the edited field. A book that
+// would not read back is not written.
+TEST(DataView, EditsAWorkbook) {
+    test::TempDir dir;
+    const std::filesystem::path book = example_workbook(dir, "water-supply");
+    const std::string data_before = workbook_data(book);
+    DataView view;
+    view.open(book);
+    ASSERT_TRUE(view.is_workbook());
+    EXPECT_EQ(tab_names(view.sheets),
+              (std::vector<QString>{u("制御"), u("需要"), u("管種・単価"), u("管網"), u("管網構成"),
+                                    u("節点"), u("雑給水"), u("加減圧")}));
+    QTableView* network = view.table(DataSection::NetworkRecords);
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->model()->rowCount(), 33);
+    EXPECT_EQ(heading(network, 4), u("口径1(mm)"));
+    EXPECT_EQ(cell(network, 0, 4), u("300"));
+    EXPECT_EQ(network->model()->headerData(0, Qt::Vertical).toString(), u("1"));
+    EXPECT_TRUE(view.state_label->text().contains(u("書き直されます")));
+
+    // ケース数 is counted from the ケース table's rows in a book: not edited here.
+    EXPECT_EQ(cell(view.table(DataSection::ControlRecord2), 0, 3), u("3"));
+    EXPECT_FALSE(view.set_field(DataSection::ControlRecord2, 0, 3, u("2")));
+    EXPECT_FALSE(view.table(DataSection::ControlRecord2)->model()->index(0, 3).flags() &
+                 Qt::ItemIsEditable);
+    EXPECT_FALSE(view.edited());
+
+    // The book's data made into a workbook again reads back to the same text.
+    EXPECT_EQ(prep::book_of_text(data_before).read_back.data_text, data_before);
+
+    // A finding names the sheet and row of its record: node 2's second pipe
+    // without a length is on the 管網 sheet's fourth row (title, headings,
+    // node 1, node 2).
+    ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 1, 8, u("0")));
+    view.check_now();
+    EXPECT_GE(finding_starting(view, u("管網 シート 4 行: ")), 0);
+    ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 1, 8, u("260")));
+    EXPECT_FALSE(view.edited());
+
+    // The pipe 1 → 2 at 200 mm, typed as 200.0 in a cell still being edited
+    // when the book is saved. The question says what a save of a workbook does.
+    ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 0, 4, u("200.0")));
+    view.show();
+    view.sheets->setCurrentIndex(3);
+    network->edit(network->model()->index(0, 4));
+    QString question;
+    view.confirm = [&question](const QString& q) { return question = q, true; };
+    ASSERT_TRUE(view.save_asking());
+    EXPECT_TRUE(question.contains(u("新しく書き直されます"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(u("書式"))) << question.toStdString();
+    EXPECT_EQ(changed_fields(data_before, workbook_data(book)),
+              (std::vector<std::string>{"管網データ: 300 -> 200"}));
+    // The tables show the data as the saved book reads, on the same sheet.
+    EXPECT_FALSE(view.edited());
+    EXPECT_EQ(cell(view.table(DataSection::NetworkRecords), 0, 4), u("200"));
+    EXPECT_EQ(view.sheets->currentIndex(), 3);
+
+    // A diameter that is no number would make a book that does not read back:
+    // the save is refused and the book stays as it was.
+    const std::string saved = test::read_bytes(book);
+    ASSERT_TRUE(view.set_field(DataSection::NetworkRecords, 0, 4, u("abc")));
+    QSignalSpy said(&view, &DataView::message);
+    EXPECT_FALSE(view.save_asking());
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_TRUE(said.at(0).at(0).toString().contains(u("口径1(mm)")))
+        << said.at(0).at(0).toString().toStdString();
+    EXPECT_EQ(test::read_bytes(book), saved);
+}
+
+// A book with problems shows them, each naming its sheet, row and column,
+// and no tables (its data text is not usable).
+TEST(DataView, AWorkbookWithProblemsShowsThem) {
+    test::TempDir dir;
+    prep::Book b =
+        prep::book_from_data(prep::read_quietly_file(test::example_data("minimal"))).book;
+    for (prep::Sheet& s : b.sheets)
+        if (s.name == "管網") s.rows[2][4] = prep::Cell::of_text("φ150");
+    const std::filesystem::path book = dir / "PNA.xlsx";
+    prep::write_xlsx(b, book);
+    DataView view;
+    view.open(book);
+    EXPECT_EQ(view.sheets->count(), 0);
+    EXPECT_GE(finding_starting(view, u("管網 シート 3 行「口径1(mm)」")), 0);
+    EXPECT_FALSE(view.edited());
 }
 
 TEST(RunComparison, OnlyWhatChangedAndEverythingOfANewCase) {

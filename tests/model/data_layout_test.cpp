@@ -113,6 +113,13 @@ TEST(DataLayout, NamesHeadersAndCountsComeFromTheFields) {
     EXPECT_EQ(count_source_text(DataSection::SecondarySources),
               "副水源数 (農水パラメータ の 3 番目の項目) とケース数");
     EXPECT_EQ(count_source_text(DataSection::MiscPerNode), "管網データの節点の数");
+    // The counts a workbook takes from its rows: 管種数 and 口径数 of control
+    // record 1, not 流量 beside them; the peak rows of 給水量パラメータ.
+    EXPECT_TRUE(is_count_item(DataSection::ControlRecord1, 1));
+    EXPECT_TRUE(is_count_item(DataSection::ControlRecord1, 2));
+    EXPECT_FALSE(is_count_item(DataSection::ControlRecord1, 3));
+    EXPECT_TRUE(is_count_item(DataSection::WaterSupplyParameters, 2));
+    EXPECT_FALSE(is_count_item(DataSection::WaterSupplyParameters, 1));
     // Every header line is one header field list: no field "*", no quote.
     for (const SectionLayout& l : data_layout()) {
         const std::string h = header_line(l.section, agricultural);

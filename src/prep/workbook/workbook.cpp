@@ -211,7 +211,7 @@ BookFromData BookWriter::build() {
 }
 
 void BookWriter::control() {
-    SheetBuilder b(kControl);
+    SheetBuilder b(sheet_of_section(DataSection::ControlRecord1));
     b.table("制御", {"項目", "値", "説明"});
     const auto& c1 = s_[DataSection::ControlRecord1];
     const auto& c2 = s_[DataSection::ControlRecord2];
@@ -229,7 +229,7 @@ void BookWriter::control() {
 }
 
 void BookWriter::demand() {
-    SheetBuilder b(kDemand);
+    SheetBuilder b(sheet_of_section(DataSection::WaterSupplyParameters));
     if (d_.control.kind() == ProjectKind::WaterSupply && d_.control.flow_mode != 1) {
         const auto& wp = s_[DataSection::WaterSupplyParameters];
         b.table(title(DataSection::WaterSupplyParameters), {"項目", "値", "説明"});
@@ -273,7 +273,7 @@ void BookWriter::demand() {
 }
 
 void BookWriter::pipes() {
-    SheetBuilder b(kPipes);
+    SheetBuilder b(sheet_of_section(DataSection::UnitPrices));
     const bool agricultural = d_.control.kind() == ProjectKind::Agricultural;
     std::vector<std::string> heads{list_head(DataSection::PipeTypeNames)};
     if (agricultural) heads.push_back(list_head(DataSection::PipeTypeC));
@@ -301,7 +301,7 @@ void BookWriter::pipes() {
 
 void BookWriter::sizing() {
     if (d_.control.diameter_mode != 0) return;
-    SheetBuilder b(kSizing);
+    SheetBuilder b(sheet_of_section(DataSection::BandMinimum));
     b.table("口径帯", {heads(DataSection::UnitPrices)[0], list_head(DataSection::BandMinimum),
                        list_head(DataSection::BandMaximum)});
     const auto& prices = s_[DataSection::UnitPrices];
@@ -338,7 +338,7 @@ void BookWriter::network() {
 }
 
 void BookWriter::loops() {
-    SheetBuilder b(kLoops);
+    SheetBuilder b(sheet_of_section(DataSection::LoopList));
     std::vector<std::vector<FieldRec>> loops(1);
     for (const FieldRec& f : s_[DataSection::LoopList]) {
         if (f.text == "E") break;
@@ -367,7 +367,7 @@ void BookWriter::loops() {
 }
 
 void BookWriter::nodes() {
-    SheetBuilder b(kNodes);
+    SheetBuilder b(sheet_of_section(DataSection::NodeData));
     const bool agricultural = d_.control.kind() == ProjectKind::Agricultural;
     const bool node_data = d_.control.flow_mode != 1;
     const bool node_flows = d_.control.flow_mode != 0;
@@ -421,7 +421,7 @@ void BookWriter::nodes() {
 
 void BookWriter::misc() {
     if (d_.control.flow_mode == 1) return;
-    SheetBuilder b(kMisc);
+    SheetBuilder b(sheet_of_section(DataSection::MiscKinds));
     b.table(title(DataSection::MiscKinds), heads(DataSection::MiscKinds));
     const auto& kinds = s_[DataSection::MiscKinds];
     for (size_t i = 0; i + 2 <= kinds.size(); i += 2) b.row({txt(kinds[i]), num(kinds[i + 1])});
@@ -441,7 +441,7 @@ void BookWriter::misc() {
 }
 
 void BookWriter::adjust() {
-    SheetBuilder b(kAdjust);
+    SheetBuilder b(sheet_of_section(DataSection::AdjustNodes));
     b.table(title(DataSection::AdjustNodes), heads(DataSection::AdjustNodes));
     const auto& v = s_[DataSection::AdjustNodes];
     for (size_t i = 0; i + 2 <= v.size(); i += 2) b.row({txt(v[i]), num(v[i + 1])});
@@ -1223,6 +1223,48 @@ void BookReader::adjust_sheet() {
 }
 
 }  // namespace
+
+const char* sheet_of_section(DataSection s) {
+    switch (s) {
+        case DataSection::ControlRecord1:
+        case DataSection::ControlRecord2:
+        case DataSection::Names:
+            return kControl;
+        case DataSection::WaterSupplyParameters:
+        case DataSection::PeakRatios:
+        case DataSection::AgriculturalParameters:
+        case DataSection::SoilNames:
+        case DataSection::PuddlingDepth:
+        case DataSection::ManagementDepth:
+        case DataSection::OrdinaryDepth:
+        case DataSection::SecondarySources:
+            return kDemand;
+        case DataSection::PipeTypeNames:
+        case DataSection::PipeTypeC:
+        case DataSection::PipeTypeMinDiameter:
+        case DataSection::PipeTypeMaxDiameter:
+        case DataSection::UnitPrices:
+            return kPipes;
+        case DataSection::BandMinimum:
+        case DataSection::BandMaximum:
+        case DataSection::ProvisionalDiameter:
+        case DataSection::ProvisionalGradient:
+            return kSizing;
+        case DataSection::NetworkRecords:
+            return kNetwork;
+        case DataSection::LoopList:
+            return kLoops;
+        case DataSection::NodeData:
+        case DataSection::NodeFlows:
+            return kNodes;
+        case DataSection::MiscKinds:
+        case DataSection::MiscPerNode:
+            return kMisc;
+        case DataSection::AdjustNodes:
+            return kAdjust;
+    }
+    return kControl;
+}
 
 const std::vector<std::string>& sheet_names() {
     static const std::vector<std::string> names{kControl, kDemand,          kPipes, kSizing,

@@ -53,6 +53,9 @@ struct Book {
 const std::vector<std::string>& sheet_names();
 inline constexpr const char* kExplanationSheet = "説明";
 
+// The sheet of the book that holds a section's values.
+const char* sheet_of_section(DataSection s);
+
 struct BookFromData {
     Book book;
     std::vector<std::string> warnings;  // what the book cannot hold as the file had it

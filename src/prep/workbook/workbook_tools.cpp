@@ -56,6 +56,23 @@ std::optional<std::string> clash_of(BookTool tool, const std::filesystem::path& 
 
 }  // namespace
 
+BookOfText book_of_text(const std::string& utf8_text) {
+    BookFromData made;
+    try {
+        made = book_from_data(read_quietly_text(utf8_text));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(
+            std::string("データを読み終えられないためワークブックを作れません: ") + e.what());
+    }
+    DataFromBook back = data_from_book(made.book);
+    if (!back.problems.empty()) {
+        std::string all = "このデータから作るワークブックは読み戻せません:";
+        for (const auto& p : back.problems) all += "\n" + p;
+        throw std::runtime_error(all);
+    }
+    return {std::move(made.book), std::move(made.warnings), std::move(back)};
+}
+
 bool is_workbook_path(const std::filesystem::path& path) {
     return is_xlsx_path(path);
 }

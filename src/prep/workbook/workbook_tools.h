@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/run.h"
+#include "prep/workbook/workbook.h"
 
 namespace pna::prep {
 
@@ -30,6 +31,18 @@ int run_book_tool(const BookRequest& request);
 // --check of a workbook: the problems of the book, then those of the data file
 // made from it, each named by sheet and row. Returns the exit status.
 int check_workbook(const std::filesystem::path& book);
+
+// A workbook made anew from the text of a data file, as the window saves a
+// workbook it edits: the book, what it cannot hold as the text has it, and
+// the data it reads back to. Throws std::runtime_error when the text does not
+// read to its end (naming the line) or when the book would not read back
+// (naming its problems), so that no workbook is written that cannot be read.
+struct BookOfText {
+    Book book;
+    std::vector<std::string> warnings;
+    DataFromBook read_back;
+};
+BookOfText book_of_text(const std::string& utf8_text);
 
 // True when the run should read this path as a workbook.
 bool is_workbook_path(const std::filesystem::path& path);

@@ -122,6 +122,24 @@ TEST(Workbook, NetworkSheetHoldsOneRowPerRecord) {
             EXPECT_FALSE(!r.empty() && r[0].text == derived) << derived;
 }
 
+// A table titled with a section's name stands on that section's sheet, in
+// every example: the sheet a section belongs to has one home, which the data
+// tables of the window follow as well.
+TEST(Workbook, SectionsStandOnTheirSheets) {
+    int titled = 0;
+    for (const char* example : {"minimal", "water-supply", "agricultural", "sizing"}) {
+        SCOPED_TRACE(example);
+        for (const Sheet& sheet : book_of(test::example_data(example)).sheets)
+            for (const Row& row : sheet.rows) {
+                DataSection s{};
+                if (row.size() != 1 || !section_of_name(row[0].text, s)) continue;
+                EXPECT_EQ(sheet_of_section(s), sheet.name) << row[0].text;
+                ++titled;
+            }
+    }
+    EXPECT_GE(titled, 20);
+}
+
 // Numbers go into the data file in their shortest exact decimal form.
 TEST(Workbook, NumberText) {
     EXPECT_EQ(number_text(0.001), "0.001");

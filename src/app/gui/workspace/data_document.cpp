@@ -36,12 +36,22 @@ DataDocument DataDocument::read(const std::filesystem::path& path) {
 }
 
 DataDocument DataDocument::from_bytes(std::string bytes) {
+    const bool bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    // A file in UTF-8 stays in UTF-8; any other is CP932, as the data file is.
+    const bool utf8 = bom || (!is_ascii(bytes) && is_valid_utf8(bytes));
+    return of(std::move(bytes), utf8);
+}
+
+DataDocument DataDocument::from_text(std::string utf8_text) {
+    return of(std::move(utf8_text), true);
+}
+
+DataDocument DataDocument::of(std::string bytes, bool utf8) {
     DataDocument d;
     d.original_ = std::move(bytes);
     const std::string& b = d.original_;
     d.bom_ = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    // A file in UTF-8 stays in UTF-8; any other is CP932, as the data file is.
-    d.utf8_ = d.bom_ || (!is_ascii(b) && is_valid_utf8(b));
+    d.utf8_ = utf8;
     // Lines as the reader counts them: CR LF, LF or CR ends one.
     for (size_t i = 0; i < b.size();) {
         size_t j = i;
@@ -67,27 +77,22 @@ std::string DataDocument::text() const {
     return bom_ ? b.substr(3) : b;
 }
 
-std::vector<std::string> DataDocument::sections() const {
-    std::vector<std::string> out;
-    for (const DataField& f : fields_)
-        if (out.empty() ||
-            (out.back() != f.section && std::find(out.begin(), out.end(), f.section) == out.end()))
-            out.push_back(f.section);
-    return out;
-}
-
 // The fields the readers read, each placed on its line: the reader takes a
 // line's fields left to right, so the n-th field read on a line is the n-th
-// field of that line.
+// field of that line. Every field read is kept, in reading order, so that a
+// field's number within its section is the reader's; one that its line does
+// not split to (which a sound reading never gives) is shown but not edited.
 void DataDocument::index() {
     const prep::QuietRead r = prep::read_quietly_text(text());
     read_error_ = r.complete ? std::string() : r.error;
+    shape_ = file_shape(r.run->tables.control, r.run->tables.params);
     fields_.clear();
     std::map<int, int> on_line;
     for (const FieldRecord& f : r.fields) {
-        const int place = on_line[f.line]++;
-        if (f.line < 1 || f.line > static_cast<int>(lines_.size())) continue;
-        if (place >= static_cast<int>(split(static_cast<size_t>(f.line - 1)).size())) continue;
+        int place = on_line[f.line]++;
+        if (f.line < 1 || f.line > static_cast<int>(lines_.size()) ||
+            place >= static_cast<int>(split(static_cast<size_t>(f.line - 1)).size()))
+            place = -1;
         fields_.push_back({f.line, place, f.section, f.text});
     }
     first_texts_.clear();
@@ -128,6 +133,8 @@ void DataDocument::set_field(size_t i, const std::string& utf8_text) {
         throw std::invalid_argument("項目には \" や改行を書けません");
     DataField& f = fields_[i];
     if (f.text == utf8_text) return;
+    if (f.place < 0)
+        throw std::invalid_argument("この項目は行の中に見つからないため書き換えられません");
     std::string& line = lines_[static_cast<size_t>(f.line - 1)];
     const Span s = split(static_cast<size_t>(f.line - 1))[static_cast<size_t>(f.place)];
     const std::string field = text_field(utf8_text);

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "model/data_layout.h"
+
 namespace pna::gui {
 
 struct DataField {
     int line = 0;   // from 1
-    int place = 0;  // on its line, from 0
+    int place = 0;  // on its line, from 0; -1 when the line does not split to it
     std::string section;
     std::string text;  // as the reader reads it (UTF-8)
 };
@@ -24,16 +26,19 @@ class DataDocument {
     // Throws std::runtime_error when the file cannot be read.
     static DataDocument read(const std::filesystem::path& path);
     static DataDocument from_bytes(std::string bytes);
+    // The text of a data file made in memory (from a workbook): UTF-8 with
+    // LF line ends, kept in UTF-8 whatever it holds.
+    static DataDocument from_text(std::string utf8_text);
 
     // The file as it is saved: its bytes with the edits.
     std::string bytes() const;
     // The text the readers see (UTF-8), for the checker.
     std::string text() const;
     const std::vector<DataField>& fields() const { return fields_; }
-    // The sections in reading order.
-    std::vector<std::string> sections() const;
     // Why reading stopped before the end, empty when the whole file was read.
     const std::string& read_error() const { return read_error_; }
+    // The control values that shape the sections, as the file was read.
+    const FileShape& shape() const { return shape_; }
 
     // Gives field i a new text, quoted when it holds a comma or leading or
     // trailing blanks. Throws std::invalid_argument for a text the file
@@ -52,6 +57,7 @@ class DataDocument {
     };
     // The fields of a line (without its line end), as the reader splits it.
     std::vector<Span> split(size_t line) const;
+    static DataDocument of(std::string bytes, bool utf8);
     void index();
 
     std::string original_;
@@ -61,6 +67,7 @@ class DataDocument {
     bool bom_ = false;
     std::vector<DataField> fields_;
     std::string read_error_;
+    FileShape shape_;
 };
 
 }  // namespace pna::gui
