@@ -114,18 +114,19 @@ std::variant<optimise::DesignOutcome, int> run_design_command(const Parsed& args
     ProgressLine progress;
     std::cout << design_start_line(request, "Ctrl+C") << '\n';
     try {
+        const DesignInput input(request);
         optimise::DesignOutcome outcome;
         {
             // Ctrl+C ends the search with the best design found; the watch
             // then forgets it, and the designed file is written and calculated.
             const InterruptionWatch watch;
             outcome = optimise::design_diameters(
-                request, [&progress](const optimise::SearchProgress& p) { progress.show(p); },
-                nullptr);
+                input.request(),
+                [&progress](const optimise::SearchProgress& p) { progress.show(p); }, nullptr);
         }
         progress.end();
         for (const std::string& line : optimise::design_report(outcome)) std::cout << line << '\n';
-        std::cout << write_design(request, outcome, output, args.has(Opt::Force)) << '\n';
+        std::cout << write_design(input.request(), outcome, output, args.has(Opt::Force)) << '\n';
         return outcome;
     } catch (const std::exception& e) {
         progress.end();

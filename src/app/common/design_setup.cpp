@@ -1,14 +1,27 @@
 #include "app/common/design_setup.h"
 
+#include "io/file_checks.h"
 #include "io/format.h"
 #include "io/output_plan.h"
+#include "io/scratch_folder.h"
 #include "prep/workbook/workbook_tools.h"
 
 namespace pna::app {
 
+DesignInput::DesignInput(const optimise::DesignRequest& asked) : request_(asked) {
+    if (!prep::is_workbook_path(asked.data_path)) return;
+    const prep::DataFileOfBook data = prep::data_file_of_book(asked.data_path);
+    folder_ = std::make_unique<ScratchFolder>("pna-design", "設計の作業フォルダ");
+    request_.data_path = folder_->path() / (asked.data_path.stem().string() + ".dat");
+    write_file_atomically(request_.data_path, data.bytes, false);
+    for (const auto& [from, to] : data.existing) request_.existing.push_back(from + "-" + to);
+}
+
+DesignInput::~DesignInput() = default;
+
 std::filesystem::path default_designed_path(const std::filesystem::path& input) {
     std::filesystem::path ext = input.extension();
-    if (ext.empty() || prep::is_workbook_path(input)) ext = ".dat";
+    if (ext.empty()) ext = ".dat";
     return input.parent_path() / (input.stem().string() + "_設計" + ext.string());
 }
 
@@ -16,10 +29,6 @@ std::optional<std::string> design_output_mistake(const std::filesystem::path& in
                                                  const std::filesystem::path& output,
                                                  const std::string& output_what) {
     if (output.empty()) return output_what + " の名前がありません";
-    // The design reads and writes data files: a workbook is made one first.
-    if (prep::is_workbook_path(input) || prep::is_workbook_path(output))
-        return "口径の最適化はデータファイルを読み書きします。ワークブックは --data-from-xlsx "
-               "でデータファイルにしてください";
     OutputPlan plan;
     plan.read(input, "データファイル");
     plan.write(output, output_what);
@@ -47,8 +56,20 @@ optimise::RecordDiameters changed_diameters(const optimise::DesignOutcome& outco
 std::string write_design(const optimise::DesignRequest& request,
                          const optimise::DesignOutcome& outcome,
                          const std::filesystem::path& output, bool replace) {
-    optimise::write_designed_file(request.data_path, output, changed_diameters(outcome), replace);
-    return "設計データファイル: " + output.string();
+    if (!prep::is_workbook_path(output)) {
+        optimise::write_designed_file(request.data_path, output, changed_diameters(outcome),
+                                      replace);
+        return "設計データファイル: " + output.string();
+    }
+    // The book of the designed data file, made from that file as written.
+    const ScratchFolder folder("pna-design", "設計の作業フォルダ");
+    const std::filesystem::path designed = folder.path() / "designed.dat";
+    optimise::write_designed_file(request.data_path, designed, changed_diameters(outcome), false);
+    std::vector<prep::PipeEnds> existing;
+    for (const optimise::PipeDesign& p : outcome.pipes)
+        if (p.existing) existing.push_back({p.from, p.to});
+    prep::write_book_of_data_file(designed, output, existing, replace);
+    return "設計ワークブック: " + output.string();
 }
 
 void prove_design_by_run(RunSetup& setup, const std::filesystem::path& designed,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,14 +12,35 @@
 #include "optimise/designed_file.h"
 #include "optimise/diameter_design.h"
 
+namespace pna {
+class ScratchFolder;
+}
+
 namespace pna::app {
+
+// The request a design searches with: a data file is searched as it is; a
+// workbook through the data file made from it in a folder of its own, which
+// lives as long as this object, and the pipes its 既設 columns mark join the
+// existing ones.
+class DesignInput {
+  public:
+    // Throws std::runtime_error when the workbook cannot be read or has
+    // problems (each named by sheet and row).
+    explicit DesignInput(const optimise::DesignRequest& asked);
+    ~DesignInput();
+    const optimise::DesignRequest& request() const { return request_; }
+
+  private:
+    std::unique_ptr<ScratchFolder> folder_;
+    optimise::DesignRequest request_;
+};
 
 // The designed data file the window offers: beside the input, after its name
 // (PROJECT.dat -> PROJECT_設計.dat).
 std::filesystem::path default_designed_path(const std::filesystem::path& input);
 
-// Why a design of `input` may not write `output`: a workbook on either side,
-// or the output is the input; `output_what` names the output in the sentence.
+// Why a design of `input` may not write `output`: the output is the input;
+// `output_what` names the output in the sentence.
 // Whether an existing output may be replaced is the caller's question
 // (--force, or the window asks).
 std::optional<std::string> design_output_mistake(const std::filesystem::path& input,
@@ -36,8 +58,9 @@ std::string design_start_line(const optimise::DesignRequest& request,
 // The diameters a design changes, by network record and slot.
 optimise::RecordDiameters changed_diameters(const optimise::DesignOutcome& outcome);
 
-// Writes the designed data file (the input's bytes but the changed diameters)
-// and returns the line that says where it went.
+// Writes the designed data file (the searched data file's bytes but the
+// changed diameters), or its workbook when `output` is one (the existing
+// pipes marked), and returns the line that says where it went.
 std::string write_design(const optimise::DesignRequest& request,
                          const optimise::DesignOutcome& outcome,
                          const std::filesystem::path& output, bool replace);

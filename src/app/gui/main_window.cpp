@@ -546,10 +546,12 @@ void MainWindow::start_design() {
     std::optional<optimise::DesignOutcome> outcome;
     std::string failure;
     QEventLoop loop;
+    std::unique_ptr<app::DesignInput> input;
     std::thread worker([&] {
         try {
+            input = std::make_unique<app::DesignInput>(request);
             outcome = optimise::design_diameters(
-                request,
+                input->request(),
                 [this](const optimise::SearchProgress& p) {
                     QMetaObject::invokeMethod(
                         design_line,
@@ -574,7 +576,7 @@ void MainWindow::start_design() {
     if (outcome) {
         for (const std::string& line : optimise::design_report(*outcome)) lines.push_back(line);
         try {
-            lines.push_back(app::write_design(request, *outcome, choice.output, replace));
+            lines.push_back(app::write_design(input->request(), *outcome, choice.output, replace));
         } catch (const std::exception& e) {
             failure = e.what();
         }
