@@ -223,5 +223,44 @@ TEST(DesignWindow, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(test::read_bytes(data), test::triangle_design_data());
 }
 
+// The dialog takes no answer it cannot use: it says why and stays open.
+TEST(DesignWindow, DialogRefusesAnswersItCannotUse) {
+    const struct {
+        const char* output;
+        const char* existing;
+        double min_mm, max_mm;
+        const char* says;  // nullptr: accepted
+    } cases[] = {
+        {"d.dat", " 1-2 , 3-4 ", 0, 0, nullptr},
+        {"d.dat", "", 100, 100, nullptr},
+        {"", "", 0, 0, "名前"},
+        {"d.dat", "12", 0, 0, "節点名-節点名"},
+        {"d.dat", "1-2,", 0, 0, "節点名-節点名"},
+        {"d.dat", "", 200, 100, "最小口径が最大口径より大きく"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.existing);
+        DesignDialog d("x.dat", nullptr);
+        d.output_edit->setText(u(c.output));
+        d.existing_edit->setText(u(c.existing));
+        d.min_diameter->setValue(c.min_mm);
+        d.max_diameter->setValue(c.max_mm);
+        d.show();
+        d.ok_button->click();
+        EXPECT_EQ(d.result() == QDialog::Accepted, c.says == nullptr);
+        if (c.says) {
+            EXPECT_TRUE(d.mistake_label->text().contains(u(c.says)))
+                << d.mistake_label->text().toStdString();
+        }
+    }
+    DesignDialog d("x.dat", nullptr);
+    d.existing_edit->setText(u(" 1-2 , 3-4 "));
+    d.min_diameter->setValue(75);
+    EXPECT_EQ(d.choice().existing, (std::vector<std::string>{"1-2", "3-4"}));
+    EXPECT_EQ(d.choice().bounds.min_mm, 75);
+    EXPECT_EQ(d.choice().bounds.max_mm, 0);  // none
+    EXPECT_EQ(d.choice().time_limit, 60);
+}
+
 }  // namespace
 }  // namespace pna::gui
