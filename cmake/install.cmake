@@ -23,7 +23,7 @@ add_custom_command(OUTPUT ${PNA_MAN_OUTPUTS} ${PNA_DOCS_DIR}/bash-completion/pna
 add_custom_target(pna_manuals ALL DEPENDS ${PNA_MAN_OUTPUTS})
 
 install(TARGETS pna RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS pna_printer pna_drawing pna_xlsx pna_results_xlsx
+install(TARGETS pna_printer pna_drawing pna_xlsx pna_results_xlsx pna_evolution
   LIBRARY DESTINATION lib/pna)
 install(DIRECTORY ${PNA_DOCS_DIR}/man/ DESTINATION ${CMAKE_INSTALL_MANDIR}
   FILES_MATCHING PATTERN "*.gz")

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "io/scratch_folder.h"
 #include "io/text.h"
 
 namespace pna::drawing {
@@ -26,29 +27,6 @@ namespace {
 
 struct XY {
     double x = 0, y = 0;
-};
-
-// The library writes to a named file only: a folder of the process's own,
-// removed with everything in it when done.
-class PrivateFolder {
-  public:
-    PrivateFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pna-dxf-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("DXF の作業フォルダを作れません: " +
-                                     std::error_code(errno, std::generic_category()).message());
-        path_ = pattern;
-    }
-    ~PrivateFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
 };
 
 // Writes one file: the header with the code page, the tables with the layers
@@ -237,7 +215,7 @@ void write_sheet(DxfFile& f, const NetworkSheet& s, const SheetFrame& frame, dou
 std::string dxf_network_sheets(const std::vector<NetworkSheet>& sheets, const SheetFrame& frame,
                                const std::string& project, const std::string& data_file,
                                const std::string& date) {
-    const PrivateFolder folder;
+    const ScratchFolder folder("pna-dxf", "DXF の作業フォルダ");
     const std::string path = (folder.path() / "drawing.dxf").string();
     {
         DxfFile f(path);

@@ -4,13 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <pagmo/algorithms/sga.hpp>
-#include <pagmo/population.hpp>
-#include <pagmo/problem.hpp>
 #include <random>
 #include <thread>
 
 #include "io/interruption.h"
+#include "optimise/evolution_entries.h"
 
 namespace pna::optimise {
 
@@ -46,29 +44,40 @@ constexpr size_t kBatchPerThread = 4;
 // The progress is told at most this often.
 constexpr auto kReportEvery = std::chrono::milliseconds(500);
 
-// The sizes of every pipe as integers for the genetic algorithm: the fitness
-// is the cost, and a failing design pays for its missing head.
+// The fitness of a design for the genetic algorithm: its cost, and a failing
+// design pays for its missing head.
 struct PenalisedCost {
     DesignSearch* search = nullptr;
     CandidateEvaluator* evaluator = nullptr;
-    std::vector<double> upper;
     double penalty_per_metre = 0;  // yen/m
     double unreadable = 0;         // yen, a design the calculation cannot finish
 
-    pagmo::vector_double fitness(const pagmo::vector_double& x) const {
-        std::vector<int> choice(x.size());
-        for (size_t i = 0; i < x.size(); ++i)
-            choice[i] =
-                std::clamp(static_cast<int>(std::lround(x[i])), 0, static_cast<int>(upper[i]));
-        const Evaluation e = evaluator->evaluate(choice);
-        search->consider(choice, e);
-        if (!e.calculated) return {unreadable};
-        return {e.cost + (e.feasible ? 0.0 : penalty_per_metre * e.shortfall)};
+    static double of(void* self, const int* choice, std::size_t pipes) {
+        const auto& p = *static_cast<const PenalisedCost*>(self);
+        const std::vector<int> c(choice, choice + pipes);
+        const Evaluation e = p.evaluator->evaluate(c);
+        p.search->consider(c, e);
+        if (!e.calculated) return p.unreadable;
+        return e.cost + (e.feasible ? 0.0 : p.penalty_per_metre * e.shortfall);
     }
-    std::pair<pagmo::vector_double, pagmo::vector_double> get_bounds() const {
-        return {pagmo::vector_double(upper.size(), 0.0), upper};
+};
+
+// The population of the module, freed however the evolution ends.
+class Population {
+  public:
+    Population(const std::vector<int>& upper, double mutation, unsigned seed, PenalisedCost& cost)
+        : handle_(module_entry(kStartEvolution)(upper.data(), upper.size(), mutation, seed,
+                                                &PenalisedCost::of, &cost)) {}
+    ~Population() { module_entry(kEndEvolution)(handle_); }
+    Population(const Population&) = delete;
+    Population& operator=(const Population&) = delete;
+    void add(const std::vector<int>& choice) {
+        module_entry(kAddIndividual)(handle_, choice.data());
     }
-    pagmo::vector_double::size_type get_nix() const { return upper.size(); }
+    void evolve() { module_entry(kNextGeneration)(handle_); }
+
+  private:
+    void* handle_;
 };
 
 }  // namespace
@@ -160,33 +169,29 @@ void DesignSearch::evolve(const std::vector<int>& seed, unsigned rng_seed) {
     PenalisedCost problem;
     problem.search = this;
     problem.evaluator = &evaluator_;
-    for (const int top : largest_) problem.upper.push_back(top);
     const double top_cost = network_.cost(largest_);
     problem.penalty_per_metre = top_cost / kPenaltyHead;
     problem.unreadable = top_cost * 10;
     // Nothing to choose (every pipe existing or with one size): no evolution.
     if (std::all_of(largest_.begin(), largest_.end(), [](int t) { return t == 0; })) return;
 
-    const unsigned size = static_cast<unsigned>(std::clamp<size_t>(8 * n, 40, 200));
-    pagmo::population pop(pagmo::problem(problem), 0u, rng_seed);
-    auto as_x = [](const std::vector<int>& c) { return pagmo::vector_double(c.begin(), c.end()); };
-    pop.push_back(as_x(seed));
-    pop.push_back(as_x(largest_));
+    const size_t size = std::clamp<size_t>(8 * n, 40, 200);
+    const double mutation = std::clamp(1.5 / static_cast<double>(n), 0.02, 0.3);
+    Population pop(largest_, mutation, rng_seed, problem);
+    pop.add(seed);
+    pop.add(largest_);
     // The rest at random, from the same seed.
     std::mt19937 draw(rng_seed);
-    while (pop.size() < size) {
+    for (size_t added = 2; added < size; ++added) {
         std::vector<int> c(n);
         for (size_t i = 0; i < n; ++i)
             c[i] = std::uniform_int_distribution<int>(0, largest_[i])(draw);
-        pop.push_back(as_x(c));
+        pop.add(c);
         if (should_stop()) {
             cut_ = true;
             return;
         }
     }
-    const double mutation = std::clamp(1.5 / static_cast<double>(n), 0.02, 0.3);
-    pagmo::algorithm sga(
-        pagmo::sga(1u, 0.9, 1.0, mutation, 1.0, 2u, "single", "uniform", "tournament", rng_seed));
     double best = best_eval_ ? best_eval_->cost : std::numeric_limits<double>::infinity();
     int stall = 0;
     const double share = elapsed() + (settings_.time_limit - elapsed()) * kEvolveShare;
@@ -195,7 +200,7 @@ void DesignSearch::evolve(const std::vector<int>& seed, unsigned rng_seed) {
             cut_ = true;
             return;
         }
-        pop = sga.evolve(pop);
+        pop.evolve();
         ++generations_;
         const double now = best_eval_ ? best_eval_->cost : std::numeric_limits<double>::infinity();
         stall = now < best ? 0 : stall + 1;

@@ -84,6 +84,8 @@ DesignOutcome design_diameters(const DesignRequest& request, const SearchProgres
         const DesignPipe& p = net.pipes[i];
         PipeDesign d;
         d.label = p.label();
+        d.from = p.from;
+        d.to = p.to;
         d.record = p.record;
         d.slot = p.slot;
         d.length = p.length;

@@ -25,7 +25,8 @@ struct DesignRequest {
 
 // One pipe of the design against the program's sizing and the input.
 struct PipeDesign {
-    std::string label;  // FROM-TO
+    std::string label;     // FROM-TO
+    std::string from, to;  // the record's node and its successor
     int record = 0, slot = 0;
     double length = 0;  // m
     float input = 0;    // mm, as the data file gives it (1: to be sized)

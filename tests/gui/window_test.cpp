@@ -71,12 +71,12 @@ TEST(Window, CaptionLabelAndMenus) {
     EXPECT_EQ(entries(w.file_menu),
               (std::vector<std::string>{"ファイルを開く", "最近使ったファイル (disabled)", "-",
                                         "プリンタ設定", "とじしろ...", "-", "管路網終了"}));
-    EXPECT_EQ(
-        entries(w.run_menu),
-        (std::vector<std::string>{
-            "計算開始", "以降すべて「はい」", "報告書の名前をデータファイルに合わせる", "-",
-            "結果をブック (xlsx) に書く...", "結果を CSV に書く...", "水圧照査",
-            "水圧照査の基準...", "管網図と動水勾配線図を描く...", "管網図の設定 (色、経路)..."}));
+    EXPECT_EQ(entries(w.run_menu),
+              (std::vector<std::string>{
+                  "計算開始", "口径の最適化...", "以降すべて「はい」",
+                  "報告書の名前をデータファイルに合わせる", "-", "結果をブック (xlsx) に書く...",
+                  "結果を CSV に書く...", "水圧照査", "水圧照査の基準...",
+                  "管網図と動水勾配線図を描く...", "管網図の設定 (色、経路)..."}));
     EXPECT_EQ(entries(w.help_menu), (std::vector<std::string>{"-", "バージョン情報"}));
 }
 

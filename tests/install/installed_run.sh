@@ -20,7 +20,7 @@ usr=$root/usr
 fail() { echo "installed_run: $*" >&2; exit 1; }
 
 for f in bin/pna lib/pna/libpna_xlsx.so lib/pna/libpna_results_xlsx.so lib/pna/libpna_printer.so \
-  lib/pna/libpna_drawing.so share/man/man1/pna.1.gz share/man/ja/man1/pna.1.gz \
+  lib/pna/libpna_drawing.so lib/pna/libpna_evolution.so share/man/man1/pna.1.gz share/man/ja/man1/pna.1.gz \
   share/man/man1/pna-gui.1.gz share/man/ja/man1/pna-gui.1.gz \
   share/bash-completion/completions/pna share/doc/pna/examples/minimal/PNA.DAT; do
   [ -e "$usr/$f" ] || fail "$f is not installed"

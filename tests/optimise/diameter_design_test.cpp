@@ -9,10 +9,14 @@
 #include <limits>
 #include <regex>
 
+#include "io/text.h"
 #include "optimise/candidate_evaluator.h"
 #include "optimise/design_search.h"
 #include "optimise/designed_file.h"
 #include "prep/check/quiet_read.h"
+#include "prep/workbook/workbook.h"
+#include "prep/workbook/xlsx_book.h"
+#include "support/design_data.h"
 #include "support/files.h"
 #include "support/golden.h"
 #include "support/runner.h"
@@ -22,28 +26,8 @@ namespace {
 
 using test::TempDir;
 
-// A loop of three nodes fed by one pipe from a source at 50 m, ground at 0,
-// every pipe of one type (C 130) in four sizes; 4^4 = 256 designs. Node flows
-// in L/s; nothing is sized by the data file itself (diameters given).
 std::string triangle(const std::string& ab = "150") {
-    return "triangle\n"
-           "control record 1\n*\n2,1,4,1,1,0,0,0,3,0,0,0,1\n"
-           "control record 2\n*\n0.001,50,50,0,0,0\n"
-           "agricultural\n*\n1,0,0,0\n"
-           "names\n*\nTRIANGLE,DESIGN\n"
-           "types\n*\nHW\nC\n*\n130\ndmin\n*\n0\ndmax\n*\n2000\n"
-           "prices\n*\n"
-           "100,10,10\n150,15,15\n200,22,22\n250,30,30\n"
-           "network\n*\n"
-           "S,A,,,250,0,0,300,0,0,1,0,0,0,1\n"
-           "A,B,C,," +
-           ab +
-           ",150,0,200,250,0,1,1,0,1,2\n"
-           "B,C,,,150,0,0,180,0,0,1,0,0,1,1\n"
-           "C,,,,0,0,0,0,0,0,0,0,0,2,0\n"
-           "E,,,,0,0,0,0,0,0,0,0,0,0,0\n"
-           "loops\n*\nS,A\n\nA,B,C,A\nE\n"
-           "flows\n*\nS,0,0\nA,0,10\nB,0,15\nC,0,20\n";
+    return test::triangle_design_data(ab);
 }
 
 // 40 m of effective head at least (0.39227 MPa = 40.000 m): some designs
@@ -206,13 +190,39 @@ TEST(DesignCommand, RefusesMistakesBeforeSearching) {
              {{"--design", data.string(), "-o", data.string()}, "triangle.dat"},
              {{"--design", data.string(), "-o", "taken.dat"}, "--force"},
              {{"--design", data.string(), "-o", "y.dat", "--existing", "AB"}, "節点名-節点名"},
-             {{"--design", data.string(), "-o", "y.xlsx"}, "--data-from-xlsx"},
          }) {
         const test::CliOutcome o = test::run_cli_in(dir.path(), c.args);
         EXPECT_EQ(o.status, 64) << o.err;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     }
     EXPECT_EQ(test::read_bytes(dir / "taken.dat"), "x");
+}
+
+// A workbook is designed as its data file: the pipes its 既設 columns mark
+// keep their diameters, and a designed workbook keeps the marks.
+TEST(DesignCommand, DesignsAWorkbookKeepingItsMarkedPipes) {
+    TempDir dir;
+    const std::string text = triangle("200");
+    prep::write_xlsx(prep::book_from_data(prep::read_quietly_text(text), {{"A", "B"}}).book,
+                     dir / "triangle.xlsx");
+    for (const char* output : {"designed.xlsx", "designed.dat"}) {
+        SCOPED_TRACE(output);
+        const test::CliOutcome o = test::run_cli_in(
+            dir.path(), {"--design", "triangle.xlsx", "-o", output, "--min-pressure", "0.39227",
+                         "--design-time", "20", "--yes", "--force"});
+        ASSERT_EQ(o.status, 0) << o.how << o.err << o.out;
+        EXPECT_NE(o.out.find("判定 可"), std::string::npos) << o.out;
+        EXPECT_TRUE(std::regex_search(o.out, std::regex("A-B +200 +200 +200 +200 .*既設")))
+            << o.out;
+    }
+    const prep::DataFromBook designed =
+        prep::data_from_book(prep::read_xlsx(dir / "designed.xlsx"));
+    ASSERT_TRUE(designed.problems.empty());
+    EXPECT_EQ(designed.existing_pipes, (std::vector<prep::PipeEnds>{{"A", "B"}}));
+    // The same design either way: the workbook's data is the data file's.
+    std::string dat = cp932_to_utf8(test::read_bytes(dir / "designed.dat"));
+    std::erase(dat, '\r');
+    EXPECT_EQ(designed.data_text, dat);
 }
 
 }  // namespace

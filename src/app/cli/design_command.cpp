@@ -7,11 +7,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/common/design_setup.h"
 #include "io/interruption.h"
-#include "io/output_plan.h"
-#include "optimise/designed_file.h"
 #include "optimise/diameter_design.h"
-#include "prep/workbook/workbook_tools.h"
 
 namespace pna::app {
 
@@ -100,46 +98,36 @@ std::optional<std::string> design_mistake(const Parsed& args) {
     if (args.has(Opt::DesignTime) && !(*parse_limit(args.value(Opt::DesignTime)) > 0))
         return "--design-time には 0 より大きい秒数を指定してください";
     const std::filesystem::path output = args.value(Opt::Output);
-    // The design reads and writes data files: a workbook is made one first.
-    if (prep::is_workbook_path(args.value(Opt::Design)) || prep::is_workbook_path(output))
-        return "--design はデータファイルを読み書きします。ワークブックは --data-from-xlsx "
-               "でデータファイルにしてください";
-    OutputPlan plan;
-    plan.read(args.value(Opt::Design), "データファイル");
-    plan.write(output, "設計データファイル (-o)");
-    if (auto clash = plan.clash()) return clash;
+    if (auto mistake =
+            design_output_mistake(args.value(Opt::Design), output, "設計データファイル (-o)"))
+        return mistake;
     std::error_code ec;
     if (std::filesystem::exists(output, ec) && !args.has(Opt::Force))
-        return "設計データファイル " + output.string() +
-               " はすでにあります。置き換えるときは --force を付けてください";
+        return designed_file_exists_text(output) + "。置き換えるときは --force を付けてください";
     return std::nullopt;
 }
 
-std::variant<ResultSheet, int> run_design_command(const Parsed& args,
-                                                  const ResultsRequest& results) {
+std::variant<optimise::DesignOutcome, int> run_design_command(const Parsed& args,
+                                                              const ResultsRequest& results) {
     const optimise::DesignRequest request = request_of(args, results);
     const std::string output = args.value(Opt::Output);
     ProgressLine progress;
-    std::cout << "設計: " << request.data_path.string() << " の口径を最適化します (最長 "
-              << request.search.time_limit << " 秒、Ctrl+C でそれまでの最良の設計に)\n";
+    std::cout << design_start_line(request, "Ctrl+C") << '\n';
     try {
+        const DesignInput input(request);
         optimise::DesignOutcome outcome;
         {
             // Ctrl+C ends the search with the best design found; the watch
             // then forgets it, and the designed file is written and calculated.
             const InterruptionWatch watch;
             outcome = optimise::design_diameters(
-                request, [&progress](const optimise::SearchProgress& p) { progress.show(p); },
-                nullptr);
+                input.request(),
+                [&progress](const optimise::SearchProgress& p) { progress.show(p); }, nullptr);
         }
         progress.end();
         for (const std::string& line : optimise::design_report(outcome)) std::cout << line << '\n';
-        optimise::RecordDiameters changed;
-        for (const optimise::PipeDesign& p : outcome.pipes)
-            if (p.chosen != p.input) changed[{p.record, p.slot}] = p.chosen;
-        optimise::write_designed_file(request.data_path, output, changed, args.has(Opt::Force));
-        std::cout << "設計データファイル: " << output << '\n';
-        return optimise::design_sheet(outcome);
+        std::cout << write_design(input.request(), outcome, output, args.has(Opt::Force)) << '\n';
+        return outcome;
     } catch (const std::exception& e) {
         progress.end();
         std::cerr << "pna: " << e.what() << '\n';

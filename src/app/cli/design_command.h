@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/common/options.h"
+#include "optimise/diameter_design.h"
 #include "results/results_outputs.h"
 
 namespace pna::app {
@@ -15,10 +16,9 @@ namespace pna::app {
 std::optional<std::string> design_mistake(const Parsed& args);
 
 // Searches the design the arguments ask for, shows its progress and report on
-// the terminal and writes the designed data file. The design report's sheet
-// for the results outputs of the run that follows, or the exit status when
-// the design ends in an error.
-std::variant<ResultSheet, int> run_design_command(const Parsed& args,
-                                                  const ResultsRequest& results);
+// the terminal and writes the designed data file. The design, for the run
+// that follows, or the exit status when the design ends in an error.
+std::variant<optimise::DesignOutcome, int> run_design_command(const Parsed& args,
+                                                              const ResultsRequest& results);
 
 }  // namespace pna::app

@@ -9,6 +9,7 @@
 #include "app/cli/cli_console.h"
 #include "app/cli/design_command.h"
 #include "app/cli/tool_commands.h"
+#include "app/common/design_setup.h"
 #include "app/common/options.h"
 #include "app/common/run_setup.h"
 #include "engine/driver.h"
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
         const auto designed = app::run_design_command(args, setup.results);
         if (const int* status = std::get_if<int>(&designed)) return *status;
         // The design report goes into the results outputs of the run too.
-        setup.results.extra_sheets.push_back(std::get<ResultSheet>(designed));
+        app::prove_design_by_run(setup, args.value(app::Opt::Output),
+                                 std::get<optimise::DesignOutcome>(designed));
         attach_results_outputs(run, setup.results);
     }
     // The printer support (and with it Qt) is loaded only when a printed

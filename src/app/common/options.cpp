@@ -50,14 +50,18 @@ const OptionSpec kOptions[] = {
     {Design, "--design", "", M::Run, G::Run, V::DataFile, "データファイル", "DATAFILE",
      "管路ごとに単価表の口径を選び、すべてのケースで水圧照査を満たす\n"
      "最も安い設計を探して -o のデータファイルに書き、それを計算します\n"
-     "(水圧の基準は --min-pressure などで指定できます)",
+     "(水圧の基準は --min-pressure などで指定できます)。ワークブックも読み、\n"
+     "その管網シートの既設の印は --existing に加わります",
      "choose for every pipe a diameter of the unit-price table: the least-cost design\n"
      "that passes the pressure check in every case, written to the -o data file,\n"
-     "which is then calculated (set the limits with --min-pressure and the others)",
+     "which is then calculated (set the limits with --min-pressure and the others);\n"
+     "a workbook is read too, the pipes its network sheet marks joining --existing",
      "--design にはデータファイルを指定してください", "口径の最適化:", "Designing the diameters:"},
     {Output, "-o", "", M::Run, G::Run, V::File, "設計データファイル", "DESIGNED",
-     "(--design) 設計したデータファイル (入力と口径の欄のほかは同じ)",
-     "(--design) the designed data file (the input's bytes but for the diameter fields)",
+     "(--design) 設計したデータファイル (入力と口径の欄のほかは同じ)。\n"
+     ".xlsx ならそのワークブック (既設の印つき)",
+     "(--design) the designed data file (the input's bytes but for the diameter fields);\n"
+     "its workbook (existing pipes marked) when the name ends in .xlsx",
      "-o には出力ファイルが必要です", "", ""},
     {Force, "--force", "", M::Run, G::Run, V::None, "", "",
      "(--design) -o のファイルがすでにあるときは置き換えます",

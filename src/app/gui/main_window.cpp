@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
@@ -27,9 +28,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <thread>
 
+#include "app/common/design_setup.h"
 #include "app/common/run_setup.h"
 #include "app/gui/about_dialog.h"
+#include "app/gui/design_dialog.h"
 #include "app/gui/qt_text.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
@@ -42,6 +47,7 @@
 #include "io/report_file.h"
 #include "io/text.h"
 #include "model/project_kind.h"
+#include "optimise/diameter_design.h"
 #include "prep/check/checker.h"
 #include "prep/workbook/workbook.h"
 #include "prep/workbook/workbook_tools.h"
@@ -224,7 +230,20 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<QSettings> settings)
     progress_view->setStyleSheet(QStringLiteral(
         "QListView { background-color: rgb(68, 68, 68); color: rgb(224, 224, 192); }"));
 
+    design_panel = new QWidget(central);
+    design_panel->setObjectName(QStringLiteral("design_panel"));
+    auto* design_row = new QHBoxLayout(design_panel);
+    design_row->setContentsMargins(6, 2, 6, 2);
+    design_line = new QLabel(design_panel);
+    design_line->setObjectName(QStringLiteral("design_line"));
+    design_stop_button = new QPushButton(u("中止"), design_panel);
+    design_stop_button->setObjectName(QStringLiteral("design_stop_button"));
+    design_row->addWidget(design_line, 1);
+    design_row->addWidget(design_stop_button);
+    design_panel->hide();
+
     layout->addWidget(status_label);
+    layout->addWidget(design_panel);
     layout->addWidget(progress_view, 1);
     setCentralWidget(central);
     resize(1017, 732 + menuBar()->sizeHint().height());
@@ -248,6 +267,8 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<QSettings> settings)
     run_menu->setObjectName(QStringLiteral("run_menu"));
     start_action = run_menu->addAction(u("計算開始"));
     start_action->setObjectName(QStringLiteral("start_action"));
+    design_action = run_menu->addAction(u("口径の最適化..."));
+    design_action->setObjectName(QStringLiteral("design_action"));
     yes_to_all_action = run_menu->addAction(u("以降すべて「はい」"));
     yes_to_all_action->setObjectName(QStringLiteral("yes_to_all_action"));
     yes_to_all_action->setCheckable(true);
@@ -278,6 +299,16 @@ MainWindow::MainWindow(QWidget* parent, std::unique_ptr<QSettings> settings)
         else
             start_run();
     });
+    connect(design_action, &QAction::triggered, this, [this] {
+        // Every design reads a data file on disk: edits are saved first.
+        if (in_workspace() && !data_view->save_before_run()) return;
+        start_design();
+    });
+    connect(design_stop_button, &QPushButton::clicked, this, [this] {
+        design_stop_ = true;
+        design_stop_button->setEnabled(false);
+        design_line->setText(design_line->text() + u("  (中止します)"));
+    });
     connect(about_action, &QAction::triggered, this, &MainWindow::show_about);
     connect(print_setup_action, &QAction::triggered, this, &MainWindow::page_setup);
     connect(binding_action, &QAction::triggered, this, &MainWindow::edit_binding);
@@ -301,7 +332,11 @@ void MainWindow::open_path(const QString& path) {
 }
 
 std::string MainWindow::report_path() const {
-    std::filesystem::path data(data_path_);
+    return report_path_of(data_path_);
+}
+
+std::string MainWindow::report_path_of(const std::string& data_file) const {
+    std::filesystem::path data(data_file);
     std::filesystem::path folder = data.has_parent_path() ? data.parent_path() : ".";
     if (report_per_file_action->isChecked())
         return (folder / (data.stem().string() + "_" + kReportFileName)).string();
@@ -309,18 +344,26 @@ std::string MainWindow::report_path() const {
 }
 
 app::RunSetup MainWindow::run_setup() const {
-    return {.data_path = data_path_,
-            .report_path = report_path(),
+    return run_setup_of(data_path_);
+}
+
+app::RunSetup MainWindow::run_setup_of(const std::string& data) const {
+    return {.data_path = data,
+            .report_path = report_path_of(data),
             .printer_pdf = {},
-            .progress_record = progress_record_path(),
+            .progress_record = progress_record_path_of(data),
             .results = results_settings->request()};
 }
 
 std::string MainWindow::progress_record_path() const {
-    std::filesystem::path report(report_path());
+    return progress_record_path_of(data_path_);
+}
+
+std::string MainWindow::progress_record_path_of(const std::string& data) const {
+    std::filesystem::path report(report_path_of(data));
     std::string name = kProgressRecordName;
     if (report_per_file_action->isChecked())
-        name = std::filesystem::path(data_path_).stem().string() + "_" + name;
+        name = std::filesystem::path(data).stem().string() + "_" + name;
     return (report.parent_path() / name).string();
 }
 
@@ -436,15 +479,124 @@ bool MainWindow::files_allow_run() {
     if (!results_settings->confirm_destinations()) return false;
     const auto refused = app::refuse_files(run_setup(), data_path_, report_path());
     if (!refused) return true;
-    statusBar()->showMessage(q(*refused));
-    if (refusal_notice)
-        refusal_notice(q(*refused));
-    else
-        QMessageBox::warning(this, u("計算を始められません"), q(*refused));
+    refuse(q(*refused));
     return false;
 }
 
+void MainWindow::refuse(const QString& why) {
+    statusBar()->showMessage(why);
+    if (refusal_notice)
+        refusal_notice(why);
+    else
+        QMessageBox::warning(this, u("計算を始められません"), why);
+}
+
+void MainWindow::tell_design_failure(const QString& why) {
+    statusBar()->showMessage(why);
+    if (design_notice)
+        design_notice(why);
+    else
+        QMessageBox::warning(this, u("口径の最適化"), why);
+}
+
+void MainWindow::start_design() {
+    if (running_) return;
+    DesignDialog dialog(app::default_designed_path(data_path_), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const DesignChoice choice = dialog.choice();
+    // The same checks as the command line's, before anything is searched:
+    // the designed file is never the input, and the run that proves it
+    // writes over no input or other output.
+    if (const auto mistake =
+            app::design_output_mistake(data_path_, choice.output, "設計データファイル")) {
+        refuse(q(*mistake));
+        return;
+    }
+    const std::string output = choice.output.string();
+    if (!results_settings->confirm_destinations()) return;
+    if (const auto refused =
+            app::refuse_files(run_setup_of(output), output, report_path_of(output))) {
+        refuse(q(*refused));
+        return;
+    }
+    std::error_code ec;
+    const bool replace = std::filesystem::exists(choice.output, ec);
+    if (replace &&
+        ask_modal(q(app::designed_file_exists_text(choice.output) + "。置き換えますか。"),
+                  DialogKind::YesNo, u("口径の最適化"), this) != Answer::Yes)
+        return;
+
+    optimise::DesignRequest request;
+    request.data_path = data_path_;
+    request.existing = choice.existing;
+    request.bounds = choice.bounds;
+    request.limits = results_settings->request().limits;
+    request.search.time_limit = choice.time_limit;
+    const std::string start_line = app::design_start_line(request, "中止");
+
+    running_ = true;
+    set_run_commands_enabled(false);
+    statusBar()->clearMessage();
+    design_stop_ = false;
+    design_stop_button->setEnabled(true);
+    design_line->setText(q(start_line));
+    design_panel->show();
+    // The search runs on a worker; the window's own loop goes on meanwhile,
+    // and the progress comes to it as queued calls.
+    std::optional<optimise::DesignOutcome> outcome;
+    std::string failure;
+    QEventLoop loop;
+    std::unique_ptr<app::DesignInput> input;
+    std::thread worker([&] {
+        try {
+            input = std::make_unique<app::DesignInput>(request);
+            outcome = optimise::design_diameters(
+                input->request(),
+                [this](const optimise::SearchProgress& p) {
+                    QMetaObject::invokeMethod(
+                        design_line,
+                        [this, line = q(optimise::progress_line(p))] {
+                            if (!design_stop_) design_line->setText(line);
+                        },
+                        Qt::QueuedConnection);
+                },
+                &design_stop_);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    design_panel->hide();
+    running_ = false;
+    set_run_commands_enabled(true);
+
+    std::vector<std::string> lines{start_line};
+    if (outcome) {
+        for (const std::string& line : optimise::design_report(*outcome)) lines.push_back(line);
+        try {
+            lines.push_back(app::write_design(input->request(), *outcome, choice.output, replace));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    if (!failure.empty()) {
+        tell_design_failure(q(failure));
+        return;
+    }
+    // The designed file is the window's data file from now on, and its run
+    // is the proof of the design.
+    open_path(q(output));
+    run_data(lines, &*outcome);
+}
+
 void MainWindow::start_run() {
+    run_data({}, nullptr);
+}
+
+void MainWindow::run_data(const std::vector<std::string>& design_lines,
+                          const optimise::DesignOutcome* design) {
     if (running_) return;
     if (!files_allow_run()) return;
     running_ = true;
@@ -456,7 +608,8 @@ void MainWindow::start_run() {
     Run run(console);
     console.attach(&run.out);
     // The report goes beside the data file.
-    const app::RunSetup setup = run_setup();
+    app::RunSetup setup = run_setup();
+    if (design) app::prove_design_by_run(setup, data_path_, *design);
     app::prepare_run(run, setup);
     // The results view shows the values the report prints.
     run.keep_results = true;
@@ -473,6 +626,7 @@ void MainWindow::start_run() {
     };
     run.out.set_printer_factory(qtprint::make_printer_factory(run.out, {}, print));
     model_.attach(&run.out.progress());
+    for (const std::string& line : design_lines) run.out.put_progress(line);
     RunEnd end = execute_run(run);
 
     // The last lines say where the report went and where this list is kept.

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPrinter;
+class QPushButton;
 
 class QTabWidget;
 
@@ -33,6 +35,10 @@ class ResultsSettings;
 class ResultsView;
 class QuestionDialog;
 }  // namespace pna::gui
+
+namespace pna::optimise {
+struct DesignOutcome;
+}
 
 namespace pna::gui {
 
@@ -126,11 +132,18 @@ class MainWindow : public QMainWindow {
     QAction* exit_action;
     QMenu* run_menu;
     QAction* start_action;
+    QAction* design_action;  // 口径の最適化
     QAction* yes_to_all_action;
     QAction* report_per_file_action;
     ResultsSettings* results_settings;  // the results outputs of the 実行 menu
     QMenu* help_menu;
     QAction* about_action;
+
+    // While a design searches: its progress line and the button that ends it
+    // with the best design found so far.
+    QWidget* design_panel;
+    QLabel* design_line;
+    QPushButton* design_stop_button;
 
     // The workspace: once the end notice's 結果を表示 is chosen, the window
     // keeps the run's results on screen beside its progress list and the
@@ -164,6 +177,9 @@ class MainWindow : public QMainWindow {
     // Shows why a run cannot start (its files clash); tests replace the
     // message box.
     std::function<void(const QString&)> refusal_notice;
+    // Shows why a design ended without a designed file (criteria no design
+    // meets, a file it cannot read or write); tests replace the message box.
+    std::function<void(const QString&)> design_notice;
 
   signals:
     // The run is over; the program ends with exit_status (0 normal end,
@@ -174,6 +190,10 @@ class MainWindow : public QMainWindow {
     void open_data_file();
     void exit_program();
     void start_run();
+    // 口径の最適化: asks for the designed file and the search's limits,
+    // searches on a worker thread while the window stays live, writes the
+    // designed data file and runs it as start_run does.
+    void start_design();
     void show_about();
     void page_setup();
     void edit_binding();
@@ -186,6 +206,15 @@ class MainWindow : public QMainWindow {
   private:
     friend class WindowConsole;
     void show_progress();  // brings progress_view up to date with the model
+    // The run of the data file; a design's report lines go first into its
+    // progress list and its sheet into the results.
+    void run_data(const std::vector<std::string>& design_lines,
+                  const optimise::DesignOutcome* design);
+    std::string report_path_of(const std::string& data) const;
+    std::string progress_record_path_of(const std::string& data) const;
+    app::RunSetup run_setup_of(const std::string& data) const;
+    void refuse(const QString& why);
+    void tell_design_failure(const QString& why);
     Answer ask(const QString& message, DialogKind kind, const QString& caption);
     void place_question(QuestionDialog& box);
     void set_run_commands_enabled(bool on);
@@ -206,6 +235,7 @@ class MainWindow : public QMainWindow {
     int last_status_ = 0;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<QPrinter> printer_;
+    std::atomic<bool> design_stop_{false};
 };
 
 }  // namespace pna::gui

@@ -10,35 +10,12 @@
 
 #include "engine/driver.h"
 #include "io/discarded_report.h"
+#include "io/scratch_folder.h"
 #include "model/run.h"
 
 namespace pna::prep {
 
 namespace {
-
-// A folder of its own for the report of the run, removed with this object.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pna-sized-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data()))
-            throw std::runtime_error("作業用の一時フォルダを作れません: " + pattern);
-        path_ = buf.data();
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Every loop section's working diameter, placed on the record pipe that joins
 // its two nodes; the entries of a pipe shared by two loops carry one value.
@@ -63,7 +40,7 @@ PipeDiameters diameters_of(const Tables& d) {
 }  // namespace
 
 PipeDiameters calculated_diameters(const std::filesystem::path& data_path) {
-    ScratchFolder scratch;
+    ScratchFolder scratch("pna-sized", "作業用の一時フォルダ");
     QuietConsole console;
     Run run(console);
     run.tables.data_path = data_path.string();

@@ -151,9 +151,15 @@ Sections sections_of(const QuietRead& r) {
     return s;
 }
 
+// The heading of the 既設 column of successor `slot` (from 1).
+std::string existing_head(int slot) {
+    return kExistingHead + std::to_string(slot);
+}
+
 class BookWriter {
   public:
-    explicit BookWriter(const QuietRead& r) : r_(r), d_(r.run->tables), s_(sections_of(r)) {}
+    BookWriter(const QuietRead& r, const std::vector<PipeEnds>& existing)
+        : r_(r), d_(r.run->tables), s_(sections_of(r)), existing_(existing) {}
     BookFromData build();
 
   private:
@@ -190,6 +196,7 @@ class BookWriter {
     const QuietRead& r_;
     const Tables& d_;
     Sections s_;
+    const std::vector<PipeEnds>& existing_;
     BookFromData out_;
     std::vector<std::string> node_names_;  // of the network records, in order
 };
@@ -324,7 +331,9 @@ void BookWriter::sizing() {
 void BookWriter::network() {
     SheetBuilder b(kNetwork);
     const bool with_types = records_have_type_columns(d_.control);
-    b.table(title(DataSection::NetworkRecords), heads(DataSection::NetworkRecords));
+    std::vector<std::string> h = heads(DataSection::NetworkRecords);
+    for (int slot = 1; slot <= 3; ++slot) h.push_back(existing_head(slot));
+    b.table(title(DataSection::NetworkRecords), h);
     const auto& v = s_[DataSection::NetworkRecords];
     const size_t w = with_types ? 15 : 12;
     for (size_t i = 0; i + w <= v.size(); i += w) {
@@ -332,6 +341,17 @@ void BookWriter::network() {
         node_names_.push_back(v[i].text);
         Row row;
         for (size_t c = 0; c < w; ++c) row.push_back(c < 4 ? txt(v[i + c]) : num(v[i + c]));
+        // The 既設 marks, only where a pipe is marked: the columns stay
+        // empty for the user to fill.
+        std::vector<size_t> marked;
+        for (size_t slot = 1; slot <= 3; ++slot)
+            if (std::find(existing_.begin(), existing_.end(),
+                          PipeEnds{v[i].text, v[i + slot].text}) != existing_.end())
+                marked.push_back(slot);
+        if (!marked.empty()) {
+            row.resize(w + 3);
+            for (size_t slot : marked) row[w + slot - 1] = Cell::of_number(1);
+        }
         b.row(std::move(row));
     }
     out_.book.sheets.push_back(std::move(b.sheet));
@@ -465,6 +485,8 @@ void BookWriter::explanation() {
         "管種・単価: 管種 (管種番号は行の順) と単価表 (単価 管種k は管種表の k 行目)。",
         "口径決定: 管口 = 0 のとき。口径帯は単価表と同じ行の順、仮定はケースの順。",
         "管網: 管網データ、最初の行の節点が水源。後続点が空の欄は管路なし。",
+        "  既設k に 1 (または ○、TRUE) を記入した後続点k の管路は既設管で、口径の最適化",
+        "  (pna --design、実行 > 口径の最適化) で口径を変えません。計算には使いません。",
         "管網構成: 1 行に一つの閉合管網 (最初の節点を最後に繰り返す) または開路。",
         "節点: 節点ごとの値。節点名で管網シートの節点に対応させます (順序は自由)。",
         "  流量k はケース表の k 行目のケースの流量。",
@@ -505,6 +527,9 @@ class BookReader {
     DataFromBook read();
 
   private:
+    // Whether a 既設 cell marks its pipe; a mark it cannot read is a problem.
+    bool existing_mark(const TableView& t, size_t row, int col, const std::string& head);
+
     // Diagnostics.
     static std::string place(const TableView& t, size_t row, const std::string& head) {
         return t.sheet->name + " シート " + std::to_string(row + 1) + " 行「" + head + "」";
@@ -704,6 +729,32 @@ std::string BookReader::text(const TableView& t, size_t row, int col, const std:
     return s;
 }
 
+bool BookReader::existing_mark(const TableView& t, size_t row, int col, const std::string& head) {
+    const Cell& c = cell(t, row, col);
+    switch (c.kind) {
+        case Cell::Kind::Empty:
+            return false;
+        case Cell::Kind::Number:
+            if (c.number == 0 || c.number == 1) return c.number == 1;
+            break;
+        case Cell::Kind::Bool:
+            return c.text == "TRUE";
+        case Cell::Kind::Text: {
+            const std::string t = fold_width(c.text);
+            for (const char* yes : {"1", "○", "〇", "◯", "●", "TRUE", "true", "True", "既設"})
+                if (t == yes) return true;
+            for (const char* no : {"", "0", "FALSE", "false", "False"})
+                if (t == no) return false;
+            break;
+        }
+        default:
+            break;
+    }
+    problem(place(t, row, head) + ": 既設の印として読めません (\"" + cell_text(c) +
+            "\"、既設なら 1 か ○、そうでなければ空にしてください)");
+    return false;
+}
+
 std::map<std::string, size_t> BookReader::params(const TableView& t,
                                                  const std::vector<std::string>& keys) {
     std::map<std::string, size_t> at;
@@ -808,6 +859,9 @@ bool BookReader::network_sheet() {
         }
         const int in_col = column(*net, "入", true);
         const int out_col = column(*net, "出", true);
+        // A book made before the 既設 columns has none: no pipe is marked.
+        int existing[3];
+        for (int j = 0; j < 3; ++j) existing[j] = column(*net, existing_head(j + 1), false);
         for (size_t row : net->rows) {
             std::vector<std::string> f;
             std::string name = text(*net, row, name_col, "節点", true);
@@ -835,6 +889,17 @@ bool BookReader::network_sheet() {
                     f.push_back(number(*net, row, type[j], "管種" + std::to_string(j + 1), false));
             f.push_back(number(*net, row, in_col, "入", true));
             f.push_back(number(*net, row, out_col, "出", true));
+            for (int j = 0; j < 3; ++j) {
+                if (existing[j] < 0) continue;
+                const std::string head = existing_head(j + 1);
+                if (!existing_mark(*net, row, existing[j], head)) continue;
+                if (s[j].empty())
+                    problem(place(*net, row, head) + ": 後続点" + std::to_string(j + 1) +
+                            " が空の管路に既設の印があります");
+                else
+                    out_.existing_pipes.push_back({cell_text(cell(*net, row, name_col)),
+                                                   cell_text(cell(*net, row, succ[j]))});
+            }
             net_lines.push_back(std::move(f));
             net_places.push_back(row_place(*net, row));
         }
@@ -1292,11 +1357,11 @@ std::string DataFromBook::place_of_line(int line) const {
     return line_place[static_cast<size_t>(line) - 1];
 }
 
-BookFromData book_from_data(const QuietRead& r) {
+BookFromData book_from_data(const QuietRead& r, const std::vector<PipeEnds>& existing) {
     if (!r.complete)
         throw std::runtime_error(describe(Location::data_line({}, r.error_line, r.error_section)) +
                                  ": " + r.error + " (--check で確かめてください)");
-    return BookWriter(r).build();
+    return BookWriter(r, existing).build();
 }
 
 DataFromBook data_from_book(const Book& book) {

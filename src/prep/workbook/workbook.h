@@ -61,15 +61,27 @@ struct BookFromData {
     std::vector<std::string> warnings;  // what the book cannot hold as the file had it
 };
 
+// A pipe by the nodes at its ends, as the network records name them: the
+// node of the record, then its successor.
+using PipeEnds = std::pair<std::string, std::string>;
+
+// The columns of the 管網 sheet that mark existing pipes, one per successor
+// (既設1 for 後続点1): a pipe marked there keeps its diameter in a design.
+// The data file has no such field; the marks live in the book only.
+inline constexpr const char* kExistingHead = "既設";
+
 // The book of a data file that the readers read to its end; throws
 // std::runtime_error naming the line when the file is not complete.
-BookFromData book_from_data(const QuietRead& r);
+// `existing` pipes are marked in the 既設 columns.
+BookFromData book_from_data(const QuietRead& r, const std::vector<PipeEnds>& existing = {});
 
 struct DataFromBook {
     std::string data_text;                // UTF-8 with LF line ends
     std::vector<std::string> line_place;  // per line of data_text: its sheet and row
     std::vector<std::string> problems;    // each names the sheet, the row and the column
     std::vector<std::string> warnings;
+    // The pipes marked in the 既設 columns of the 管網 sheet, in its order.
+    std::vector<PipeEnds> existing_pipes;
     // The sheet and row that line `line` (from 1) of data_text came from.
     std::string place_of_line(int line) const;
 };

@@ -25,10 +25,11 @@ Book read_book(const std::filesystem::path& p) {
     return std::filesystem::is_directory(p) ? read_csv_dir(p) : read_xlsx(p);
 }
 
-BookFromData book_of_data_file(const std::filesystem::path& input) {
+BookFromData book_of_data_file(const std::filesystem::path& input,
+                               const std::vector<PipeEnds>& existing = {}) {
     QuietRead r = read_quietly_file(input);
     try {
-        return book_from_data(r);
+        return book_from_data(r, existing);
     } catch (const std::exception& e) {
         throw std::runtime_error(input.string() + ":" + e.what());
     }
@@ -144,6 +145,25 @@ int check_workbook(const std::filesystem::path& book_path) {
     }
     std::cout << name << ": 問題 " << count << " 件\n";
     return 1;
+}
+
+DataFileOfBook data_file_of_book(const std::filesystem::path& book) {
+    const DataFromBook d = data_from_book(read_book(book));
+    if (!d.problems.empty()) {
+        std::string all = book.string() + ": ワークブックに問題があります:";
+        for (const auto& p : d.problems) all += "\n" + p;
+        throw std::runtime_error(all);
+    }
+    return {to_data_file_bytes(d.data_text), d.existing_pipes};
+}
+
+void write_book_of_data_file(const std::filesystem::path& data, const std::filesystem::path& xlsx,
+                             const std::vector<PipeEnds>& existing, bool replace) {
+    const BookFromData b = book_of_data_file(data, existing);
+    std::error_code ec;
+    if (!replace && std::filesystem::exists(xlsx, ec))
+        throw std::runtime_error(xlsx.string() + " はすでにあります");
+    write_xlsx(b.book, xlsx);
 }
 
 void use_workbook(Run& run, const std::filesystem::path& path) {

@@ -47,6 +47,20 @@ BookOfText book_of_text(const std::string& utf8_text);
 // True when the run should read this path as a workbook.
 bool is_workbook_path(const std::filesystem::path& path);
 
+// The data file of a workbook for a step that reads data files on disk (the
+// design): its bytes as --data-from-xlsx writes them, and the pipes its 既設
+// columns mark. Throws std::runtime_error naming the book's problems.
+struct DataFileOfBook {
+    std::string bytes;
+    std::vector<PipeEnds> existing;
+};
+DataFileOfBook data_file_of_book(const std::filesystem::path& book);
+
+// Writes the book of the data file `data` as the xlsx workbook `xlsx`, the
+// `existing` pipes marked; an existing workbook is replaced only when `replace`.
+void write_book_of_data_file(const std::filesystem::path& data, const std::filesystem::path& xlsx,
+                             const std::vector<PipeEnds>& existing, bool replace);
+
 // Makes the run read the workbook at `path` through the same conversion, in
 // memory: its problems end the run through the error exit, its warnings are
 // progress lines, and diagnostics name the sheet and row of a line.

@@ -108,7 +108,7 @@ TEST(Workbook, NetworkSheetHoldsOneRowPerRecord) {
     ASSERT_NE(net, nullptr);
     ASSERT_EQ(net->rows.size(), 6u);  // title, headings, four nodes ("E" is not a row)
     EXPECT_EQ(net->rows[0][0].text, "管網データ");
-    EXPECT_EQ(net->rows[1].back().text, "出");
+    EXPECT_EQ(net->rows[1].back().text, "既設3");
     // 1,2,3,,150,100,0,100,120,0,0,2
     const Row& first = net->rows[2];
     EXPECT_EQ(first[0], Cell::of_text("1"));
@@ -229,6 +229,75 @@ TEST(Workbook, MistakesNameSheetRowAndColumn) {
     }
 }
 
+// The 既設 columns of the 管網 sheet: the marks a spreadsheet user types name
+// the pipes that keep their diameters in a design, outside the data text.
+TEST(Workbook, ExistingColumnsMarkPipesOutsideTheDataText) {
+    const Book plain = book_of(test::example_data("minimal"));
+    const DataFromBook unmarked = data_from_book(plain);
+    ASSERT_TRUE(unmarked.problems.empty());
+    EXPECT_TRUE(unmarked.existing_pipes.empty());
+    const Row& heads = plain.find("管網")->rows[1];
+    const size_t col = static_cast<size_t>(
+        std::find(heads.begin(), heads.end(), Cell::of_text("既設1")) - heads.begin());
+    ASSERT_EQ(col + 3, heads.size());
+    // Node 1's row: 1,2,3,, (successors 2 and 3, the third slot empty).
+    auto read_marked = [&](size_t slot, const Cell& mark) {
+        Book b = plain;
+        for (Row& r : b.sheets[static_cast<size_t>(
+                                   std::find_if(b.sheets.begin(), b.sheets.end(),
+                                                [](const Sheet& s) { return s.name == "管網"; }) -
+                                   b.sheets.begin())]
+                          .rows)
+            if (!r.empty() && r[0] == Cell::of_text("1")) {
+                r.resize(col + 3);
+                r[col + slot - 1] = mark;
+            }
+        return data_from_book(b);
+    };
+    using Pipes = std::vector<PipeEnds>;
+    const struct {
+        Cell mark;
+        Pipes pipes;
+    } marks[] = {
+        {Cell::of_number(1), {{"1", "2"}}},
+        {Cell::of_text("○"), {{"1", "2"}}},
+        {Cell::of(Cell::Kind::Bool, "TRUE"), {{"1", "2"}}},
+        {Cell::of_text("ＴＲＵＥ"), {{"1", "2"}}},
+        {Cell::of_number(0), {}},
+        {Cell::of(Cell::Kind::Bool, "FALSE"), {}},
+        {Cell{}, {}},
+    };
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.mark.text + number_text(m.mark.number));
+        const DataFromBook d = read_marked(1, m.mark);
+        EXPECT_TRUE(d.problems.empty()) << describe(d.problems);
+        EXPECT_EQ(d.existing_pipes, m.pipes);
+        EXPECT_EQ(d.data_text, unmarked.data_text);  // the data file has no such field
+    }
+    const struct {
+        size_t slot;
+        Cell mark;
+        const char* problem;
+    } mistakes[] = {
+        {1, Cell::of_text("x"), "管網 シート 3 行「既設1」: 既設の印として読めません (\"x\""},
+        {1, Cell::of_number(2), "管網 シート 3 行「既設1」: 既設の印として読めません (\"2\""},
+        {3, Cell::of_number(1),
+         "管網 シート 3 行「既設3」: 後続点3 が空の管路に既設の印があります"},
+    };
+    for (const auto& m : mistakes) {
+        const DataFromBook d = read_marked(m.slot, m.mark);
+        ASSERT_EQ(d.problems.size(), 1u) << describe(d.problems);
+        EXPECT_NE(d.problems[0].find(m.problem), std::string::npos) << d.problems[0];
+    }
+    // The book of a data file keeps the marks it is given, through xlsx too.
+    test::TempDir dir;
+    write_xlsx(book_from_data(read_quietly_file(test::example_data("minimal")), {{"1", "3"}}).book,
+               dir / "marked.xlsx");
+    const DataFromBook back = data_from_book(read_xlsx(dir / "marked.xlsx"));
+    EXPECT_EQ(back.existing_pipes, (Pipes{{"1", "3"}}));
+    EXPECT_EQ(back.data_text, unmarked.data_text);
+}
+
 // A finding of the check that names a second place names it as a sheet row
 // too, never as a line of the text made from the book.
 TEST(Workbook, CheckFindingsNameOtherPlacesAsSheetRows) {
@@ -271,13 +340,16 @@ TEST(Workbook, LinesOfTheMadeDataFileKnowTheirRows) {
 
 // A workbook saved by another spreadsheet program (the minimal example's
 // workbook, opened and saved again as xlsx by an office suite) is read, and
-// runs to the example's report.
+// runs to the example's report. It was saved before the 管網 sheet had its
+// 既設 columns: a book without them reads as ever.
 TEST(Workbook, ReadsAWorkbookSavedByAnotherProgram) {
     const fs::path saved = test::fixture_file("workbook") / "minimal-saved-by-office.xlsx";
     const Book b = read_xlsx(saved);
     const DataFromBook d = data_from_book(b);
     ASSERT_TRUE(d.problems.empty()) << describe(d.problems);
-    const Book ours = book_of(test::example_data("minimal"));
+    Book ours = book_of(test::example_data("minimal"));
+    for (Sheet& s : ours.sheets)
+        if (s.name == "管網") s.rows[1].resize(s.rows[1].size() - 3);  // 既設1 to 既設3
     for (const std::string name : {"管網", "節点", "管網構成", "制御"})
         EXPECT_EQ(b.find(name)->rows, ours.find(name)->rows) << name;
     auto [status, report] = run_report(saved, "BOOK.xlsx");
