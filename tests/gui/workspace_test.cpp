@@ -122,10 +122,12 @@ int finding_starting(const DataView& view, const QString& start) {
 }
 
 // The workbook of an example, written as --data-to-xlsx writes it.
-std::filesystem::path example_workbook(const test::TempDir& dir, const char* example) {
+std::filesystem::path example_workbook(const test::TempDir& dir, const char* example,
+                                       const std::vector<prep::PipeEnds>& existing = {}) {
     const std::filesystem::path book = dir / "PNA.xlsx";
     prep::write_xlsx(
-        prep::book_from_data(prep::read_quietly_file(test::example_data(example))).book, book);
+        prep::book_from_data(prep::read_quietly_file(test::example_data(example)), existing).book,
+        book);
     return book;
 }
 
@@ -607,7 +609,9 @@ TEST(DataView, ARecordOverTwoLinesIsOneRow) {
 // would not read back is not written.
 TEST(DataView, EditsAWorkbook) {
     test::TempDir dir;
-    const std::filesystem::path book = example_workbook(dir, "water-supply");
+    // Pipe 2 → 3 is marked 既設 for a design: the mark lives in the book alone.
+    const std::vector<prep::PipeEnds> existing{{"2", "3"}};
+    const std::filesystem::path book = example_workbook(dir, "water-supply", existing);
     const std::string data_before = workbook_data(book);
     DataView view;
     view.open(book);
@@ -655,6 +659,7 @@ TEST(DataView, EditsAWorkbook) {
     EXPECT_TRUE(question.contains(u("書式"))) << question.toStdString();
     EXPECT_EQ(changed_fields(data_before, workbook_data(book)),
               (std::vector<std::string>{"管網データ: 300 -> 200"}));
+    EXPECT_EQ(prep::data_from_book(prep::read_xlsx(book)).existing_pipes, existing);
     // The tables show the data as the saved book reads, on the same sheet.
     EXPECT_FALSE(view.edited());
     EXPECT_EQ(cell(view.table(DataSection::NetworkRecords), 0, 4), u("200"));

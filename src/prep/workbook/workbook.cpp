@@ -329,13 +329,14 @@ void BookWriter::sizing() {
 }
 
 void BookWriter::network() {
-    SheetBuilder b(kNetwork);
+    SheetBuilder b(sheet_of_section(DataSection::NetworkRecords));
     const bool with_types = records_have_type_columns(d_.control);
     std::vector<std::string> h = heads(DataSection::NetworkRecords);
     for (int slot = 1; slot <= 3; ++slot) h.push_back(existing_head(slot));
     b.table(title(DataSection::NetworkRecords), h);
     const auto& v = s_[DataSection::NetworkRecords];
     const size_t w = with_types ? 15 : 12;
+    std::vector<bool> placed(existing_.size(), false);
     for (size_t i = 0; i + w <= v.size(); i += w) {
         if (v[i].text == "E") break;
         node_names_.push_back(v[i].text);
@@ -345,15 +346,25 @@ void BookWriter::network() {
         // empty for the user to fill.
         std::vector<size_t> marked;
         for (size_t slot = 1; slot <= 3; ++slot)
-            if (std::find(existing_.begin(), existing_.end(),
-                          PipeEnds{v[i].text, v[i + slot].text}) != existing_.end())
-                marked.push_back(slot);
+            for (size_t k = 0; k < existing_.size(); ++k)
+                if (existing_[k] == PipeEnds{v[i].text, v[i + slot].text}) {
+                    if (marked.empty() || marked.back() != slot) marked.push_back(slot);
+                    placed[k] = true;
+                }
         if (!marked.empty()) {
             row.resize(w + 3);
             for (size_t slot : marked) row[w + slot - 1] = Cell::of_number(1);
         }
         b.row(std::move(row));
     }
+    // A mark whose pipe the records no longer hold (its ends renamed) is said,
+    // never dropped silently.
+    for (size_t k = 0; k < existing_.size(); ++k)
+        if (!placed[k])
+            out_.warnings.push_back(std::string(sheet_of_section(DataSection::NetworkRecords)) +
+                                    " シート: 既設の管路 " + existing_[k].first + "-" +
+                                    existing_[k].second +
+                                    " が管網データにないため、既設の印は書かれません");
     out_.book.sheets.push_back(std::move(b.sheet));
 }
 

@@ -57,10 +57,10 @@ std::optional<std::string> clash_of(BookTool tool, const std::filesystem::path& 
 
 }  // namespace
 
-BookOfText book_of_text(const std::string& utf8_text) {
+BookOfText book_of_text(const std::string& utf8_text, const std::vector<PipeEnds>& existing) {
     BookFromData made;
     try {
-        made = book_from_data(read_quietly_text(utf8_text));
+        made = book_from_data(read_quietly_text(utf8_text), existing);
     } catch (const std::exception& e) {
         throw std::runtime_error(
             std::string("データを読み終えられないためワークブックを作れません: ") + e.what());
@@ -102,6 +102,10 @@ int run_book_tool(const BookRequest& request) {
         }
         DataFromBook d = data_from_book(read_book(input));
         for (const auto& w : d.warnings) std::cerr << "pna: 警告: " << input << ": " << w << '\n';
+        // The data file has no field for the 既設 marks: say what is left behind.
+        if (!d.existing_pipes.empty() && d.problems.empty())
+            std::cerr << "pna: 警告: " << input << ": 既設の印 " << d.existing_pipes.size()
+                      << " 本はデータファイルに入りません (設計では --existing で指定できます)\n";
         if (!d.problems.empty()) {
             for (const auto& p : d.problems) std::cerr << "pna: " << input << ": " << p << '\n';
             std::cerr << "pna: 問題 " << d.problems.size() << " 件のため " << output

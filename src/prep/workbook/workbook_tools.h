@@ -37,12 +37,13 @@ int check_workbook(const std::filesystem::path& book);
 // the data it reads back to. Throws std::runtime_error when the text does not
 // read to its end (naming the line) or when the book would not read back
 // (naming its problems), so that no workbook is written that cannot be read.
+// The `existing` pipes keep their 既設 marks.
 struct BookOfText {
     Book book;
     std::vector<std::string> warnings;
     DataFromBook read_back;
 };
-BookOfText book_of_text(const std::string& utf8_text);
+BookOfText book_of_text(const std::string& utf8_text, const std::vector<PipeEnds>& existing = {});
 
 // True when the run should read this path as a workbook.
 bool is_workbook_path(const std::filesystem::path& path);

@@ -296,6 +296,14 @@ TEST(Workbook, ExistingColumnsMarkPipesOutsideTheDataText) {
     const DataFromBook back = data_from_book(read_xlsx(dir / "marked.xlsx"));
     EXPECT_EQ(back.existing_pipes, (Pipes{{"1", "3"}}));
     EXPECT_EQ(back.data_text, unmarked.data_text);
+    // A mark for a pipe the records do not hold (its ends renamed since) is
+    // said, not dropped silently; the pipe marked twice is marked once.
+    const BookFromData renamed = book_from_data(read_quietly_file(test::example_data("minimal")),
+                                                {{"1", "3"}, {"1", "3"}, {"1", "9"}});
+    ASSERT_EQ(renamed.warnings.size(), 1u) << describe(renamed.warnings);
+    EXPECT_NE(renamed.warnings[0].find("既設の管路 1-9 が管網データにない"), std::string::npos)
+        << renamed.warnings[0];
+    EXPECT_EQ(data_from_book(renamed.book).existing_pipes, (Pipes{{"1", "3"}}));
 }
 
 // A finding of the check that names a second place names it as a sheet row
@@ -499,6 +507,14 @@ TEST(Workbook, CommandLine) {
     const std::string made = test::read_bytes(dir / "NEW.DAT");
     EXPECT_NE(made.find("\r\n"), std::string::npos);
     EXPECT_NE(made.find("1,2,3,,150,100,0,100,120,0,0,2\r\n"), std::string::npos);
+    EXPECT_EQ(r.err.find("既設"), std::string::npos) << r.err;
+    // 既設 marks have no place in a data file: the conversion says so.
+    write_xlsx(book_from_data(read_quietly_file(dir / "NEW.DAT"), {{"1", "2"}}).book,
+               dir / "MARKED.xlsx");
+    r = test::run_cli_in(dir.path(), {"--data-from-xlsx", "MARKED.xlsx", "-o", "MARKED.DAT"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("既設の印 1 本はデータファイルに入りません"), std::string::npos) << r.err;
+    EXPECT_EQ(test::read_bytes(dir / "MARKED.DAT"), made);
     r = test::run_cli_in(dir.path(), {"--check", "BOOK.xlsx"});
     EXPECT_EQ(r.status, 0) << r.out;
     r = test::run_cli_in(dir.path(), {"--data-to-csv", "PNA.DAT", "-o", "csv"});

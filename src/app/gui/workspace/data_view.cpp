@@ -440,7 +440,7 @@ bool DataView::save_data_file() {
 bool DataView::save_workbook() {
     prep::BookOfText made;
     try {
-        made = prep::book_of_text(doc_.text());
+        made = prep::book_of_text(doc_.text(), book_.existing_pipes);
     } catch (const std::exception& e) {
         emit message(u("保存できません: ") + q(e.what()).replace(u("\n"), u(" / ")));
         return false;
