@@ -18,6 +18,7 @@
 #include "app/gui/main_window.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
+#include "gui/next_modal.h"
 #include "support/design_data.h"
 #include "support/files.h"
 #include "support/golden.h"
@@ -29,20 +30,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// Runs f on the next modal dialog of that type.
-template <typename Dialog, typename F>
-void on_next_modal(F f) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            f(d);
-        }
-    });
-    timer->start();
-}
+using test::on_next_modal;
 
 // The criteria of the window's runs for one test; the settings are the
 // user's, so they are put back afterwards.

@@ -27,6 +27,7 @@
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
 #include "app/gui/translation.h"
+#include "gui/next_modal.h"
 #include "io/text.h"
 #include "io/version.h"
 #include "support/files.h"
@@ -117,20 +118,7 @@ TEST(QuestionDialog, LayoutAndAnswerByKind) {
     }
 }
 
-// Runs f on the next modal dialog that comes up.
-template <typename Dialog, typename F>
-void on_next_modal(F f) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, f] {
-        if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            f(d);
-        }
-    });
-    timer->start();
-}
+using test::on_next_modal;
 
 TEST(Window, FileOpenOffersTheFiltersAndCancelChangesNothing) {
     MainWindow w;
