@@ -18,11 +18,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <set>
 
 #include "app/gui/main_window.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
 #include "app/gui/workspace/data_document.h"
+#include "app/gui/workspace/data_tables.h"
 #include "app/gui/workspace/data_view.h"
 #include "app/gui/workspace/map_colours.h"
 #include "app/gui/workspace/results_view.h"
@@ -558,6 +560,51 @@ TEST(DataView, TablesAreTheWorkbooksSheetsAndAFindingShowsItsCell) {
     view.confirm = [](const QString&) { return false; };
     EXPECT_FALSE(view.save_asking());
     EXPECT_EQ(test::read_bytes(data), before);
+}
+
+// Every data file the tests pin (the examples, the fixtures, the inputs the
+// fuzzer once found, some of them cut short or malformed): each value the
+// readers read after its section's header stands in one cell of its
+// section's table, and no cell shows a field twice; what no table shows is a
+// header, an end mark, a loop list's parting blank or what follows the last
+// section. The view opens each without harm and saves an unedited one as it was.
+TEST(DataView, EveryPinnedDataFileLaysOutEachValueOnce) {
+    for (const test::PinnedData& p : test::pinned_data_files()) {
+        SCOPED_TRACE(p.name);
+        const DataDocument doc = DataDocument::read(p.data);
+        const std::vector<DataField>& fields = doc.fields();
+        std::vector<int> shown(fields.size(), 0);
+        for (const SheetTables& sheet : data_sheets(doc))
+            for (const SectionTable& t : sheet.tables)
+                for (const std::vector<int>& row : t.cells) {
+                    EXPECT_EQ(row.size(), t.headings.size()) << t.title;
+                    for (int f : row) {
+                        if (f < 0) continue;
+                        ++shown[static_cast<size_t>(f)];
+                        EXPECT_EQ(fields[static_cast<size_t>(f)].section, t.title);
+                    }
+                }
+        std::set<std::string> past_header, ended;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const DataField& f = fields[i];
+            EXPECT_LE(shown[i], 1) << "line " << f.line;
+            DataSection s{};
+            const bool section = section_of_name(f.section, s);
+            const bool header = section && !past_header.count(f.section);
+            if (header && f.text == "*") past_header.insert(f.section);
+            if (!header && f.text == "E") ended.insert(f.section);  // the end record and after
+            const bool unshown_kind = !section || header || ended.count(f.section) > 0 ||
+                                      (s == DataSection::LoopList && f.text.empty());
+            if (!unshown_kind) EXPECT_EQ(shown[i], 1) << "line " << f.line << " " << f.section;
+        }
+        const std::string before = test::read_bytes(p.data);
+        DataView view;
+        view.open(p.data);
+        EXPECT_EQ(view.document().bytes(), before);
+        view.confirm = [](const QString&) { return false; };
+        EXPECT_TRUE(view.save_asking());  // nothing edited: nothing asked, nothing written
+        EXPECT_EQ(test::read_bytes(p.data), before);
+    }
 }
 
 // A record may run over lines and a list over several: a field is placed by
