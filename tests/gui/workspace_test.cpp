@@ -595,7 +595,9 @@ TEST(DataView, EveryPinnedDataFileLaysOutEachValueOnce) {
             if (!header && f.text == "E") ended.insert(f.section);  // the end record and after
             const bool unshown_kind = !section || header || ended.count(f.section) > 0 ||
                                       (s == DataSection::LoopList && f.text.empty());
-            if (!unshown_kind) EXPECT_EQ(shown[i], 1) << "line " << f.line << " " << f.section;
+            if (!unshown_kind) {
+                EXPECT_EQ(shown[i], 1) << "line " << f.line << " " << f.section;
+            }
         }
         const std::string before = test::read_bytes(p.data);
         DataView view;

@@ -29,12 +29,12 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <thread>
 
 #include "app/common/design_setup.h"
 #include "app/common/run_setup.h"
 #include "app/gui/about_dialog.h"
 #include "app/gui/design_dialog.h"
+#include "app/gui/design_worker.h"
 #include "app/gui/qt_text.h"
 #include "app/gui/question_dialog.h"
 #include "app/gui/results_settings.h"
@@ -499,39 +499,43 @@ void MainWindow::tell_design_failure(const QString& why) {
         QMessageBox::warning(this, u("口径の最適化"), why);
 }
 
-void MainWindow::start_design() {
-    if (running_) return;
+// The dialog's answers and the same checks as the command line's, before
+// anything is searched: the designed file is never the input, the run that
+// proves it writes over no input or other output, and an existing file is
+// replaced only when the user says so.
+std::optional<MainWindow::DesignPlan> MainWindow::ask_design() {
     DesignDialog dialog(app::default_designed_path(data_path_), this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const DesignChoice choice = dialog.choice();
-    // The same checks as the command line's, before anything is searched:
-    // the designed file is never the input, and the run that proves it
-    // writes over no input or other output.
-    if (const auto mistake =
-            app::design_output_mistake(data_path_, choice.output, "設計データファイル")) {
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    DesignPlan plan{dialog.choice(), false};
+    const std::filesystem::path& output = plan.choice.output;
+    if (const auto mistake = app::design_output_mistake(data_path_, output, "設計データファイル")) {
         refuse(q(*mistake));
-        return;
+        return std::nullopt;
     }
-    const std::string output = choice.output.string();
-    if (!results_settings->confirm_destinations()) return;
-    if (const auto refused =
-            app::refuse_files(run_setup_of(output), output, report_path_of(output))) {
+    if (!results_settings->confirm_destinations()) return std::nullopt;
+    if (const auto refused = app::refuse_files(run_setup_of(output.string()), output.string(),
+                                               report_path_of(output.string()))) {
         refuse(q(*refused));
-        return;
+        return std::nullopt;
     }
     std::error_code ec;
-    const bool replace = std::filesystem::exists(choice.output, ec);
-    if (replace &&
-        ask_modal(q(app::designed_file_exists_text(choice.output) + "。置き換えますか。"),
-                  DialogKind::YesNo, u("口径の最適化"), this) != Answer::Yes)
-        return;
+    plan.replace = std::filesystem::exists(output, ec);
+    if (plan.replace && ask_modal(q(app::designed_file_exists_text(output) + "。置き換えますか。"),
+                                  DialogKind::YesNo, u("口径の最適化"), this) != Answer::Yes)
+        return std::nullopt;
+    return plan;
+}
 
+void MainWindow::start_design() {
+    if (running_) return;
+    const std::optional<DesignPlan> plan = ask_design();
+    if (!plan) return;
     optimise::DesignRequest request;
     request.data_path = data_path_;
-    request.existing = choice.existing;
-    request.bounds = choice.bounds;
+    request.existing = plan->choice.existing;
+    request.bounds = plan->choice.bounds;
     request.limits = results_settings->request().limits;
-    request.search.time_limit = choice.time_limit;
+    request.search.time_limit = plan->choice.time_limit;
     const std::string start_line = app::design_start_line(request, "中止");
 
     running_ = true;
@@ -541,54 +545,29 @@ void MainWindow::start_design() {
     design_stop_button->setEnabled(true);
     design_line->setText(q(start_line));
     design_panel->show();
-    // The search runs on a worker; the window's own loop goes on meanwhile,
-    // and the progress comes to it as queued calls.
-    std::optional<optimise::DesignOutcome> outcome;
-    std::string failure;
-    QEventLoop loop;
-    std::unique_ptr<app::DesignInput> input;
-    std::thread worker([&] {
-        try {
-            input = std::make_unique<app::DesignInput>(request);
-            outcome = optimise::design_diameters(
-                input->request(),
-                [this](const optimise::SearchProgress& p) {
-                    QMetaObject::invokeMethod(
-                        design_line,
-                        [this, line = q(optimise::progress_line(p))] {
-                            if (!design_stop_) design_line->setText(line);
-                        },
-                        Qt::QueuedConnection);
-                },
-                &design_stop_);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
+    DesignSearchEnd end = DesignWorker(design_line, design_stop_).search(request);
     design_panel->hide();
     running_ = false;
     set_run_commands_enabled(true);
 
     std::vector<std::string> lines{start_line};
-    if (outcome) {
-        for (const std::string& line : optimise::design_report(*outcome)) lines.push_back(line);
+    if (end.outcome) {
+        for (const std::string& line : optimise::design_report(*end.outcome)) lines.push_back(line);
         try {
-            lines.push_back(app::write_design(input->request(), *outcome, choice.output, replace));
+            lines.push_back(app::write_design(end.input->request(), *end.outcome,
+                                              plan->choice.output, plan->replace));
         } catch (const std::exception& e) {
-            failure = e.what();
+            end.failure = e.what();
         }
     }
-    if (!failure.empty()) {
-        tell_design_failure(q(failure));
+    if (!end.failure.empty()) {
+        tell_design_failure(q(end.failure));
         return;
     }
     // The designed file is the window's data file from now on, and its run
     // is the proof of the design.
-    open_path(q(output));
-    run_data(lines, &*outcome);
+    open_path(q(plan->choice.output.string()));
+    run_data(lines, &*end.outcome);
 }
 
 void MainWindow::start_run() {

@@ -13,10 +13,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/common/run_setup.h"
+#include "app/gui/design_dialog.h"
 #include "io/console.h"
 #include "io/progress_list.h"
 #include "model/run.h"
@@ -214,6 +216,12 @@ class MainWindow : public QMainWindow {
     std::string progress_record_path_of(const std::string& data) const;
     app::RunSetup run_setup_of(const std::string& data) const;
     void refuse(const QString& why);
+    // What 口径の最適化 was asked, once the designed file may be written.
+    struct DesignPlan {
+        DesignChoice choice;
+        bool replace = false;  // the designed file exists and may be replaced
+    };
+    std::optional<DesignPlan> ask_design();
     void tell_design_failure(const QString& why);
     Answer ask(const QString& message, DialogKind kind, const QString& caption);
     void place_question(QuestionDialog& box);
