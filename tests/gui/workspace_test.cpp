@@ -133,6 +133,19 @@ std::filesystem::path example_workbook(const test::TempDir& dir, const char* exa
     return book;
 }
 
+// A window with settings of its own in `dir`, shown with `data` open.
+std::unique_ptr<MainWindow> shown_window(const test::TempDir& dir,
+                                         const std::filesystem::path& data, QSize size) {
+    auto w = std::make_unique<MainWindow>(
+        nullptr,
+        std::make_unique<QSettings>(QString::fromStdString((dir / "settings.ini").string()),
+                                    QSettings::IniFormat));
+    w->open_path(QString::fromStdString(data.string()));
+    w->resize(size);
+    w->show();
+    return w;
+}
+
 std::string workbook_data(const std::filesystem::path& book) {
     const prep::DataFromBook d = prep::data_from_book(prep::read_xlsx(book));
     EXPECT_TRUE(d.problems.empty());
@@ -157,12 +170,8 @@ TEST(Workspace, RunSelectFilterEditRunAgainAndSeeTheChange) {
     std::filesystem::copy_file(test::example_data("water-supply"), data);
     const std::string original = test::read_bytes(data);
 
-    MainWindow w(nullptr, std::make_unique<QSettings>(
-                              QString::fromStdString((dir / "settings.ini").string()),
-                              QSettings::IniFormat));
-    w.open_path(QString::fromStdString(data.string()));
-    w.resize(1400, 900);
-    w.show();
+    const auto window = shown_window(dir, data, QSize(1400, 900));
+    MainWindow& w = *window;
     // A minimum dynamic pressure that some nodes of the example miss
     // (0.35 MPa = 35.690 m of head).
     LimitOverrides limits;
@@ -338,12 +347,8 @@ TEST(Workspace, MovingANodeWritesTheSideFile) {
     test::TempDir dir;
     const std::filesystem::path data = dir / "PNA.DAT";
     std::filesystem::copy_file(test::example_data("minimal"), data);
-    MainWindow w(nullptr, std::make_unique<QSettings>(
-                              QString::fromStdString((dir / "settings.ini").string()),
-                              QSettings::IniFormat));
-    w.open_path(QString::fromStdString(data.string()));
-    w.resize(1200, 800);
-    w.show();
+    const auto window = shown_window(dir, data, QSize(1200, 800));
+    MainWindow& w = *window;
     Answerer answer(w);
     in_event_loop([&w] { w.start_action->trigger(); });
     ASSERT_TRUE(w.in_workspace());
@@ -371,12 +376,8 @@ TEST(Workspace, MovingANodeWritesTheSideFile) {
 TEST(Workspace, RunAgainSavesAndRunsAnEditedWorkbook) {
     test::TempDir dir;
     const std::filesystem::path book = example_workbook(dir, "minimal");
-    MainWindow w(nullptr, std::make_unique<QSettings>(
-                              QString::fromStdString((dir / "settings.ini").string()),
-                              QSettings::IniFormat));
-    w.open_path(QString::fromStdString(book.string()));
-    w.resize(1200, 800);
-    w.show();
+    const auto window = shown_window(dir, book, QSize(1200, 800));
+    MainWindow& w = *window;
     Answerer answer(w);
     in_event_loop([&w] { w.start_action->trigger(); });
     ASSERT_TRUE(w.in_workspace());

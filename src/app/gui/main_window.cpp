@@ -483,20 +483,23 @@ bool MainWindow::files_allow_run() {
     return false;
 }
 
-void MainWindow::refuse(const QString& why) {
+// Why something did not start or end: in the status bar, and as a warning
+// (or the notice a test set in its place).
+void MainWindow::warn(const QString& why, const QString& caption,
+                      const std::function<void(const QString&)>& notice) {
     statusBar()->showMessage(why);
-    if (refusal_notice)
-        refusal_notice(why);
+    if (notice)
+        notice(why);
     else
-        QMessageBox::warning(this, u("計算を始められません"), why);
+        QMessageBox::warning(this, caption, why);
+}
+
+void MainWindow::refuse(const QString& why) {
+    warn(why, u("計算を始められません"), refusal_notice);
 }
 
 void MainWindow::tell_design_failure(const QString& why) {
-    statusBar()->showMessage(why);
-    if (design_notice)
-        design_notice(why);
-    else
-        QMessageBox::warning(this, u("口径の最適化"), why);
+    warn(why, u("口径の最適化"), design_notice);
 }
 
 // The dialog's answers and the same checks as the command line's, before

@@ -215,6 +215,8 @@ class MainWindow : public QMainWindow {
     std::string report_path_of(const std::string& data) const;
     std::string progress_record_path_of(const std::string& data) const;
     app::RunSetup run_setup_of(const std::string& data) const;
+    void warn(const QString& why, const QString& caption,
+              const std::function<void(const QString&)>& notice);
     void refuse(const QString& why);
     // What 口径の最適化 was asked, once the designed file may be written.
     struct DesignPlan {
