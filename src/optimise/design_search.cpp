@@ -99,7 +99,7 @@ double DesignSearch::elapsed() const {
 
 bool DesignSearch::should_stop() const {
     return (stop_ && stop_->load()) || interruption_signal() != 0 ||
-           std::chrono::duration<double>(Clock::now() - start_).count() >= settings_.time_limit;
+           elapsed() >= settings_.time_limit;
 }
 
 void DesignSearch::consider(const std::vector<int>& choice, const Evaluation& e) {
@@ -332,7 +332,7 @@ SearchResult DesignSearch::run(const std::vector<int>& seed) {
     }
     r.calculations = evaluator_.calculations();
     r.lookups = evaluator_.lookups();
-    r.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    r.seconds = elapsed();
     r.generations = generations_;
     report("終了");
     return r;

@@ -126,7 +126,7 @@ std::vector<std::string> design_report(const DesignOutcome& o) {
     for (const PipeDesign& p : o.pipes) {
         std::string line = "   " + pad_right(12, p.label) + right(10, p.length) +
                            right(10, p.input) + right(14, p.sized) + right(10, p.chosen) +
-                           fmt_right("###,###,###,##0", p.chosen_cost);
+                           yen(p.chosen_cost);
         if (p.existing) line += "  既設";
         lines.push_back(line);
     }

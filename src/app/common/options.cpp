@@ -718,8 +718,12 @@ std::optional<std::vector<std::string>> parse_pipe_list(std::string_view text) {
     size_t at = 0;
     while (true) {
         const size_t comma = text.find(',', at);
-        const std::string_view pipe =
+        std::string_view pipe =
             text.substr(at, comma == std::string_view::npos ? comma : comma - at);
+        // Blanks around a pipe are no part of it: "1-2, 2-3" as typed in a list.
+        while (!pipe.empty() && (pipe.front() == ' ' || pipe.front() == '\t'))
+            pipe.remove_prefix(1);
+        while (!pipe.empty() && (pipe.back() == ' ' || pipe.back() == '\t')) pipe.remove_suffix(1);
         const size_t dash = pipe.find('-');
         if (dash == std::string_view::npos || dash == 0 || pipe.back() == '-') return std::nullopt;
         pipes.emplace_back(pipe);

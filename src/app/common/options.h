@@ -152,7 +152,8 @@ std::optional<double> parse_limit(std::string_view text);
 std::optional<std::vector<double>> parse_number_list(std::string_view text);
 // "A,B,C": node names separated by commas, two or more, none empty.
 std::optional<std::vector<std::string>> parse_node_path(std::string_view text);
-// "A-B,C-D": pipes named by their two nodes joined by "-", separated by commas.
+// "A-B,C-D": pipes named by their two nodes joined by "-", separated by commas
+// (blanks around a pipe left out).
 std::optional<std::vector<std::string>> parse_pipe_list(std::string_view text);
 
 // The texts the programs print.

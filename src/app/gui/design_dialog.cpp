@@ -31,12 +31,9 @@ QDoubleSpinBox* diameter_box(QWidget* parent) {
     return box;
 }
 
-// The pipes as typed, blanks around each name of the list left out.
+// The pipes as typed; empty when none are.
 std::string pipes_text(const QLineEdit* edit) {
-    QStringList pipes = edit->text().split(QLatin1Char(','));
-    for (QString& p : pipes) p = p.trimmed();
-    const QString joined = pipes.join(QLatin1Char(','));
-    return joined == QStringLiteral("") ? std::string() : utf8(joined);
+    return edit->text().trimmed().isEmpty() ? std::string() : utf8(edit->text());
 }
 
 }  // namespace
