@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,6 +249,22 @@ TEST(DesignWindow, DialogRefusesAnswersItCannotUse) {
     EXPECT_EQ(d.choice().bounds.min_mm, 75);
     EXPECT_EQ(d.choice().bounds.max_mm, 0);  // none
     EXPECT_EQ(d.choice().time_limit, 60);
+
+    // 参照... offers the kind of file the design writes: a workbook's design
+    // is a workbook.
+    for (const char* output : {"x.dat", "x.xlsx"}) {
+        DesignDialog b(output, nullptr);
+        b.show();
+        QString offered;
+        on_next_modal<QFileDialog>([&offered](QFileDialog* f) {
+            offered = f->selectedNameFilter();
+            f->reject();
+        });
+        b.browse_button->click();
+        EXPECT_EQ(offered, u(std::string(output).ends_with(".xlsx") ? "ワークブック (*.xlsx)"
+                                                                    : "データ ファイル (*.dat)"));
+        EXPECT_EQ(b.output_edit->text(), u(output));  // cancelled: as it was
+    }
 }
 
 }  // namespace

@@ -121,7 +121,12 @@ void DesignDialog::browse() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Replacing an existing file is asked once, when the design starts.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters({u("データ ファイル (*.dat)"), u("すべてのファイル (*)")});
+    // A workbook is designed into a workbook: its filter is offered first then.
+    const QString data = u("データ ファイル (*.dat)"), book = u("ワークブック (*.xlsx)");
+    const bool workbook =
+        output_edit->text().endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+    dialog.setNameFilters({data, book, u("すべてのファイル (*)")});
+    dialog.selectNameFilter(workbook ? book : data);
     dialog.selectFile(output_edit->text());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     output_edit->setText(dialog.selectedFiles().front());
